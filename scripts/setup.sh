@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what Tavrin needs from Debian's packages (only when something is
+# missing), then configures and builds everything into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
+  qt6-base-dev qt6-qpa-plugins libgl-dev
+  libarchive-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev)
+# What a user needs at run time: the emulator, the archive tools and a font
+# that draws the symbols of the button labels.
+RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji)
+# What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display.
+TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth)
+
+missing=()
+for pkg in "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ ! -f build/build.ninja ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build

@@ -1,0 +1,90 @@
+#include "app/style.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+namespace tavrin::ui {
+
+void install_app_style(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont pill = app.font();
+    pill.setPointSize(11);
+    app.setFont(pill, "QPushButton");
+    // Pill buttons: flat BTN_BG with 16/8 pixels of inner spacing, BTN_ACTIVE
+    // under the pointer. Scroll bars: BTN_BG bar and arrows on a LIST_BG
+    // trough, no border.
+    app.setStyleSheet(QStringLiteral(
+                          "QPushButton { background: %1; color: %2; border: none; padding: 8px 16px; }"
+                          "QPushButton:hover { background: %3; }"
+                          "QPushButton:disabled { color: %4; }"
+                          "QScrollBar:vertical { background: %5; border: none; width: 14px; margin: 14px 0 14px 0; }"
+                          "QScrollBar::handle:vertical { background: %1; border: none; min-height: 24px; }"
+                          "QScrollBar::add-line:vertical { background: %1; border: none; height: 14px;"
+                          " subcontrol-position: bottom; subcontrol-origin: margin; }"
+                          "QScrollBar::sub-line:vertical { background: %1; border: none; height: 14px;"
+                          " subcontrol-position: top; subcontrol-origin: margin; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: %5; }"
+                          "QScrollBar:horizontal { height: 0px; }")
+                          .arg(BTN_BG, TEXT, BTN_ACTIVE, MUTED, LIST_BG));
+}
+
+QFont ui_font(int point_size, bool bold) {
+    QFont font = QApplication::font();
+    font.setPointSize(point_size);
+    font.setBold(bold);
+    return font;
+}
+
+void style_entry(QLineEdit& entry, int font_points, int extra_height) {
+    entry.setFont(ui_font(font_points));
+    entry.setFrame(false);
+    entry.setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; padding: %3px 2px; }"
+                                       "QLineEdit:focus { border: 1px solid palette(highlight); }")
+                            .arg(LIST_BG, BORDER)
+                            .arg(extra_height));
+    QPalette pal = entry.palette();
+    pal.setColor(QPalette::Text, QColor(TEXT));
+    entry.setPalette(pal);
+}
+
+QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent) {
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("listFrame"));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setStyleSheet(QStringLiteral("#listFrame { background: %1; }").arg(BORDER));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(&list);
+    list.setParent(frame);
+    list.setFont(ui_font(font_points));
+    list.setFrameShape(QFrame::NoFrame);
+    list.setFocusPolicy(Qt::StrongFocus);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setAttribute(Qt::WA_MacShowFocusRect, false);
+    list.setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; outline: 0; }"
+                                      "QListWidget::item { color: %2; }"
+                                      "QListWidget::item:selected { background: %3; color: %2; }")
+                           .arg(LIST_BG, TEXT, SEL_BG));
+    return frame;
+}
+
+void style_dialog(QWidget& dialog, int width, int height) {
+    dialog.setWindowFlag(Qt::Window, true);
+    dialog.setObjectName(QStringLiteral("dialog"));
+    dialog.setAttribute(Qt::WA_StyledBackground, true);
+    dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; }").arg(BG));
+    dialog.setFixedSize(width, height);
+}
+
+void present_dialog(QWidget& dialog) {
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+}  // namespace tavrin::ui

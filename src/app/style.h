@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QFont;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace tavrin::ui {
+
+// The palette every window uses.
+inline const QString BG = QStringLiteral("#f0ece8");
+inline const QString LIST_BG = QStringLiteral("#ffffff");
+inline const QString ALT_ROW_BG = QStringLiteral("#f7f7f7");
+inline const QString SEL_BG = QStringLiteral("#e8f0fe");
+inline const QString BTN_BG = QStringLiteral("#e8e4e0");
+inline const QString BTN_ACTIVE = QStringLiteral("#d4cfc9");
+inline const QString BORDER = QStringLiteral("#d0ccc8");
+inline const QString TEXT = QStringLiteral("#1a1a1a");
+inline const QString MUTED = QStringLiteral("#999999");
+inline const QString MATCH_GREEN = QStringLiteral("#4a9960");
+
+// Sets up, once for the whole program, the flat theme with the Pill button
+// style and the scroll bar style.
+void install_app_style(QApplication& app);
+
+// The default UI font at a point size, optionally bold.
+QFont ui_font(int point_size, bool bold = false);
+
+// A flat single-line entry with a one-pixel BORDER frame while it lacks the
+// focus; `extra_height` pixels of inner space above and below the text.
+void style_entry(QLineEdit& entry, int font_points, int extra_height);
+
+// A list in a two-pixel BORDER frame: LIST_BG rows, SEL_BG selection, no
+// focus highlight, single selection. Returns the frame holding it.
+QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent);
+
+// A dialog window: BG background, fixed size, a separate top-level window
+// owned by `parent`.
+void style_dialog(QWidget& dialog, int width, int height);
+
+// Gives an opened dialog the raise and the keyboard focus.
+void present_dialog(QWidget& dialog);
+
+}  // namespace tavrin::ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tavrin {
+
+// The path with symbolic links and "." / ".." resolved as far as it exists;
+// the rest is kept in normal form. Never throws.
+std::filesystem::path resolved(const std::filesystem::path& p);
+
+// True when `inner` lies below `outer` (not equal to it), both compared in
+// resolved form.
+bool is_strictly_inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
+// `p` relative to `base` when it lies strictly inside it (both resolved);
+// empty when it is `base` itself or lies elsewhere.
+std::filesystem::path relative_inside(const std::filesystem::path& p, const std::filesystem::path& base);
+
+}  // namespace tavrin

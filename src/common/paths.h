@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tavrin {
+
+// Every location the program reads or writes, formed once at start from the
+// program's folder and the folder of its read-only assets.
+struct Paths {
+    std::filesystem::path BASE_DIR;
+    std::filesystem::path ASSET_DIR;
+
+    std::filesystem::path GAMES_DIR;
+    std::filesystem::path CONTROLLER_MAPS_DIR;
+    std::filesystem::path LIBRARY_FILE;
+    std::filesystem::path TOOLS_DIR;
+    std::filesystem::path LOGO_FILE;
+    std::filesystem::path ICON_FILE;
+    std::filesystem::path EXODOS_FILE;
+    std::filesystem::path DOSBOX_CONF;
+    std::filesystem::path DOSBOX_LINUX_PATH;
+    std::filesystem::path DOSBOX_WIN_PATH;
+    std::filesystem::path BUNDLED_MAPPERS_DIR;
+    std::filesystem::path TOOLS_7ZA;
+    std::filesystem::path TOOLS_UNRAR;
+};
+
+// Names looked up on PATH for the emulator, in this order.
+inline constexpr const char* DOSBOX_BINS[] = {"dosbox-staging", "dosbox"};
+
+// Derives every location from the two root folders (both absolute).
+Paths make_paths(const std::filesystem::path& base_dir, const std::filesystem::path& asset_dir);
+
+// The folder holding the running executable, and the asset folder the build
+// was configured with (the same folder unless the program is packaged with a
+// data folder of its own).
+std::filesystem::path executable_dir();
+Paths paths_for_executable();
+
+}  // namespace tavrin

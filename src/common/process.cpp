@@ -1,0 +1,161 @@
+#include "common/process.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tavrin {
+
+namespace {
+
+class Pipe {
+public:
+    Pipe() {
+        if (pipe2(fds_.data(), O_CLOEXEC) != 0) {
+            fds_ = {-1, -1};
+        }
+    }
+    ~Pipe() {
+        close_read();
+        close_write();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool ok() const { return fds_[0] >= 0; }
+    int read_end() const { return fds_[0]; }
+    int write_end() const { return fds_[1]; }
+    void close_read() { close_fd(fds_[0]); }
+    void close_write() { close_fd(fds_[1]); }
+
+private:
+    static void close_fd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    std::array<int, 2> fds_{-1, -1};
+};
+
+// Reads both pipes until the child closes them, without letting either fill up.
+void drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err) {
+    std::array<pollfd, 2> fds{pollfd{out_pipe.read_end(), POLLIN, 0}, pollfd{err_pipe.read_end(), POLLIN, 0}};
+    std::array<std::string*, 2> sinks{&out, &err};
+    int open_count = 2;
+    std::array<char, 65536> buf{};
+    while (open_count > 0) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
+            if (n > 0) {
+                sinks[i]->append(buf.data(), static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) {
+    ProcessResult result;
+    if (argv.empty()) {
+        result.start_error = std::strerror(ENOENT);
+        return result;
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    Pipe out_pipe;
+    Pipe err_pipe;
+    if (io == ProcessIo::Capture) {
+        if (!out_pipe.ok() || !err_pipe.ok()) {
+            posix_spawn_file_actions_destroy(&actions);
+            result.start_error = std::strerror(errno);
+            return result;
+        }
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out_pipe.write_end(), STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err_pipe.write_end(), STDERR_FILENO);
+    }
+
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.start_error = std::strerror(rc);
+        return result;
+    }
+    result.started = true;
+
+    if (io == ProcessIo::Capture) {
+        out_pipe.close_write();
+        err_pipe.close_write();
+        drain(out_pipe, err_pipe, result.out, result.err);
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return result;
+        }
+    }
+    if (WIFEXITED(status)) {
+        result.exited_normally = true;
+        result.exit_code = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+std::optional<std::filesystem::path> find_on_path(const std::string& name) {
+    const char* path_env = std::getenv("PATH");
+    if (name.empty() || path_env == nullptr) {
+        return std::nullopt;
+    }
+    std::string_view rest = path_env;
+    while (true) {
+        const size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty()) {
+            dir = ".";
+        }
+        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrin

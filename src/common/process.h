@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+struct ProcessResult {
+    bool started = false;
+    std::string start_error;  // the system's text when the program could not be started
+    bool exited_normally = false;
+    int exit_code = -1;  // meaningful when exited_normally
+    std::string out;
+    std::string err;
+
+    bool succeeded() const { return started && exited_normally && exit_code == 0; }
+};
+
+enum class ProcessIo {
+    // Standard input closed (reads see end of file), output and error captured.
+    Capture,
+    // The child shares the program's standard streams.
+    Inherit,
+};
+
+// Starts argv[0] with the rest as its arguments, no shell, and waits for it to
+// end. A bare program name is looked up on PATH.
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io);
+
+// The first executable regular file of that name in a folder of PATH.
+std::optional<std::filesystem::path> find_on_path(const std::string& name);
+
+}  // namespace tavrin

@@ -1,0 +1,73 @@
+// tavrin_inspect: shows, one subcommand at a time, what Tavrin's core decides
+// and why, as JSON on standard output.
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "inspect/commands.h"
+
+namespace tavrin::inspect {
+
+int print_json(const Json& doc) {
+    std::cout << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
+std::optional<std::string> take_option(Args& args, const std::string& name) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                throw UserError(name + " needs a value");
+            }
+            std::string value = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view usage;
+    Command run;
+};
+
+constexpr Subcommand SUBCOMMANDS[] = {
+    {"", "", nullptr},
+};
+
+int usage() {
+    std::cerr << "usage: tavrin_inspect SUBCOMMAND ARGS...\n";
+    for (const Subcommand& sub : SUBCOMMANDS) {
+        if (sub.run != nullptr) {
+            std::cerr << "  tavrin_inspect " << sub.name << ' ' << sub.usage << '\n';
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+}  // namespace tavrin::inspect
+
+int main(int argc, char** argv) {
+    using namespace tavrin::inspect;
+    if (argc < 2) {
+        return usage();
+    }
+    for (const Subcommand& sub : SUBCOMMANDS) {
+        if (sub.run != nullptr && sub.name == argv[1]) {
+            try {
+                return sub.run(Args(argv + 2, argv + argc));
+            } catch (const std::exception& e) {
+                std::cerr << e.what() << '\n';
+                return 1;
+            }
+        }
+    }
+    return usage();
+}

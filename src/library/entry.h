@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tavrin {
+
+// A library entry is an order-keeping record shared by everyone who works on
+// the game: the library, the dialogs opened for it and the flows that launch
+// it. Fields the program does not know, and values of unexpected types,
+// survive a load and a save unchanged.
+using Json = nlohmann::ordered_json;
+using Entry = std::shared_ptr<Json>;
+using Library = std::vector<Entry>;
+
+Entry make_entry(Json record);
+
+// Readers with the documented defaults; a value of another type reads as the
+// default too, so a hand-edited file never stops the program.
+std::string entry_string(const Json& entry, const char* field, const std::string& fallback = {});
+bool entry_bool(const Json& entry, const char* field, bool fallback);
+// An integer, or a text holding one; otherwise the fallback.
+long long entry_int(const Json& entry, const char* field, long long fallback);
+std::vector<std::string> entry_string_list(const Json& entry, const char* field);
+
+inline std::string entry_id(const Json& e) { return entry_string(e, "id"); }
+inline std::string entry_name(const Json& e) { return entry_string(e, "name"); }
+inline std::string entry_cycles(const Json& e) { return entry_string(e, "cycles", "3000"); }
+inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
+
+}  // namespace tavrin

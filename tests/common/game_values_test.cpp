@@ -1,0 +1,33 @@
+#include "common/game_values.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+TEST(SnapMemsize, PicksNearestSizeAndSmallerOnTie) {
+    const std::pair<long long, int> cases[] = {
+        {0, 1}, {1, 1}, {3, 2}, {20, 16}, {24, 16}, {48, 32}, {100, 128},
+        {320, 256}, {500, 384}, {1000, 384}, {-5, 1},
+    };
+    for (const auto& [mb, expected] : cases) {
+        EXPECT_EQ(snap_memsize(mb), expected) << mb;
+    }
+}
+
+TEST(DisplayName, ReplacesSeparatorsAndCapitalisesLetterRuns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"my_game-2", "My Game 2"},
+        {"doom2_v1", "Doom2 V1"},
+        {"DOOM", "Doom"},
+        {"x-com__ufo", "X Com  Ufo"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // été -> Été
+        {"", ""},
+    };
+    for (const auto& [folder, expected] : cases) {
+        EXPECT_EQ(display_name_from_folder(folder), expected) << folder;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin

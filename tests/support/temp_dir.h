@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tavrin::test {
+
+// A fresh folder for one test, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& rel) const { return path_ / rel; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes a file (creating its folders) with the given bytes.
+void write_file(const std::filesystem::path& file, const std::string& content = {});
+std::string read_file(const std::filesystem::path& file);
+
+// Runs a command line through the shell, for building fixtures with real
+// tools (7z, genisoimage, tar). Returns its exit code.
+int shell(const std::string& command);
+
+// Quotes a text for the shell.
+std::string shell_quote(const std::string& text);
+
+}  // namespace tavrin::test
