@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QWidget>
 
 #include "app/app.h"
 #include "app/qt_platform.h"
+#include "app/style.h"
 #include "common/paths.h"
 
 int main(int argc, char** argv) {

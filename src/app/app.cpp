@@ -1,0 +1,294 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/logo.h"
+#include "app/style.h"
+
+namespace tavrin {
+
+const QString App::PLACEHOLDER = QStringLiteral("Search games...");
+
+App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
+    root_ = new QWidget();
+    _setup_window();
+    _build_ui();
+    // The list, not the search box, starts with the focus, so the box shows
+    // its placeholder.
+    listbox->setFocus();
+    _load_library();
+}
+
+App::~App() { delete root_; }
+
+void App::_setup_window() {
+    root_->setWindowTitle(QStringLiteral("Tavrin"));
+    root_->resize(520, 860);
+    root_->setMinimumSize(520, 820);
+    QPalette pal = root_->palette();
+    pal.setColor(QPalette::Window, QColor(ui::BG));
+    root_->setPalette(pal);
+    root_->setAutoFillBackground(true);
+    const QString icon_file = QFile::decodeName(paths_.ICON_FILE.c_str());
+    if (QFile::exists(icon_file)) {
+        const QIcon icon(icon_file);
+        if (!icon.isNull()) {
+            root_->setWindowIcon(icon);
+        }
+    }
+}
+
+void App::_build_ui() {
+    auto* layout = new QVBoxLayout(root_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(18);
+    layout->addWidget(_build_logo(), 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(_build_list(), 1);
+    layout->addWidget(_build_buttons());
+
+    auto* hint = new QLabel(QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove"), root_);
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setFont(ui::ui_font(9, true));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ui::TEXT));
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint);
+    layout->addSpacing(6);
+}
+
+QWidget* App::_build_logo() {
+    logo_label = new QLabel(root_);
+    logo_label->setObjectName(QStringLiteral("logo"));
+    logo_img = ui::load_logo(QFile::decodeName(paths_.LOGO_FILE.c_str()));
+    if (!logo_img.isNull()) {
+        logo_label->setPixmap(logo_img);
+    } else {
+        logo_label->setText(QStringLiteral("Tavrin"));
+        logo_label->setFont(ui::ui_font(28, true));
+        logo_label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::TEXT));
+    }
+    return logo_label;
+}
+
+QWidget* App::_build_list() {
+    auto* area = new QWidget(root_);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(12, 0, 12, 8);
+    layout->setSpacing(0);
+
+    search_box = new QLineEdit(area);
+    ui::style_entry(*search_box, 12, 5);
+    search_box->setText(PLACEHOLDER);
+    QPalette pal = search_box->palette();
+    pal.setColor(QPalette::Text, QColor(ui::MUTED));
+    search_box->setPalette(pal);
+    search_box->installEventFilter(this);
+    connect(search_box, &QLineEdit::textEdited, this, [this] { _on_search(); });
+    layout->addWidget(search_box);
+    layout->addSpacing(6);
+
+    listbox = new QListWidget();
+    layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
+    listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listbox->viewport()->installEventFilter(this);
+    connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
+    return area;
+}
+
+QWidget* App::_build_buttons() {
+    auto* bar = new QWidget(root_);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(14, 0, 14, 4);
+    layout->setSpacing(0);
+    auto make = [bar](const QString& label) {
+        auto* button = new QPushButton(label, bar);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        return button;
+    };
+    btn_launch = make(QStringLiteral("\u25b6  Launch"));
+    btn_add_zip = make(QStringLiteral("\uff0b  Add Zip"));
+    btn_add_cd = make(QStringLiteral("\U0001f4bf  Add CD"));
+    btn_controller = make(QStringLiteral("\U0001f3ae  Controller"));
+    btn_remove = make(QStringLiteral("\U0001f5d1  Remove"));
+    btn_launch->setEnabled(false);
+    layout->addWidget(btn_launch);
+    layout->addSpacing(6);
+    layout->addWidget(btn_add_zip);
+    layout->addSpacing(6);
+    layout->addWidget(btn_add_cd);
+    layout->addSpacing(6);
+    layout->addWidget(btn_controller);
+    layout->addStretch(1);
+    layout->addWidget(btn_remove);
+
+    connect(btn_controller, &QPushButton::clicked, this, [this] { _show_controller_setup(); });
+    connect(btn_remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
+    return bar;
+}
+
+void App::_refresh_list(const QString& query) {
+    listbox->clear();
+    _filtered_indices.clear();
+    const QString needle = query.trimmed().toLower();
+    for (size_t i = 0; i < library.size(); ++i) {
+        const QString name = QString::fromStdString(entry_name(*library[i]));
+        if (!needle.isEmpty() && !name.toLower().contains(needle)) {
+            continue;
+        }
+        auto* item = new QListWidgetItem(QStringLiteral("  ") + name, listbox);
+        item->setBackground(QColor(_filtered_indices.size() % 2 == 0 ? ui::LIST_BG : ui::ALT_ROW_BG));
+        _filtered_indices.push_back(i);
+    }
+    btn_launch->setEnabled(false);
+}
+
+std::optional<size_t> App::_get_selected_lib_index() const {
+    const QList<QListWidgetItem*> selected = listbox->selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int row = listbox->row(selected.front());
+    if (row < 0 || static_cast<size_t>(row) >= _filtered_indices.size()) {
+        return std::nullopt;
+    }
+    return _filtered_indices[static_cast<size_t>(row)];
+}
+
+Entry App::_get_selected_entry() const {
+    const std::optional<size_t> index = _get_selected_lib_index();
+    return index ? library[*index] : nullptr;
+}
+
+QString App::search_text() const {
+    const QString text = search_box->text();
+    return text == PLACEHOLDER ? QString() : text;
+}
+
+void App::_on_select() { btn_launch->setEnabled(!listbox->selectedItems().isEmpty()); }
+
+void App::_on_search() { _refresh_list(search_text()); }
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_box) {
+        return _search_box_event(event);
+    }
+    if (watched != listbox->viewport()) {
+        return false;
+    }
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (mouse == nullptr) {
+        return false;
+    }
+    // The right button is ours alone: the press must not move the selection,
+    // the release opens the menu.
+    if (mouse->button() == Qt::RightButton &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        return true;
+    }
+    if (mouse->button() == Qt::RightButton && event->type() == QEvent::MouseButtonRelease) {
+        _show_context_menu(mouse->position().toPoint());
+        return true;
+    }
+    if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    return false;
+}
+
+bool App::_search_box_event(QEvent* event) {
+    auto set_colour = [this](const QString& colour) {
+        QPalette pal = search_box->palette();
+        pal.setColor(QPalette::Text, QColor(colour));
+        search_box->setPalette(pal);
+    };
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            if (search_box->text() == PLACEHOLDER) {
+                search_box->clear();
+                set_colour(ui::TEXT);
+            }
+            break;
+        case QEvent::FocusOut:
+            if (search_box->text().isEmpty()) {
+                search_box->setText(PLACEHOLDER);
+                set_colour(ui::MUTED);
+            }
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                search_box->setText(PLACEHOLDER);
+                set_colour(ui::MUTED);
+                _refresh_list();
+                return true;
+            }
+            // Typing after Escape replaces the placeholder instead of adding
+            // to it.
+            if (search_box->text() == PLACEHOLDER && !key->text().isEmpty() && key->text().front().isPrint()) {
+                search_box->clear();
+                set_colour(ui::TEXT);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+void App::_show_context_menu(const QPoint& viewport_pos) {
+    QListWidgetItem* item = listbox->itemAt(viewport_pos);
+    if (item == nullptr || item->isHidden()) {
+        return;
+    }
+    const int row = listbox->row(item);
+    listbox->clearSelection();
+    item->setSelected(true);
+    listbox->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    const Entry entry = library[_filtered_indices[static_cast<size_t>(row)]];
+
+    auto* menu = new QMenu(root_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setTearOffEnabled(false);
+    menu->setFont(ui::ui_font(11));
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: none; }"
+                                       "QMenu::item { padding: 4px 16px; }"
+                                       "QMenu::item:selected { background: %3; color: %2; }"
+                                       "QMenu::separator { height: 1px; background: %4; }")
+                            .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
+    menu->addAction(QStringLiteral("\u270f  Rename"));
+    menu->addAction(QStringLiteral("\u2699  Game Settings"));
+    menu->addAction(QStringLiteral("\U0001f504  Change EXE"));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("\U0001f5d1  Remove"), this, [this] { _remove_selected(); });
+    context_menu = menu;
+    menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
+}
+
+void App::_show_controller_setup() {
+    const Entry entry = _get_selected_entry();
+    if (!entry) {
+        platform_.show_info(root_, QStringLiteral("Select a Game"),
+                            QStringLiteral("Select a game from the list first, then click Controller."));
+        return;
+    }
+}
+
+}  // namespace tavrin

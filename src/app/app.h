@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include "app/platform.h"
+#include "common/paths.h"
+#include "library/entry.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+namespace tavrin {
+
+// The application: the main window, the library it shows, and every command
+// handler. Handlers of one feature live in that feature's *_ui.cpp file.
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    App(Paths paths, ui::Platform& platform);
+    ~App() override;
+
+    QWidget* root() const { return root_; }
+    const Paths& paths() const { return paths_; }
+    ui::Platform& platform() const { return platform_; }
+
+    Library library;
+
+    // Main window (window.cpp).
+    void _refresh_list(const QString& query = {});
+    Entry _get_selected_entry() const;
+    std::optional<size_t> _get_selected_lib_index() const;
+    QString search_text() const;  // the query the search box stands for
+
+    // Library store (library/library_commands_ui.cpp).
+    void _load_library();
+    bool _save_library();
+    void _on_rename_saved(const Entry& entry, const std::string& new_name);
+    void _on_settings_saved(const Entry& entry);
+    void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
+    void _remove_selected();
+
+    // Widgets, for the window's own handlers and for tests.
+    QListWidget* listbox = nullptr;
+    QLineEdit* search_box = nullptr;
+    QPushButton* btn_launch = nullptr;
+    QPushButton* btn_add_zip = nullptr;
+    QPushButton* btn_add_cd = nullptr;
+    QPushButton* btn_controller = nullptr;
+    QPushButton* btn_remove = nullptr;
+    QLabel* logo_label = nullptr;
+    QPixmap logo_img;
+    QPointer<QMenu> context_menu;  // the open context menu, if any
+
+    static const QString PLACEHOLDER;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _setup_window();
+    void _build_ui();
+    QWidget* _build_logo();
+    QWidget* _build_list();
+    QWidget* _build_buttons();
+    void _on_select();
+    void _on_search();
+    void _show_context_menu(const QPoint& viewport_pos);
+    void _show_controller_setup();
+    bool _search_box_event(QEvent* event);
+
+    Paths paths_;
+    ui::Platform& platform_;
+    QWidget* root_ = nullptr;
+    std::vector<size_t> _filtered_indices;
+    // The library file could not be read at start: set it aside before the
+    // first save replaces it.
+    bool set_aside_pending_ = false;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "common/process.h"
+
+class QObject;
+class QWidget;
+
+namespace tavrin::ui {
+
+enum class Answer { Yes, No, Cancel };
+
+// Everything the windows do that a test must be able to script: modal
+// message boxes, file and folder choosers, worker threads, the hand-over of
+// work to the UI thread, and starting the emulator.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Closing the box counts as No.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Closing the box counts as Cancel.
+    virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)").
+    virtual std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
+                                                             const QString& filters) = 0;
+    virtual std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) = 0;
+
+    // Runs `work` on a new detached thread.
+    virtual void start_worker(std::function<void()> work) = 0;
+    // Runs `fn` on the UI thread, after everything posted before it; dropped
+    // when `context` is gone by then.
+    virtual void post(QObject* context, std::function<void()> fn) = 0;
+
+    // Starts the emulator with its argument list and waits for it to end.
+    virtual ProcessResult run_emulator(const std::vector<std::string>& command) = 0;
+};
+
+}  // namespace tavrin::ui

@@ -1,0 +1,70 @@
+#include "app/qt_platform.h"
+
+#include <thread>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+
+namespace tavrin::ui {
+
+void QtPlatform::show_error(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, text);
+}
+
+void QtPlatform::show_warning(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text);
+}
+
+void QtPlatform::show_info(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
+bool QtPlatform::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
+    const auto button = QMessageBox::question(parent, title, text,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    switch (button) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+    }
+}
+
+std::optional<std::filesystem::path> QtPlatform::choose_file(QWidget* parent, const QString& title,
+                                                             const QString& filters) {
+    const QString file = QFileDialog::getOpenFileName(parent, title, QString(), filters);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+}
+
+std::optional<std::filesystem::path> QtPlatform::choose_folder(QWidget* parent, const QString& title) {
+    const QString folder = QFileDialog::getExistingDirectory(parent, title);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(QFile::encodeName(folder).toStdString());
+}
+
+void QtPlatform::start_worker(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
+void QtPlatform::post(QObject* context, std::function<void()> fn) {
+    QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+
+ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) {
+    return run_process(command, ProcessIo::Inherit);
+}
+
+}  // namespace tavrin::ui

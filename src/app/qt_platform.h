@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/platform.h"
+
+namespace tavrin::ui {
+
+// The real platform: Qt's message boxes and choosers, std::thread workers,
+// queued calls to the UI thread, child processes.
+class QtPlatform : public Platform {
+public:
+    void show_error(QWidget* parent, const QString& title, const QString& text) override;
+    void show_warning(QWidget* parent, const QString& title, const QString& text) override;
+    void show_info(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
+                                                     const QString& filters) override;
+    std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
+    void start_worker(std::function<void()> work) override;
+    void post(QObject* context, std::function<void()> fn) override;
+    ProcessResult run_emulator(const std::vector<std::string>& command) override;
+};
+
+}  // namespace tavrin::ui

@@ -1,0 +1,81 @@
+// The library commands of the main window: load, save, the stores of the
+// dialogs' results, and Remove.
+#include <QString>
+
+#include "app/app.h"
+#include "library/library_file.h"
+#include "library/library_ops.h"
+
+namespace tavrin {
+
+void App::_load_library() {
+    LoadedLibrary loaded = load_library_file(paths_.LIBRARY_FILE);
+    library = std::move(loaded.library);
+    set_aside_pending_ = loaded.set_aside_needed;
+    _refresh_list();
+}
+
+bool App::_save_library() {
+    // A file that could not be read is kept under another name rather than
+    // replaced: nothing the user had is lost.
+    if (set_aside_pending_) {
+        if (!set_aside_library_file(paths_.LIBRARY_FILE)) {
+            return false;
+        }
+        set_aside_pending_ = false;
+    }
+    return write_library_file(paths_.LIBRARY_FILE, library);
+}
+
+void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
+    (*entry)["name"] = new_name;
+    store_back_by_id(library, entry);
+    if (_save_library()) {
+        _refresh_list();
+    }
+}
+
+void App::_on_settings_saved(const Entry& entry) {
+    store_back_by_id(library, entry);
+    _save_library();
+}
+
+void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
+    (*entry)["controller_map"] = ctrl_map;
+    store_back_by_id(library, entry);
+    _save_library();
+}
+
+void App::_remove_selected() {
+    const std::optional<size_t> index = _get_selected_lib_index();
+    if (!index) {
+        return;
+    }
+    const Entry entry = library[*index];
+    const QString name = QString::fromStdString(entry_name(*entry));
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
+    const QString title = QStringLiteral("Remove Game");
+    if (is_managed_folder(folder, paths_.GAMES_DIR)) {
+        const ui::Answer answer = platform_.ask_yes_no_cancel(
+            root_, title,
+            QStringLiteral("Remove '%1' from your library?\n\nYes = remove entry AND delete files\n"
+                           "No  = remove entry only, keep files")
+                .arg(name));
+        if (answer == ui::Answer::Cancel) {
+            return;
+        }
+        if (answer == ui::Answer::Yes) {
+            delete_folder_tree(folder);
+        }
+    } else if (!platform_.ask_yes_no(
+                   root_, title,
+                   QStringLiteral("Remove '%1' from your library?\nThe game folder will not be deleted.").arg(name))) {
+        return;
+    }
+    remove_at(library, *index);
+    if (_save_library()) {
+        _refresh_list();
+    }
+}
+
+}  // namespace tavrin

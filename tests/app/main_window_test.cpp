@@ -1,0 +1,190 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/app_fixture.h"
+
+namespace tavrin {
+namespace {
+
+using test::AppFixture;
+
+class MainWindow : public AppFixture {
+protected:
+    void start_with_games(const std::vector<std::string>& names) {
+        std::string json = "[";
+        for (size_t i = 0; i < names.size(); ++i) {
+            json += (i ? "," : "") + game_json("g" + std::to_string(i), names[i], (paths().GAMES_DIR / "g").string());
+        }
+        start(json + "]");
+    }
+    QColor row_colour(int row) const { return app->listbox->item(row)->background().color(); }
+    QColor search_colour() const { return app->search_box->palette().color(QPalette::Text); }
+};
+
+TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
+    start();
+    EXPECT_EQ(app->root()->windowTitle(), "Tavrin");
+    EXPECT_EQ(app->root()->minimumSize(), QSize(520, 820));
+    EXPECT_EQ(app->search_box->text(), "Search games...");
+    EXPECT_EQ(search_colour(), QColor("#999999"));
+    EXPECT_FALSE(app->btn_launch->isEnabled());
+    const QStringList labels = {app->btn_launch->text(), app->btn_add_zip->text(), app->btn_add_cd->text(),
+                                app->btn_controller->text(), app->btn_remove->text()};
+    EXPECT_EQ(labels, (QStringList{"\u25b6  Launch", "\uff0b  Add Zip", "\U0001f4bf  Add CD",
+                                   "\U0001f3ae  Controller", "\U0001f5d1  Remove"}));
+}
+
+TEST_F(MainWindow, FilterIgnoresCaseAndEndSpacesButNotInnerOnes) {
+    start_with_games({"Doom", "Heretic", "DOOM II", "Duke Nukem"});
+    EXPECT_EQ(rows().size(), 4);
+
+    struct Case {
+        QString typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"doo", {"  Doom", "  DOOM II"}},
+        {"  DOO  ", {"  Doom", "  DOOM II"}},
+        {"duke n", {"  Duke Nukem"}},
+        {"dukenukem", {}},
+        {"Search games...", {"  Doom", "  Heretic", "  DOOM II", "  Duke Nukem"}},
+    };
+    for (const Case& c : cases) {
+        app->search_box->setFocus();
+        app->search_box->selectAll();
+        QTest::keyClick(app->search_box, Qt::Key_Backspace);
+        QTest::keyClicks(app->search_box, c.typed);
+        EXPECT_EQ(rows(), c.expected) << c.typed.toStdString();
+    }
+}
+
+TEST_F(MainWindow, RowColoursStartAgainAfterAFilter) {
+    start_with_games({"Heretic", "Doom", "Hexen", "DOOM II"});
+    EXPECT_EQ(row_colour(0), QColor("#ffffff"));
+    EXPECT_EQ(row_colour(1), QColor("#f7f7f7"));
+    type_in_search("doom");
+    ASSERT_EQ(rows(), (QStringList{"  Doom", "  DOOM II"}));
+    EXPECT_EQ(row_colour(0), QColor("#ffffff"));
+    EXPECT_EQ(row_colour(1), QColor("#f7f7f7"));
+}
+
+TEST_F(MainWindow, SelectingEnablesLaunchAndEveryRebuildDisablesIt) {
+    start_with_games({"Doom", "Heretic"});
+    click_row(1);
+    EXPECT_TRUE(app->btn_launch->isEnabled());
+    EXPECT_EQ(entry_name(*app->_get_selected_entry()), "Heretic");
+
+    type_in_search("d");
+    EXPECT_FALSE(app->btn_launch->isEnabled());
+    click_row(0);
+    EXPECT_EQ(entry_name(*app->_get_selected_entry()), "Doom");
+    EXPECT_EQ(app->_get_selected_lib_index(), 0u);
+
+    app->_refresh_list();  // as after an import: every game, no selection
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_FALSE(app->btn_launch->isEnabled());
+    EXPECT_EQ(app->search_box->text(), "d");
+}
+
+TEST_F(MainWindow, SelectionMapsThroughTheFilterToTheLibraryIndex) {
+    start_with_games({"Heretic", "Doom", "Hexen", "DOOM II"});
+    type_in_search("doom");
+    click_row(1);
+    EXPECT_EQ(app->_get_selected_lib_index(), 3u);
+}
+
+TEST_F(MainWindow, RightClickOnARowSelectsItAloneAndOpensTheMenu) {
+    start_with_games({"Doom", "Heretic"});
+    click_row(0);
+    right_click_row(1);
+    EXPECT_EQ(app->_get_selected_lib_index(), 1u);
+    EXPECT_TRUE(app->btn_launch->isEnabled());
+    ASSERT_TRUE(app->context_menu);
+    QStringList items;
+    for (QAction* a : app->context_menu->actions()) {
+        items << (a->isSeparator() ? "-" : a->text());
+    }
+    EXPECT_EQ(items, (QStringList{"\u270f  Rename", "\u2699  Game Settings", "\U0001f504  Change EXE", "-",
+                                  "\U0001f5d1  Remove"}));
+    app->context_menu->close();
+}
+
+TEST_F(MainWindow, RightClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
+    start_with_games({"Doom"});
+    click_row(0);
+    QTest::mouseClick(app->listbox->viewport(), Qt::RightButton, {},
+                      QPoint(20, app->listbox->viewport()->height() - 5));
+    EXPECT_FALSE(app->context_menu);
+    EXPECT_EQ(app->_get_selected_lib_index(), 0u);
+}
+
+TEST_F(MainWindow, EscapeShowsEveryGameWithThePlaceholderAndKeepsTheFocus) {
+    start_with_games({"Doom", "Heretic"});
+    type_in_search("her");
+    EXPECT_EQ(search_colour(), QColor("#1a1a1a"));
+    ASSERT_EQ(rows().size(), 1);
+
+    QTest::keyClick(app->search_box, Qt::Key_Escape);
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(app->search_box->text(), "Search games...");
+    EXPECT_EQ(search_colour(), QColor("#999999"));
+    EXPECT_TRUE(app->search_box->hasFocus());
+
+    // The next key starts a new query instead of adding to the placeholder.
+    QTest::keyClicks(app->search_box, "do");
+    EXPECT_EQ(app->search_box->text(), "do");
+    EXPECT_EQ(rows(), QStringList{"  Doom"});
+}
+
+TEST_F(MainWindow, PlaceholderComesBackWhenTheEmptyBoxLosesFocus) {
+    start_with_games({"Doom"});
+    app->search_box->setFocus();
+    EXPECT_EQ(app->search_box->text(), "");
+    app->listbox->setFocus();
+    EXPECT_EQ(app->search_box->text(), "Search games...");
+    EXPECT_EQ(search_colour(), QColor("#999999"));
+}
+
+TEST_F(MainWindow, EmptyLibraryOffersNothingToActOn) {
+    start();
+    EXPECT_TRUE(rows().isEmpty());
+    QTest::mouseClick(app->listbox->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(app->context_menu);
+    QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+    EXPECT_TRUE(platform.messages.empty());
+    QTest::mouseClick(app->btn_controller, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "info");
+    EXPECT_EQ(platform.messages[0].title, "Select a Game");
+    EXPECT_EQ(platform.messages[0].text, "Select a game from the list first, then click Controller.");
+}
+
+TEST_F(MainWindow, LogoIsShrunkToFitOrKeptOrReplacedByText) {
+    struct Case {
+        QSize image;
+        QSize shown;
+    };
+    for (const Case& c : {Case{{400, 400}, {160, 160}}, Case{{800, 200}, {200, 50}}, Case{{100, 60}, {100, 60}}}) {
+        QImage img(c.image, QImage::Format_ARGB32);
+        img.fill(QColor(10, 20, 30, 128));
+        ASSERT_TRUE(img.save(QString::fromStdString(paths().LOGO_FILE.string())));
+        start();
+        EXPECT_EQ(app->logo_img.size(), c.shown);
+        EXPECT_EQ(app->logo_label->pixmap().size(), c.shown);
+        app.reset();
+    }
+    std::filesystem::remove(paths().LOGO_FILE);
+    test::write_file(paths().ICON_FILE, "not an icon");
+    start();
+    EXPECT_TRUE(app->logo_img.isNull());
+    EXPECT_EQ(app->logo_label->text(), "Tavrin");
+    EXPECT_TRUE(app->logo_label->font().bold());
+    EXPECT_EQ(app->logo_label->font().pointSize(), 28);
+}
+
+}  // namespace
+}  // namespace tavrin

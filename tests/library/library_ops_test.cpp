@@ -1,0 +1,72 @@
+#include "library/library_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+Entry game(const std::string& id, const std::string& name) {
+    return make_entry(Json{{"id", id}, {"name", name}});
+}
+
+std::vector<std::string> names(const Library& lib) {
+    std::vector<std::string> out;
+    for (const Entry& e : lib) {
+        out.push_back(entry_name(*e));
+    }
+    return out;
+}
+
+TEST(LibraryOps, StoreBackReplacesTheFirstEntryWithTheId) {
+    Library lib = {game("a", "A1"), game("b", "B"), game("a", "A2")};
+    store_back_by_id(lib, game("a", "New"));
+    EXPECT_EQ(names(lib), (std::vector<std::string>{"New", "B", "A2"}));
+
+    store_back_by_id(lib, game("gone", "Ghost"));  // its entry was removed meanwhile
+    EXPECT_EQ(names(lib), (std::vector<std::string>{"New", "B", "A2"}));
+}
+
+TEST(LibraryOps, MoveToEndDropsEveryEntryWithTheIdAndAppends) {
+    const Entry chosen = game("a", "Chosen");
+    Library lib = {game("a", "A1"), game("b", "B"), chosen, game("a", "A2")};
+    move_to_end_by_id(lib, chosen);
+    EXPECT_EQ(names(lib), (std::vector<std::string>{"B", "Chosen"}));
+    EXPECT_EQ(lib.back(), chosen);
+}
+
+TEST(LibraryOps, ManagedMeansStrictlyInsideTheGamesFolderResolved) {
+    test::TempDir dir;
+    const fs::path games = dir / "games";
+    fs::create_directories(games / "doom");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(games, dir / "games-link");
+    fs::create_symlink(dir / "elsewhere", games / "outside-link");
+
+    EXPECT_TRUE(is_managed_folder(games / "doom", games));
+    EXPECT_TRUE(is_managed_folder(dir / "games-link" / "doom", games));
+    EXPECT_TRUE(is_managed_folder(games / "not-yet-there", games));
+    EXPECT_FALSE(is_managed_folder(games, games));
+    EXPECT_FALSE(is_managed_folder(games / "doom" / "..", games));
+    EXPECT_FALSE(is_managed_folder(games / "outside-link", games));
+    EXPECT_FALSE(is_managed_folder(dir / "elsewhere", games));
+}
+
+TEST(LibraryOps, DeletingAFolderNeverFollowsLinks) {
+    test::TempDir dir;
+    const fs::path game_dir = dir / "games" / "doom";
+    test::write_file(game_dir / "sub" / "DOOM.EXE", "x");
+    test::write_file(dir / "precious" / "save.dat", "keep");
+    fs::create_directory_symlink(dir / "precious", game_dir / "sub" / "link");
+    fs::create_symlink(dir / "precious" / "save.dat", game_dir / "file-link");
+
+    delete_folder_tree(game_dir);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(game_dir)));
+    EXPECT_EQ(test::read_file(dir / "precious" / "save.dat"), "keep");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,170 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "library/library_file.h"
+#include "support/app_fixture.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppFixture;
+using test::read_file;
+using test::write_file;
+
+class LibraryStore : public AppFixture {
+protected:
+    fs::path make_game(const std::string& folder) {
+        const fs::path dir = paths().GAMES_DIR / folder;
+        write_file(dir / "GAME.EXE", "MZ");
+        return dir;
+    }
+    std::string library_text() const { return read_file(paths().LIBRARY_FILE); }
+};
+
+TEST_F(LibraryStore, NoFileGivesAnEmptyListAndTheFirstChangeWritesOneEntry) {
+    start();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+
+    app->library.push_back(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
+    ASSERT_TRUE(app->_save_library());
+    EXPECT_EQ(library_text(), "[\n  {\n    \"id\": \"doom\",\n    \"name\": \"Doom\"\n  }\n]");
+}
+
+TEST_F(LibraryStore, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
+    for (const char* content : {"this is not json", "{\"games\": []}"}) {
+        SCOPED_TRACE(content);
+        write_file(paths().LIBRARY_FILE, content);
+        start();
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(library_text(), content);  // untouched until something changes
+
+        app->library.push_back(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
+        ASSERT_TRUE(app->_save_library());
+        EXPECT_EQ(read_file(paths().LIBRARY_FILE.string() + ".unreadable"), content);
+        ASSERT_TRUE(app->_save_library());  // set aside once only
+        fs::remove(paths().LIBRARY_FILE.string() + ".unreadable");
+        fs::remove(paths().LIBRARY_FILE);
+        app.reset();
+    }
+}
+
+TEST_F(LibraryStore, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
+    const std::string doom = R"({"id": "doom", "name": "Doom", "archive_name": "doom.zip",
+        "extracted_path": "/x", "mystery": [1, {"deep": true}], "memsize": "24"})";
+    start("[" + doom + "," + game_json("hex", "Hexen", "/y") + "]");
+    type_in_search("hex");
+    ASSERT_EQ(rows().size(), 1);
+
+    const Entry entry = app->library[0];
+    app->_on_rename_saved(entry, "Doom \u00c9dition");
+    EXPECT_EQ(rows(), (QStringList{"  Doom \u00c9dition", "  Hexen"}));
+    EXPECT_EQ(app->search_box->text(), "hex");
+    const std::string text = library_text();
+    EXPECT_NE(text.find("\"name\": \"Doom \\u00c9dition\""), std::string::npos);
+    EXPECT_NE(text.find("\"mystery\": [\n"), std::string::npos);
+    EXPECT_NE(text.find("\"memsize\": \"24\""), std::string::npos);
+
+    // The same name again still rewrites the file.
+    fs::remove(paths().LIBRARY_FILE);
+    app->_on_rename_saved(entry, "Doom \u00c9dition");
+    EXPECT_TRUE(fs::exists(paths().LIBRARY_FILE));
+}
+
+TEST_F(LibraryStore, RemovingAManagedGameAsksThreeWays) {
+    struct Case {
+        ui::Answer answer;
+        bool entry_gone;
+        bool folder_gone;
+    };
+    for (const Case& c : {Case{ui::Answer::Yes, true, true}, Case{ui::Answer::No, true, false},
+                          Case{ui::Answer::Cancel, false, false}}) {
+        const fs::path folder = make_game("doom");
+        start("[" + game_json("doom", "Doom", folder.string()) + "]");
+        platform.answers = {c.answer};
+        click_row(0);
+        QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].kind, "yes_no_cancel");
+        EXPECT_EQ(platform.messages[0].title, "Remove Game");
+        EXPECT_EQ(platform.messages[0].text,
+                  "Remove 'Doom' from your library?\n\nYes = remove entry AND delete files\n"
+                  "No  = remove entry only, keep files");
+        EXPECT_EQ(app->library.empty(), c.entry_gone);
+        EXPECT_EQ(rows().isEmpty(), c.entry_gone);
+        EXPECT_EQ(!fs::exists(folder), c.folder_gone);
+        EXPECT_EQ(library_text().find("Doom") == std::string::npos, c.entry_gone);
+
+        platform.messages.clear();
+        app.reset();
+        fs::remove_all(paths().GAMES_DIR);
+    }
+}
+
+TEST_F(LibraryStore, FolderOutsideTheGamesFolderIsNeverDeleted) {
+    const fs::path cd_game = dir / "cds" / "wc3";
+    write_file(cd_game / "disc1.iso", "iso");
+    fs::create_directories(paths().GAMES_DIR);
+    start("[" + game_json("wc3", "Wing Commander III", cd_game.string()) + "," +
+          game_json("games", "Whole Folder", paths().GAMES_DIR.string()) + "]");
+
+    platform.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    for (int i = 0; i < 2; ++i) {
+        click_row(0);
+        QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+    }
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].text,
+              "Remove 'Wing Commander III' from your library?\nThe game folder will not be deleted.");
+    EXPECT_EQ(platform.messages[1].kind, "yes_no");
+    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(fs::exists(cd_game / "disc1.iso"));
+    EXPECT_TRUE(fs::exists(paths().GAMES_DIR));
+}
+
+TEST_F(LibraryStore, AnsweringNoToAnUnmanagedGameChangesNothing) {
+    start("[" + game_json("wc3", "WC3", (dir / "cds").string()) + "]");
+    platform.answers = {ui::Answer::No};
+    click_row(0);
+    QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+    EXPECT_EQ(app->library.size(), 1u);
+    EXPECT_TRUE(app->btn_launch->isEnabled());
+}
+
+TEST_F(LibraryStore, DeletingAGameKeepsWhatItsLinksPointTo) {
+    const fs::path folder = make_game("doom");
+    write_file(dir / "saves" / "slot1.sav", "precious");
+    fs::create_directory_symlink(dir / "saves", folder / "SAVES");
+    start("[" + game_json("doom", "Doom", folder.string()) + "," + game_json("hex", "Hexen", "/y") + "]");
+    type_in_search("doom");
+    platform.answers = {ui::Answer::Yes};
+    click_row(0);
+    QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(read_file(dir / "saves" / "slot1.sav"), "precious");
+    EXPECT_EQ(rows(), QStringList{"  Hexen"});  // every game again, filter kept in the box
+    EXPECT_EQ(app->search_box->text(), "doom");
+    EXPECT_FALSE(app->btn_launch->isEnabled());
+}
+
+TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
+    start("[" + game_json("doom", "Doom", "/x") + "]");
+    click_row(0);
+    Entry copy = make_entry(*app->library[0]);
+    (*copy)["cycles"] = "max";
+    app->_on_settings_saved(copy);
+    EXPECT_EQ(app->library[0], copy);
+    app->_on_controller_saved(copy, Json{{"btn_a", "key_lctrl"}});
+    EXPECT_TRUE(app->btn_launch->isEnabled());  // still selected: no rebuild
+    EXPECT_NE(library_text().find("\"controller_map\": {\n      \"btn_a\": \"key_lctrl\"\n    }"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrin

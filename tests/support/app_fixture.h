@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+
+namespace tavrin::test {
+
+// A main window over a fresh base folder (BASE_DIR and ASSET_DIR alike) with
+// a scripted platform.
+class AppFixture : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedPlatform platform;
+    std::unique_ptr<App> app;
+
+    Paths paths() const;
+    // Writes the library file, then builds the window that loads it.
+    void start(const std::string& library_json = {});
+    // A library entry for a game folder (created on disc) inside GAMES_DIR.
+    static std::string game_json(const std::string& id, const std::string& name, const std::string& folder);
+
+    QStringList rows() const;
+    void click_row(int row);
+    void right_click_row(int row);
+    void type_in_search(const QString& text);
+};
+
+}  // namespace tavrin::test

@@ -1,0 +1,56 @@
+#include "support/app_fixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace tavrin::test {
+
+Paths AppFixture::paths() const { return make_paths(dir.path(), dir.path()); }
+
+void AppFixture::start(const std::string& library_json) {
+    if (!library_json.empty()) {
+        write_file(paths().LIBRARY_FILE, library_json);
+    }
+    app = std::make_unique<App>(paths(), platform);
+    app->root()->show();
+    app->root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->root()));
+}
+
+std::string AppFixture::game_json(const std::string& id, const std::string& name, const std::string& folder) {
+    Json e = Json::object();
+    e["id"] = id;
+    e["name"] = name;
+    e["archive_name"] = id + ".zip";
+    e["extracted_path"] = folder;
+    e["exe_path"] = "";
+    return e.dump();
+}
+
+QStringList AppFixture::rows() const {
+    QStringList out;
+    for (int i = 0; i < app->listbox->count(); ++i) {
+        out << app->listbox->item(i)->text();
+    }
+    return out;
+}
+
+void AppFixture::click_row(int row) {
+    QListWidget* list = app->listbox;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void AppFixture::right_click_row(int row) {
+    QListWidget* list = app->listbox;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rect.center());
+}
+
+void AppFixture::type_in_search(const QString& text) {
+    app->search_box->setFocus();
+    QTest::keyClicks(app->search_box, text);
+}
+
+}  // namespace tavrin::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "app/platform.h"
+
+namespace tavrin::test {
+
+// A platform whose message boxes and choosers answer from a script and are
+// recorded, for window tests. Workers and posting are real unless a test
+// asks otherwise.
+class ScriptedPlatform : public ui::Platform {
+public:
+    struct Message {
+        std::string kind;  // error, warning, info, yes_no, yes_no_cancel
+        QString title;
+        QString text;
+    };
+
+    std::vector<Message> messages;
+    std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
+    std::deque<std::optional<std::filesystem::path>> chosen_files;
+    std::deque<std::optional<std::filesystem::path>> chosen_folders;
+
+    // Emulator runs: the commands seen, and how each run is carried out
+    // (by default the real process, with its output captured).
+    std::function<ProcessResult(const std::vector<std::string>&)> emulator;
+    std::vector<std::vector<std::string>> emulator_commands() const;
+    int workers_started() const;
+
+    void show_error(QWidget* parent, const QString& title, const QString& text) override;
+    void show_warning(QWidget* parent, const QString& title, const QString& text) override;
+    void show_info(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
+                                                     const QString& filters) override;
+    std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
+    void start_worker(std::function<void()> work) override;
+    void post(QObject* context, std::function<void()> fn) override;
+    ProcessResult run_emulator(const std::vector<std::string>& command) override;
+
+private:
+    ui::Answer next_answer();
+    mutable std::mutex mutex_;
+    std::vector<std::vector<std::string>> emulator_commands_;
+    int workers_started_ = 0;
+};
+
+// Processes events until `done` holds or `timeout_ms` passes; true when it held.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 20000);
+
+}  // namespace tavrin::test

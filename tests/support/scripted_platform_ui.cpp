@@ -1,0 +1,93 @@
+#include "support/scripted_platform.h"
+
+#include <thread>
+
+#include <QMetaObject>
+#include <QTest>
+
+namespace tavrin::test {
+
+ui::Answer ScriptedPlatform::next_answer() {
+    if (answers.empty()) {
+        return ui::Answer::Cancel;  // as if the box was closed
+    }
+    const ui::Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void ScriptedPlatform::show_error(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({"error", title, text});
+}
+
+void ScriptedPlatform::show_warning(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({"warning", title, text});
+}
+
+void ScriptedPlatform::show_info(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({"info", title, text});
+}
+
+bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({"yes_no", title, text});
+    return next_answer() == ui::Answer::Yes;
+}
+
+ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({"yes_no_cancel", title, text});
+    return next_answer();
+}
+
+std::optional<std::filesystem::path> ScriptedPlatform::choose_file(QWidget*, const QString&, const QString&) {
+    if (chosen_files.empty()) {
+        return std::nullopt;
+    }
+    auto f = chosen_files.front();
+    chosen_files.pop_front();
+    return f;
+}
+
+std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, const QString&) {
+    if (chosen_folders.empty()) {
+        return std::nullopt;
+    }
+    auto f = chosen_folders.front();
+    chosen_folders.pop_front();
+    return f;
+}
+
+void ScriptedPlatform::start_worker(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        ++workers_started_;
+    }
+    std::thread(std::move(work)).detach();
+}
+
+void ScriptedPlatform::post(QObject* context, std::function<void()> fn) {
+    QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+
+ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& command) {
+    {
+        std::lock_guard lock(mutex_);
+        emulator_commands_.push_back(command);
+    }
+    return emulator ? emulator(command) : run_process(command, ProcessIo::Capture);
+}
+
+std::vector<std::vector<std::string>> ScriptedPlatform::emulator_commands() const {
+    std::lock_guard lock(mutex_);
+    return emulator_commands_;
+}
+
+int ScriptedPlatform::workers_started() const {
+    std::lock_guard lock(mutex_);
+    return workers_started_;
+}
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+    return QTest::qWaitFor(done, timeout_ms);
+}
+
+}  // namespace tavrin::test
