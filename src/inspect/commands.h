@@ -29,4 +29,5 @@ std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]
 int print_launch_command(const Args& args);
+
 }  // namespace tavrin::inspect
