@@ -6,21 +6,23 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
+fs::path normal_form(const fs::path& p) {
+    fs::path out = p.lexically_normal();
+    if (out.has_relative_path() && !out.has_filename()) {
+        out = out.parent_path();
+    }
+    return out;
+}
+
 fs::path resolved(const fs::path& p) {
     std::error_code ec;
     fs::path abs = fs::absolute(p, ec);
     if (ec) {
         abs = p;
     }
-    fs::path out = fs::weakly_canonical(abs, ec);
-    if (ec) {
-        return abs.lexically_normal();
-    }
-    // weakly_canonical keeps a trailing separator of its input; drop it.
-    if (out.has_relative_path() && !out.has_filename()) {
-        out = out.parent_path();
-    }
-    return out;
+    // weakly_canonical keeps a trailing separator of its input.
+    const fs::path out = fs::weakly_canonical(abs, ec);
+    return normal_form(ec ? abs : out);
 }
 
 fs::path relative_inside(const fs::path& p, const fs::path& base) {

@@ -4,6 +4,10 @@
 
 namespace tavrin {
 
+// The path with "." and ".." folded and no doubled or trailing separator,
+// without looking at the disc.
+std::filesystem::path normal_form(const std::filesystem::path& p);
+
 // The path with symbolic links and "." / ".." resolved as far as it exists;
 // the rest is kept in normal form. Never throws.
 std::filesystem::path resolved(const std::filesystem::path& p);

@@ -26,4 +26,8 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
+
+// command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]
+int print_launch_command(const Args& args);
+
 }  // namespace tavrin::inspect

@@ -37,7 +37,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand SUBCOMMANDS[] = {
-    {"", "", nullptr},
+    {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", print_launch_command},
 };
 
 int usage() {

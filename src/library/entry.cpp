@@ -54,6 +54,16 @@ long long entry_int(const Json& entry, const char* field, long long fallback) {
     return fallback;
 }
 
+std::string entry_cycles(const Json& e) {
+    if (e.is_object()) {
+        const auto it = e.find("cycles");
+        if (it != e.end() && it->is_number_integer()) {
+            return it->dump();
+        }
+    }
+    return entry_string(e, "cycles", "3000");
+}
+
 std::vector<std::string> entry_string_list(const Json& entry, const char* field) {
     std::vector<std::string> out;
     if (!entry.is_object()) {

@@ -28,7 +28,8 @@ std::vector<std::string> entry_string_list(const Json& entry, const char* field)
 
 inline std::string entry_id(const Json& e) { return entry_string(e, "id"); }
 inline std::string entry_name(const Json& e) { return entry_string(e, "name"); }
-inline std::string entry_cycles(const Json& e) { return entry_string(e, "cycles", "3000"); }
+// The cycles text; a whole number stands for its decimal digits.
+std::string entry_cycles(const Json& e);
 inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
 
 }  // namespace tavrin

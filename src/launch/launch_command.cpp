@@ -1,0 +1,159 @@
+#include "launch/launch_command.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "common/fs_paths.h"
+#include "common/game_values.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Pattern = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
+using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+
+// "max 20000", "MAX limit 35000", "max 80%": the first number after max.
+const pcre2_code* max_cycles_pattern() {
+    static const Pattern pattern = [] {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        return Pattern(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(R"(max\s+(?:limit\s+)?(\d+))"),
+                                     PCRE2_ZERO_TERMINATED,
+                                     PCRE2_ANCHORED | PCRE2_CASELESS | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF,
+                                     &error, &offset, nullptr),
+                       &pcre2_code_free);
+    }();
+    return pattern.get();
+}
+
+std::optional<std::string> max_cycles_digits(const std::string& text) {
+    const pcre2_code* pattern = max_cycles_pattern();
+    if (pattern == nullptr) {
+        return std::nullopt;
+    }
+    const MatchData match(pcre2_match_data_create_from_pattern(pattern, nullptr), &pcre2_match_data_free);
+    if (!match || pcre2_match(pattern, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(),
+                              nullptr) < 2) {
+        return std::nullopt;
+    }
+    const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(match.get());
+    return text.substr(groups[2], groups[3] - groups[2]);
+}
+
+std::string ascii_lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool is_cd_only(const Json& entry) {
+    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
+}
+
+// A batch file typed on its own never gives control back to the start-up
+// commands, so the closing "exit" would never run; "call" returns after it.
+std::string run_command(const std::string& program) {
+    const std::string quoted = dos_quoted(program);
+    const bool batch = program.size() >= 4 && ascii_lower(program.substr(program.size() - 4)) == ".bat";
+    return batch ? "call " + quoted : quoted;
+}
+
+}  // namespace
+
+std::string conf_cycles(const std::string& cycles_text) {
+    if (std::optional<std::string> digits = max_cycles_digits(cycles_text)) {
+        return *digits;
+    }
+    // No letter outside ASCII lower-cases to one of these, so ASCII folding
+    // is enough here.
+    const std::string lower = ascii_lower(cycles_text);
+    if (lower == "max" || lower == "auto") {
+        return "max";
+    }
+    return cycles_text;
+}
+
+std::string dos_quoted(const std::string& text) {
+    return text.find(' ') == std::string::npos ? text : '"' + text + '"';
+}
+
+std::string make_imgmount(const std::vector<std::string>& isos) {
+    std::string command = "imgmount D";
+    for (const std::string& iso : isos) {
+        command += ' ' + dos_quoted(iso);
+    }
+    return command + " -t iso";
+}
+
+LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, const Json& entry) {
+    if (!dosbox) {
+        return LaunchRefusal::NoEmulator;
+    }
+    if (is_cd_only(entry)) {
+        return entry_string(entry, "cd_exe").empty() ? LaunchRefusal::NoDiscExe : LaunchRefusal::None;
+    }
+    return entry_string(entry, "exe_path").empty() ? LaunchRefusal::NoExePath : LaunchRefusal::None;
+}
+
+std::string_view refusal_reason(LaunchRefusal refusal) {
+    switch (refusal) {
+    case LaunchRefusal::None:
+        break;
+    case LaunchRefusal::NoEmulator:
+        return "DOSBox Not Found: no emulator was found at start";
+    case LaunchRefusal::NoDiscExe:
+        return "No Disc Exe Set: the CD game has no cd_exe";
+    case LaunchRefusal::NoExePath:
+        return "no exe_path: the launch opens the executable picker instead";
+    }
+    return {};
+}
+
+std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
+                                                const fs::path& dosbox_conf) {
+    const std::string cycles = conf_cycles(entry_cycles(entry));
+    const int memsize = snap_memsize(entry_memsize(entry));
+    const fs::path game_folder = entry_string(entry, "extracted_path");
+    const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
+
+    // A disc game runs its disc executable from the root of D: with the game
+    // folder as C:; any other game runs from the folder of its executable.
+    fs::path drive_c = game_folder;
+    std::string drive = "D:";
+    std::string program = entry_string(entry, "cd_exe");
+    if (!is_cd_only(entry)) {
+        const fs::path exe = entry_string(entry, "exe_path");
+        drive_c = (game_folder / exe).parent_path();
+        drive = "c:";
+        program = exe.filename().string();
+    }
+
+    std::vector<std::string> command{location.program};
+    command.insert(command.end(), location.leading_args.begin(), location.leading_args.end());
+    command.push_back("-conf");
+    command.push_back(dosbox_conf.string());
+    const auto type = [&command](std::string text) {
+        command.push_back("-c");
+        command.push_back(std::move(text));
+    };
+    type("cpu_cycles " + cycles);
+    type("cpu_cycles_protected " + cycles);
+    type("set memsize=" + std::to_string(memsize));
+    type("mount c " + dos_quoted(normal_form(drive_c).string()));
+    if (!isos.empty()) {
+        type(make_imgmount(isos));
+    }
+    type(drive);
+    type(run_command(program));
+    type("exit");
+    return command;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launch/emulator.h"
+#include "library/entry.h"
+
+namespace tavrin {
+
+// The value typed after cpu_cycles: the digits of "max N" or "max limit N"
+// (any case, at the start of the text), "max" for max or auto, otherwise the
+// text unchanged.
+std::string conf_cycles(const std::string& cycles_text);
+
+// A path or file name as typed into DOSBox's shell: in double quotes when it
+// holds a blank, as it is otherwise.
+std::string dos_quoted(const std::string& text);
+
+// One "imgmount D ... -t iso" command for all disc images, the first one in
+// the drive.
+std::string make_imgmount(const std::vector<std::string>& isos);
+
+// Why an entry cannot be launched, checked before its command is composed.
+enum class LaunchRefusal {
+    None,
+    NoEmulator,  // no DOSBox was found at start
+    NoDiscExe,   // a disc game without cd_exe
+    NoExePath,   // a game folder whose executable was never chosen
+};
+
+LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, const Json& entry);
+
+// A one-line account of the refusal, for tools that report it.
+std::string_view refusal_reason(LaunchRefusal refusal);
+
+// The emulator's argument list for one entry that launch_refusal lets
+// through: the program first, then "-conf" and the commands typed into
+// DOSBox's shell, "exit" last so that DOSBox ends with the game.
+std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
+                                                const std::filesystem::path& dosbox_conf);
+
+}  // namespace tavrin

@@ -1,0 +1,117 @@
+#include "launch/emulator.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::write_file;
+
+// Sets PATH for one test and puts the previous value back after it.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value) {
+        if (const char* old = std::getenv("PATH")) {
+            old_ = old;
+        }
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() {
+        if (old_) {
+            ::setenv("PATH", old_->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+constexpr fs::perms EXEC = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+constexpr fs::perms NO_EXEC = fs::perms::owner_read | fs::perms::owner_write;
+
+// "<linux>" and "<win>" stand for the unpacked DOSBox Staging and the Windows
+// build beside the program; other names are files under the test's folder,
+// whose bin1 and bin2 are on PATH in that order.
+struct DiscoveryCase {
+    const char* what;
+    std::vector<std::pair<std::string, fs::perms>> files;
+    std::optional<std::string> expected;
+};
+
+TEST(FindDosbox, TriesBesideTheProgramThenKnownNamesOnPath) {
+    const DiscoveryCase cases[] = {
+        {"nothing anywhere", {}, std::nullopt},
+        {"name order beats PATH order",
+         {{"bin1/dosbox", EXEC}, {"bin2/dosbox-staging", EXEC}},
+         "dosbox-staging"},
+        {"a file that cannot run is passed over",
+         {{"bin1/dosbox-staging", NO_EXEC}, {"bin2/dosbox", EXEC}},
+         "dosbox"},
+        {"Windows names come last", {{"bin1/dosbox.exe", EXEC}, {"bin2/dosbox-staging.exe", EXEC}},
+         "dosbox-staging.exe"},
+        {"unpacked Staging beats PATH", {{"<linux>", NO_EXEC}, {"bin1/dosbox-staging", EXEC}}, "<linux>"},
+        {"Windows build beats unpacked Staging", {{"<win>", NO_EXEC}, {"<linux>", EXEC}}, "<win>"},
+    };
+    for (const DiscoveryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        Paths paths = make_paths(tmp / "base", tmp / "assets");
+        paths.DOSBOX_WIN_PATH = tmp / "base" / "dosbox" / "dosbox.exe";
+        const auto full = [&](const std::string& name) {
+            return name == "<linux>" ? paths.DOSBOX_LINUX_PATH : name == "<win>" ? paths.DOSBOX_WIN_PATH : tmp / name;
+        };
+        for (const auto& [name, perms] : c.files) {
+            write_file(full(name));
+            fs::permissions(full(name), perms);
+        }
+        fs::create_directories(tmp / "bin1");
+        fs::create_directories(tmp / "bin2");
+        const ScopedPath path((tmp / "bin1").string() + ":" + (tmp / "bin2").string());
+
+        const std::optional<EmulatorLocation> found = find_dosbox(paths);
+
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (found) {
+            const bool beside = c.expected->front() == '<';
+            EXPECT_EQ(found->program, beside ? full(*c.expected).string() : *c.expected);
+            EXPECT_TRUE(found->leading_args.empty());
+        }
+    }
+}
+
+TEST(FindDosbox, LinkedWindowsBuildCountsOnlyWhenItsTargetExists) {
+    TempDir tmp;
+    Paths paths = make_paths(tmp / "base", tmp / "assets");
+    paths.DOSBOX_WIN_PATH = tmp / "dosbox.exe";
+    fs::create_symlink(tmp / "gone.exe", paths.DOSBOX_WIN_PATH);
+    write_file(paths.DOSBOX_LINUX_PATH);
+    EXPECT_EQ(find_dosbox(paths)->program, paths.DOSBOX_LINUX_PATH.string());
+
+    write_file(tmp / "gone.exe");
+    EXPECT_EQ(find_dosbox(paths)->program, paths.DOSBOX_WIN_PATH.string());
+}
+
+TEST(FindDosbox, MakesUnpackedStagingExecutableForEveryoneKeepingOtherBits) {
+    TempDir tmp;
+    const Paths paths = make_paths(tmp / "base", tmp / "assets");
+    write_file(paths.DOSBOX_LINUX_PATH);
+    fs::permissions(paths.DOSBOX_LINUX_PATH, fs::perms(0640));
+
+    ASSERT_TRUE(find_dosbox(paths));
+
+    EXPECT_EQ(fs::status(paths.DOSBOX_LINUX_PATH).permissions(), fs::perms(0751));
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,212 @@
+#include "launch/launch_command.h"
+
+#include <gtest/gtest.h>
+
+#include "common/process.h"
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const fs::path CONF = "/opt/launcher/assets/dosbox.conf";
+
+// The texts typed into DOSBox's shell: the argument after each "-c".
+Args typed(const Args& command) {
+    Args out;
+    for (size_t i = 0; i + 1 < command.size(); ++i) {
+        if (command[i] == "-c") {
+            out.push_back(command[++i]);
+        }
+    }
+    return out;
+}
+
+Args typed_for(const Json& entry) { return typed(compose_launch_command({"dosbox", {}}, entry, CONF)); }
+
+TEST(ComposeLaunchCommand, WorkedExamples) {
+    const struct {
+        EmulatorLocation location;
+        Json entry;
+        Args expected;
+    } cases[] = {
+        {{"dosbox-staging", {}},
+         {{"extracted_path", "/opt/launcher/games/doom2"},
+          {"exe_path", "DOOM2/DOOM2.EXE"},
+          {"cycles", "max limit 35000"},
+          {"memsize", 20}},
+         {"dosbox-staging", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "cpu_cycles 35000", "-c",
+          "cpu_cycles_protected 35000", "-c", "set memsize=16", "-c", "mount c /opt/launcher/games/doom2/DOOM2", "-c",
+          "c:", "-c", "DOOM2.EXE", "-c", "exit"}},
+        {{"dosbox", {}},
+         {{"extracted_path", "/srv/dos/wc3"},
+          {"cd_mount", true},
+          {"cd_isos", {"/srv/dos/wc3/cd/disc1.iso", "/srv/dos/wc3/cd/disc2.iso"}},
+          {"cd_exe", "WC3.EXE"},
+          {"cycles", "auto"},
+          {"memsize", 16}},
+         {"dosbox", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "cpu_cycles max", "-c",
+          "cpu_cycles_protected max", "-c", "set memsize=16", "-c", "mount c /srv/dos/wc3", "-c",
+          "imgmount D /srv/dos/wc3/cd/disc1.iso /srv/dos/wc3/cd/disc2.iso -t iso", "-c", "D:", "-c", "WC3.EXE", "-c",
+          "exit"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compose_launch_command(c.location, c.entry, CONF), c.expected);
+    }
+}
+
+TEST(ComposeLaunchCommand, LeadingArgumentsGoBeforeConf) {
+    const Json entry = {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}};
+    const Args command = compose_launch_command({"/opt/box", {"--a", "b"}}, entry, CONF);
+    EXPECT_EQ(Args(command.begin(), command.begin() + 5), (Args{"/opt/box", "--a", "b", "-conf", CONF.string()}));
+}
+
+TEST(ConfCycles, TakesMaxDigitsThenMaxOrAutoThenTextAsIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3000", "3000"},
+        {"max", "max"},
+        {"AUTO", "max"},
+        {"max limit 35000", "35000"},
+        {"MAX 20000", "20000"},
+        {"Max  Limit\t0300x", "0300"},
+        {"max 80%", "80"},
+        {"max\n5000", "5000"},
+        {"max\xc2\xa0limit\xe2\x80\x83" "7000", "7000"},  // no-break and em spaces are white space too
+        {"max limit", "max limit"},
+        {"max limit35000", "max limit35000"},
+        {"max20000", "max20000"},
+        {" max 20000", " max 20000"},
+        {"Max ", "Max "},
+        {"fixed 4000", "fixed 4000"},
+        {"", ""},
+        {"max \xff 1", "max \xff 1"},  // not UTF-8: kept as it is
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(conf_cycles(text), expected) << text;
+    }
+}
+
+TEST(ComposeLaunchCommand, ReadsCyclesAndMemsizeWithDefaults) {
+    const struct {
+        Json cycles;
+        Json memsize;
+        const char* cycles_typed;
+        const char* memsize_typed;
+    } cases[] = {
+        {nullptr, nullptr, "cpu_cycles 3000", "set memsize=16"},
+        {12000, "24", "cpu_cycles 12000", "set memsize=16"},
+        {"", 1000, "cpu_cycles ", "set memsize=384"},
+        {"max 80%", " 48 ", "cpu_cycles 80", "set memsize=32"},
+        {"auto", 0, "cpu_cycles max", "set memsize=1"},
+    };
+    for (const auto& c : cases) {
+        Json entry = {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}};
+        if (!c.cycles.is_null()) {
+            entry["cycles"] = c.cycles;
+        }
+        if (!c.memsize.is_null()) {
+            entry["memsize"] = c.memsize;
+        }
+        const Args t = typed_for(entry);
+        ASSERT_GE(t.size(), 3u);
+        EXPECT_EQ(t[0], c.cycles_typed) << entry.dump();
+        EXPECT_EQ(t[1], std::string("cpu_cycles_protected") + (c.cycles_typed + 10)) << entry.dump();
+        EXPECT_EQ(t[2], c.memsize_typed) << entry.dump();
+    }
+}
+
+// Everything typed after the memory size: mounts, drive change, program, exit.
+TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
+    const struct {
+        const char* what;
+        Json entry;
+        Args expected;
+    } cases[] = {
+        {"executable at the top of the game folder, folder in normal form",
+         {{"extracted_path", "/g//doom2/"}, {"exe_path", "./DOOM2.EXE"}},
+         {"mount c /g/doom2", "c:", "DOOM2.EXE", "exit"}},
+        {"blanks in folder and executable, images of a folder game after drive C:",
+         {{"extracted_path", "/games/wing three"},
+          {"exe_path", "sub dir/MY GAME.EXE"},
+          {"cd_isos", {"/i/a b.iso", "/i/c.cue"}}},
+         {"mount c \"/games/wing three/sub dir\"", "imgmount D \"/i/a b.iso\" /i/c.cue -t iso", "c:",
+          "\"MY GAME.EXE\"", "exit"}},
+        {"cd_mount without images is a folder game",
+         {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}, {"cd_mount", true}, {"cd_isos", Json::array()},
+          {"cd_exe", "CD.EXE"}},
+         {"mount c /g", "c:", "GO.EXE", "exit"}},
+        {"disc game with blanks runs cd_exe whatever exe_path says",
+         {{"extracted_path", "/srv/wing three"}, {"exe_path", "OTHER.EXE"}, {"cd_mount", true},
+          {"cd_isos", {"/srv/wing three/disc 1.iso"}}, {"cd_exe", "WING 3.EXE"}},
+         {"mount c \"/srv/wing three\"", "imgmount D \"/srv/wing three/disc 1.iso\" -t iso", "D:", "\"WING 3.EXE\"",
+          "exit"}},
+        {"batch file is called so that exit runs after it",
+         {{"extracted_path", "/g"}, {"exe_path", "BIN/RUN.BAT"}},
+         {"mount c /g/BIN", "c:", "call RUN.BAT", "exit"}},
+        {"batch file in any case, with a blank",
+         {{"extracted_path", "/g"}, {"exe_path", "my go.Bat"}},
+         {"mount c /g", "c:", "call \"my go.Bat\"", "exit"}},
+        {"disc batch file", {{"extracted_path", "/g"}, {"cd_mount", true}, {"cd_isos", {"/g/d.iso"}}, {"cd_exe", "INSTALL.BAT"}},
+         {"mount c /g", "imgmount D /g/d.iso -t iso", "D:", "call INSTALL.BAT", "exit"}},
+        {"only a .bat ending counts", {{"extracted_path", "/g"}, {"exe_path", "BAT.EXE"}},
+         {"mount c /g", "c:", "BAT.EXE", "exit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Args t = typed_for(c.entry);
+        ASSERT_GE(t.size(), 3u);
+        EXPECT_EQ(Args(t.begin() + 3, t.end()), c.expected);
+    }
+}
+
+TEST(ComposeLaunchCommand, ConfPathIsNeverQuoted) {
+    const Json entry = {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}};
+    const Args command = compose_launch_command({"dosbox", {}}, entry, "/my assets/dosbox.conf");
+    EXPECT_EQ(command[2], "/my assets/dosbox.conf");
+}
+
+TEST(LaunchRefusal, NamesWhatStopsALaunch) {
+    const EmulatorLocation dosbox{"dosbox", {}};
+    const Json cd_game = {{"cd_mount", true}, {"cd_isos", {"/d.iso"}}, {"exe_path", "GO.EXE"}};
+    const struct {
+        std::optional<EmulatorLocation> location;
+        Json entry;
+        LaunchRefusal expected;
+    } cases[] = {
+        {std::nullopt, {{"exe_path", "GO.EXE"}}, LaunchRefusal::NoEmulator},
+        {dosbox, cd_game, LaunchRefusal::NoDiscExe},
+        {dosbox, {{"cd_mount", true}, {"cd_isos", {"/d.iso"}}, {"cd_exe", "CD.EXE"}}, LaunchRefusal::None},
+        {dosbox, {{"cd_isos", {"/d.iso"}}, {"cd_exe", "CD.EXE"}}, LaunchRefusal::NoExePath},
+        {dosbox, {{"exe_path", ""}}, LaunchRefusal::NoExePath},
+        {dosbox, {{"exe_path", "GO.EXE"}}, LaunchRefusal::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(launch_refusal(c.location, c.entry), c.expected) << c.entry.dump();
+    }
+}
+
+TEST(InspectCommand, PrintsTheLaunchCommandOrTheRefusal) {
+    test::TempDir tmp;
+    const Json entry = {{"extracted_path", "/g"}, {"exe_path", "RUN.BAT"}, {"cycles", "max 9000"}};
+    test::write_file(tmp / "entry.json", entry.dump());
+    test::write_file(tmp / "no_exe.json", R"({"extracted_path": "/g"})");
+    const std::string assets = (tmp / "assets").string();
+
+    const ProcessResult ok = run_process(
+        {TAVRIN_INSPECT, "command", (tmp / "entry.json").string(), "--dosbox", "dosbox", "--asset-dir", assets},
+        ProcessIo::Capture);
+    ASSERT_TRUE(ok.succeeded()) << ok.err;
+    EXPECT_EQ(Json::parse(ok.out),
+              Json(compose_launch_command({"dosbox", {}}, entry, tmp / "assets" / "dosbox.conf")));
+
+    const ProcessResult refused = run_process(
+        {TAVRIN_INSPECT, "command", (tmp / "no_exe.json").string(), "--dosbox", "dosbox"}, ProcessIo::Capture);
+    EXPECT_TRUE(refused.exited_normally);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("exe_path"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace tavrin
