@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -27,6 +29,11 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     root_ = new QWidget();
     _setup_window();
     _build_ui();
+    // With wide fonts the button bar needs more than 520 pixels; the window
+    // then starts as wide as its controls, so no label is cut off.
+    const int width = std::max(520, root_->layout()->minimumSize().width());
+    root_->setMinimumSize(width, 820);
+    root_->resize(width, 860);
     // The list, not the search box, starts with the focus, so the box shows
     // its placeholder.
     listbox->setFocus();
@@ -38,7 +45,6 @@ App::~App() { delete root_; }
 void App::_setup_window() {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
     root_->resize(520, 860);
-    root_->setMinimumSize(520, 820);
     QPalette pal = root_->palette();
     pal.setColor(QPalette::Window, QColor(ui::BG));
     root_->setPalette(pal);

@@ -11,14 +11,11 @@ namespace tavrin::ui {
 
 void install_app_style(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont pill = app.font();
-    pill.setPointSize(11);
-    app.setFont(pill, "QPushButton");
     // Pill buttons: flat BTN_BG with 16/8 pixels of inner spacing, BTN_ACTIVE
     // under the pointer. Scroll bars: BTN_BG bar and arrows on a LIST_BG
     // trough, no border.
     app.setStyleSheet(QStringLiteral(
-                          "QPushButton { background: %1; color: %2; border: none; padding: 8px 16px; }"
+                          "QPushButton { background: %1; color: %2; border: none; padding: 8px 16px; font-size: 11pt; }"
                           "QPushButton:hover { background: %3; }"
                           "QPushButton:disabled { color: %4; }"
                           "QScrollBar:vertical { background: %5; border: none; width: 14px; margin: 14px 0 14px 0; }"

@@ -28,7 +28,11 @@ protected:
 TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
     start();
     EXPECT_EQ(app->root()->windowTitle(), "Tavrin");
-    EXPECT_EQ(app->root()->minimumSize(), QSize(520, 820));
+    EXPECT_GE(app->root()->minimumWidth(), 520);
+    EXPECT_EQ(app->root()->minimumHeight(), 820);
+    for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
     EXPECT_EQ(app->search_box->text(), "Search games...");
     EXPECT_EQ(search_colour(), QColor("#999999"));
     EXPECT_FALSE(app->btn_launch->isEnabled());
