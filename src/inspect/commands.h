@@ -26,4 +26,7 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
+// detect DIR STEM: the ranked executables of a game folder with their scores.
+int detect(const Args& args);
+
 }  // namespace tavrin::inspect

@@ -37,7 +37,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand SUBCOMMANDS[] = {
-    {"", "", nullptr},
+    {"detect", "DIR STEM", detect},
 };
 
 int usage() {

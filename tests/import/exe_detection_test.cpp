@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/process.h"
+#include "library/entry.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
@@ -276,6 +278,36 @@ TEST(DetectExe, FragmentsAboveTheGameFolderLowerEveryCandidateAlike) {
             score += c.offset;
         }
         EXPECT_EQ(ranking(detect_exe_scored(game, c.folder), game), shifted) << c.parent << '/' << c.folder;
+    }
+}
+
+TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
+    TempDir tmp;
+    const fs::path doom = make_game(tmp / "doom", {"DOOM.EXE", "SETUP.EXE"});
+    const fs::path tie = make_game(tmp / "tie", {"A/ONE.EXE", "B/TWO.EXE"});
+
+    const ProcessResult clear = run_process({TAVRIN_INSPECT, "detect", doom.string(), "DOOM"}, ProcessIo::Capture);
+    ASSERT_TRUE(clear.succeeded()) << clear.err;
+    const Json expected = {
+        {"candidates",
+         {{{"path", (doom / "DOOM.EXE").string()}, {"score", 12}},
+          {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}}}},
+        {"best", (doom / "DOOM.EXE").string()},
+    };
+    EXPECT_EQ(Json::parse(clear.out), expected);
+
+    const ProcessResult unsure = run_process({TAVRIN_INSPECT, "detect", tie.string(), "tie"}, ProcessIo::Capture);
+    ASSERT_TRUE(unsure.succeeded()) << unsure.err;
+    const Json doc = Json::parse(unsure.out);
+    EXPECT_EQ(doc["candidates"].size(), 2u);
+    EXPECT_TRUE(doc["best"].is_null());
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{TAVRIN_INSPECT, "detect", doom.string()},
+                                                {TAVRIN_INSPECT, "detect", (tmp / "missing").string(), "x"}}) {
+        const ProcessResult failed = run_process(bad, ProcessIo::Capture);
+        EXPECT_TRUE(failed.exited_normally && failed.exit_code == 1) << bad.back();
+        EXPECT_TRUE(failed.out.empty()) << bad.back();
+        EXPECT_FALSE(failed.err.empty()) << bad.back();
     }
 }
 
