@@ -26,8 +26,9 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
-
-// command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]
+// command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int print_launch_command(const Args& args);
+// detect DIR STEM: the ranked executables of a game folder with their scores.
+int detect(const Args& args);
 
 }  // namespace tavrin::inspect

@@ -38,6 +38,7 @@ struct Subcommand {
 
 constexpr Subcommand SUBCOMMANDS[] = {
     {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", print_launch_command},
+    {"detect", "DIR STEM", detect},
 };
 
 int usage() {
