@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "library/entry.h"
+
+class QListWidget;
+
+namespace tavrin {
+
+// Lets the user choose the game's executable among those found in its
+// folder, shown relative to the folder. Launch (Return, double-click)
+// confirms the selected one; Cancel and the close box call nothing.
+class ExePickerModal : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnConfirm = std::function<void(const Entry& entry, const std::filesystem::path& chosen,
+                                         const std::filesystem::path& dest)>;
+
+    ExePickerModal(QWidget* parent, std::vector<std::filesystem::path> exes, std::filesystem::path dest, Entry entry,
+                   OnConfirm on_confirm);
+
+    QListWidget* list() const { return list_; }
+
+private:
+    void _confirm();
+
+    std::vector<std::filesystem::path> exes_;
+    std::filesystem::path dest_;
+    Entry entry_;
+    OnConfirm on_confirm_;
+    QListWidget* list_ = nullptr;
+};
+
+// Lets the user choose the executable among the file names found on a disc
+// image, shown as they are.
+class IsoExePickerModal : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnConfirm = std::function<void(const Entry& entry, const std::string& chosen)>;
+
+    IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry, OnConfirm on_confirm);
+
+    QListWidget* list() const { return list_; }
+
+private:
+    void _confirm();
+
+    std::vector<std::string> exe_candidates_;
+    Entry entry_;
+    OnConfirm on_confirm_;
+    QListWidget* list_ = nullptr;
+};
+
+}  // namespace tavrin
