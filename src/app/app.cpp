@@ -26,6 +26,7 @@ namespace tavrin {
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 
 App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
+    dosbox = find_dosbox(paths_);
     root_ = new QWidget();
     _setup_window();
     _build_ui();
@@ -144,6 +145,7 @@ QWidget* App::_build_buttons() {
     layout->addStretch(1);
     layout->addWidget(btn_remove);
 
+    connect(btn_launch, &QPushButton::clicked, this, [this] { _launch_selected(); });
     connect(btn_controller, &QPushButton::clicked, this, [this] { _show_controller_setup(); });
     connect(btn_remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
     return bar;
@@ -212,7 +214,10 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         _show_context_menu(mouse->position().toPoint());
         return true;
     }
-    if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick) {
+    if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick &&
+        listbox->itemAt(mouse->position().toPoint()) != nullptr) {
+        // The first click of the two has selected the row.
+        _launch_selected();
         return false;
     }
     return false;
@@ -281,7 +286,7 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
                             .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
     menu->addAction(QStringLiteral("\u270f  Rename"));
     menu->addAction(QStringLiteral("\u2699  Game Settings"));
-    menu->addAction(QStringLiteral("\U0001f504  Change EXE"));
+    menu->addAction(QStringLiteral("\U0001f504  Change EXE"), this, [this, entry] { _show_exe_picker(entry); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("\U0001f5d1  Remove"), this, [this] { _remove_selected(); });
     context_menu = menu;

@@ -11,6 +11,7 @@
 
 #include "app/platform.h"
 #include "common/paths.h"
+#include "launch/emulator.h"
 #include "library/entry.h"
 
 class QLabel;
@@ -36,6 +37,8 @@ public:
     ui::Platform& platform() const { return platform_; }
 
     Library library;
+    // Found once at start; an emulator installed later is seen at the next start.
+    std::optional<EmulatorLocation> dosbox;
 
     // Main window (window.cpp).
     void _refresh_list(const QString& query = {});
@@ -50,6 +53,12 @@ public:
     void _on_settings_saved(const Entry& entry);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
+
+    // Launching (launch/launch_flow_ui.cpp).
+    void _launch_selected();
+    void _launch_entry(const Entry& entry);
+    void _show_exe_picker(const Entry& entry);
+    void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
     // Widgets, for the window's own handlers and for tests.
     QListWidget* listbox = nullptr;
@@ -79,6 +88,14 @@ private:
     void _show_context_menu(const QPoint& viewport_pos);
     void _show_controller_setup();
     bool _search_box_event(QEvent* event);
+    // The emulator run, on a worker thread: it reaches the window only
+    // through what it posts, and only while the window still exists.
+    static void _dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
+                               const Entry& entry, const Json& entry_copy);
+    // The library's record for a game a flow started with: the same record
+    // while it is there, else the first with its id (a dialog may have
+    // stored a new one), else the record itself (the game was removed).
+    Entry _current_record(const Entry& entry) const;
 
     Paths paths_;
     ui::Platform& platform_;

@@ -1,8 +1,5 @@
 #include "launch/emulator.h"
 
-#include <cstdlib>
-#include <optional>
-
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -11,31 +8,9 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedPath;
 using test::TempDir;
 using test::write_file;
-
-// Sets PATH for one test and puts the previous value back after it.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = std::getenv("PATH")) {
-            old_ = old;
-        }
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() {
-        if (old_) {
-            ::setenv("PATH", old_->c_str(), 1);
-        } else {
-            ::unsetenv("PATH");
-        }
-    }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 constexpr fs::perms EXEC = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
 constexpr fs::perms NO_EXEC = fs::perms::owner_read | fs::perms::owner_write;

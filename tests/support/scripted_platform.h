@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,9 @@ namespace tavrin::test {
 // asks otherwise.
 class ScriptedPlatform : public ui::Platform {
 public:
+    // Waits for the workers it started, which hold on to it.
+    ~ScriptedPlatform() override;
+
     struct Message {
         std::string kind;  // error, warning, info, yes_no, yes_no_cancel
         QString title;
@@ -35,6 +39,7 @@ public:
     std::function<ProcessResult(const std::vector<std::string>&)> emulator;
     std::vector<std::vector<std::string>> emulator_commands() const;
     int workers_started() const;
+    int workers_finished() const;
 
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
@@ -52,7 +57,9 @@ private:
     ui::Answer next_answer();
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> emulator_commands_;
+    std::condition_variable worker_done_;
     int workers_started_ = 0;
+    int workers_finished_ = 0;
 };
 
 // Processes events until `done` holds or `timeout_ms` passes; true when it held.

@@ -56,12 +56,22 @@ std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, c
     return f;
 }
 
+ScriptedPlatform::~ScriptedPlatform() {
+    std::unique_lock lock(mutex_);
+    worker_done_.wait_for(lock, std::chrono::seconds(60), [this] { return workers_finished_ == workers_started_; });
+}
+
 void ScriptedPlatform::start_worker(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         ++workers_started_;
     }
-    std::thread(std::move(work)).detach();
+    std::thread([this, work = std::move(work)] {
+        work();
+        std::lock_guard lock(mutex_);
+        ++workers_finished_;
+        worker_done_.notify_all();
+    }).detach();
 }
 
 void ScriptedPlatform::post(QObject* context, std::function<void()> fn) {
@@ -84,6 +94,11 @@ std::vector<std::vector<std::string>> ScriptedPlatform::emulator_commands() cons
 int ScriptedPlatform::workers_started() const {
     std::lock_guard lock(mutex_);
     return workers_started_;
+}
+
+int ScriptedPlatform::workers_finished() const {
+    std::lock_guard lock(mutex_);
+    return workers_finished_;
 }
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms) {

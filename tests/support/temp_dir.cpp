@@ -46,6 +46,27 @@ std::string read_file(const fs::path& file) {
     return text.str();
 }
 
+ScopedPath::ScopedPath(const std::string& value) {
+    if (const char* old = std::getenv("PATH")) {
+        old_ = old;
+    }
+    ::setenv("PATH", value.c_str(), 1);
+}
+
+ScopedPath::~ScopedPath() {
+    if (old_) {
+        ::setenv("PATH", old_->c_str(), 1);
+    } else {
+        ::unsetenv("PATH");
+    }
+}
+
+void write_script(const fs::path& file, const std::string& body) {
+    write_file(file, "#!/bin/sh\n" + body);
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tavrin::test {
@@ -23,6 +24,21 @@ private:
 // Writes a file (creating its folders) with the given bytes.
 void write_file(const std::filesystem::path& file, const std::string& content = {});
 std::string read_file(const std::filesystem::path& file);
+
+// Sets PATH for one test and puts the previous value back after it.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value);
+    ~ScopedPath();
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Writes an executable shell script.
+void write_script(const std::filesystem::path& file, const std::string& body);
 
 // Runs a command line through the shell, for building fixtures with real
 // tools (7z, genisoimage, tar). Returns its exit code.

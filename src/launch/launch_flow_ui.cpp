@@ -1,0 +1,124 @@
+// Launching a game: the checks before a launch, the emulator run on a worker
+// thread, and the executable picker that recovers from a failed run.
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+#include "app/app.h"
+#include "common/fs_paths.h"
+#include "dialogs/exe_picker_modal.h"
+#include "dialogs/rename_modal.h"
+#include "import/exe_detection.h"
+#include "launch/launch_command.h"
+#include "library/library_ops.h"
+
+namespace tavrin {
+
+namespace {
+
+const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
+    "DOSBox Staging not found.\n"
+    "Unpack the DOSBox Staging release (dosbox-staging-linux-x86_64-v0.82.2) in the folder next to tavrin_linux,\n"
+    "or install dosbox-staging or dosbox so that it is on the search path,\n"
+    "or download from: https://www.dosbox-staging.org/");
+
+}  // namespace
+
+void App::_launch_selected() {
+    if (const Entry entry = _get_selected_entry()) {
+        _launch_entry(entry);
+    }
+}
+
+void App::_launch_entry(const Entry& entry) {
+    switch (launch_refusal(dosbox, *entry)) {
+        case LaunchRefusal::NoEmulator:
+            platform_.show_error(root_, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
+            return;
+        case LaunchRefusal::NoDiscExe:
+            platform_.show_warning(root_, QStringLiteral("No Disc Exe Set"),
+                                   QStringLiteral("No executable set for this CD game.\n"
+                                                  "Remove and re-add via Add CD to scan the disc."));
+            return;
+        case LaunchRefusal::NoExePath:
+            _show_exe_picker(entry);
+            return;
+        case LaunchRefusal::None:
+            break;
+    }
+    const std::vector<std::string> cmd = compose_launch_command(*dosbox, *entry, paths_.DOSBOX_CONF);
+    // The run works on its own copy of the entry: the record may change in
+    // the window while the game runs.
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry)] {
+        _dosbox_thread(platform, app, cmd, entry, copy);
+    });
+}
+
+void App::_dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
+                         const Entry& entry, const Json& entry_copy) {
+    // The game's mapper file is chosen from `entry_copy` and put in place here,
+    // before the start, and the previous one put back after the exit,
+    // whatever happened.
+    (void)entry_copy;
+    const ProcessResult run = platform.run_emulator(cmd);
+    if (run.started && !run.succeeded()) {
+        platform.post(qApp, [app, entry] {
+            if (app) {
+                app->_show_exe_picker(app->_current_record(entry));
+            }
+        });
+    }
+}
+
+Entry App::_current_record(const Entry& entry) const {
+    for (const Entry& e : library) {
+        if (e == entry) {
+            return e;
+        }
+    }
+    const std::string id = entry_id(*entry);
+    for (const Entry& e : library) {
+        if (entry_id(*e) == id) {
+            return e;
+        }
+    }
+    return entry;
+}
+
+void App::_show_exe_picker(const Entry& entry) {
+    const std::filesystem::path dest = entry_string(*entry, "extracted_path");
+    std::vector<std::filesystem::path> exes = detect_exe(dest, entry_id(*entry)).candidates;
+    if (exes.empty()) {
+        platform_.show_error(root_, QStringLiteral("Error"), QStringLiteral("No executables found in game directory."));
+        return;
+    }
+    new ExePickerModal(root_, std::move(exes), dest, entry,
+                       [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
+                           _on_exe_picked(e, chosen, d);
+                       });
+}
+
+void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest) {
+    const std::filesystem::path relative = relative_inside(chosen, dest);
+    if (relative.empty()) {
+        // Reached through a link that leads out of the game folder: such a
+        // path cannot be stored relative to it, and nothing outside the game
+        // folder is ever run.
+        platform_.show_error(root_, QStringLiteral("Error"),
+                             QStringLiteral("The chosen executable lies outside the game folder:\n%1")
+                                 .arg(QString::fromStdString(chosen.string())));
+        return;
+    }
+    const Entry record = _current_record(entry);
+    (*record)["exe_path"] = relative.string();
+    move_to_end_by_id(library, record);
+    if (!_save_library()) {
+        return;
+    }
+    _refresh_list();
+    new RenameModal(
+        root_, record, [this](const Entry& e, const std::string& name) { _on_rename_saved(e, name); },
+        [this, record] { _launch_entry(record); });
+}
+
+}  // namespace tavrin

@@ -1,0 +1,283 @@
+#include <future>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialogs/exe_picker_modal.h"
+#include "dialogs/rename_modal.h"
+#include "library/library_file.h"
+#include "support/app_fixture.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::ScopedPath;
+using test::wait_until;
+using test::write_file;
+using test::write_script;
+
+template <typename Dialog>
+Dialog* open_dialog(const App& app) {
+    for (Dialog* d : app.root()->findChildren<Dialog*>()) {
+        if (d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+// A main window whose PATH holds only a folder of fake programs; a fake
+// `dosbox` there records its arguments and exits as the test says.
+class LaunchFlow : public test::AppFixture {
+protected:
+    fs::path bin = dir / "bin";
+    std::optional<ScopedPath> path_guard;
+
+    void SetUp() override {
+        fs::create_directories(bin);
+        path_guard.emplace(bin.string());
+    }
+
+    void install_fake_dosbox(const std::string& how_it_ends = "exit 0") {
+        write_script(bin / "dosbox", "printf '%s\\n' \"$@\" > \"" + (dir / "args.txt").string() + "\"\n" + how_it_ends + "\n");
+    }
+
+    // A game folder inside GAMES_DIR with the given files (relative paths).
+    fs::path make_game(const std::string& folder, const std::vector<std::string>& files) {
+        const fs::path game = paths().GAMES_DIR / folder;
+        fs::create_directories(game);
+        for (const std::string& f : files) {
+            write_file(game / f, "MZ");
+        }
+        return game;
+    }
+
+    static std::string entry_json(const std::string& id, const std::string& name, const fs::path& folder,
+                                  const std::string& exe_path) {
+        Json e = Json::parse(game_json(id, name, folder.string()));
+        e["exe_path"] = exe_path;
+        return e.dump();
+    }
+
+    void launch_row(int row) {
+        click_row(row);
+        QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    }
+
+    bool run_finished(int runs = 1) const {
+        return wait_until([&] { return platform.workers_finished() == runs; });
+    }
+};
+
+TEST_F(LaunchFlow, CleanExitLeavesTheWindowAlone) {
+    install_fake_dosbox("exit 0");
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    launch_row(0);
+    ASSERT_TRUE(run_finished());
+    QTest::qWait(50);  // anything the run posted has been handled by now
+    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_NE(read_file(dir / "args.txt").find("mount c " + game.string() + "\n"), std::string::npos);
+}
+
+TEST_F(LaunchFlow, FailedRunOpensThePickerOnTheGameFolder) {
+    for (const char* ending : {"exit 3", "kill -9 $$"}) {
+        SCOPED_TRACE(ending);
+        install_fake_dosbox(ending);
+        const fs::path game = make_game("keen", {"KEEN4E.EXE", "SUB/START.BAT"});
+        start("[" + entry_json("keen", "Keen", game, "KEEN4E.EXE") + "]");
+        launch_row(0);
+        ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
+        ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
+        EXPECT_EQ(picker->list()->count(), 2);
+        EXPECT_TRUE(platform.messages.empty());
+        picker->close();
+        app.reset();
+        fs::remove_all(paths().GAMES_DIR);
+    }
+}
+
+TEST_F(LaunchFlow, EmulatorThatCannotStartShowsNothing) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    fs::remove(bin / "dosbox");  // gone after the start-up found it
+    launch_row(0);
+    ASSERT_TRUE(run_finished());
+    QTest::qWait(50);
+    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(LaunchFlow, MissingEmulatorIsReportedOnEveryLaunchEvenOnceInstalled) {
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    launch_row(0);
+    install_fake_dosbox();
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 2u);
+    for (const auto& m : platform.messages) {
+        EXPECT_EQ(m.kind, "error");
+        EXPECT_EQ(m.title, "DOSBox Not Found");
+        EXPECT_TRUE(m.text.startsWith("DOSBox Staging not found.\n"));
+        EXPECT_TRUE(m.text.contains("tavrin_linux"));
+        EXPECT_TRUE(m.text.endsWith("or download from: https://www.dosbox-staging.org/"));
+    }
+    EXPECT_EQ(platform.workers_started(), 0);
+}
+
+TEST_F(LaunchFlow, DiscGameWithoutDiscExecutableIsRefused) {
+    install_fake_dosbox();
+    const fs::path game = make_game("wc3", {"WC3.EXE"});
+    Json e = Json::parse(entry_json("wc3", "WC3", game, "WC3.EXE"));
+    e["cd_isos"] = {(game / "disc1.iso").string()};
+    e["cd_mount"] = true;
+    e["cd_exe"] = "";
+    start("[" + e.dump() + "]");
+    launch_row(0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "warning");
+    EXPECT_EQ(platform.messages[0].title, "No Disc Exe Set");
+    EXPECT_EQ(platform.messages[0].text,
+              "No executable set for this CD game.\nRemove and re-add via Add CD to scan the disc.");
+    EXPECT_EQ(platform.workers_started(), 0);
+}
+
+TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterNaming) {
+    install_fake_dosbox();
+    const fs::path game = make_game("keen", {"KEEN4/KEEN4E.EXE"});
+    fs::create_symlink(paths().GAMES_DIR, dir / "games-link");  // the folder as reached through a link
+    start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," +
+          entry_json("keen", "Keen", dir / "games-link" / "keen", "") + "]");
+
+    // Double-click the third row: no executable yet, so the picker opens.
+    const QRect rect = app->listbox->visualItemRect(app->listbox->item(2));
+    QTest::mouseDClick(app->listbox->viewport(), Qt::LeftButton, {}, rect.center());
+    ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Keen"}));
+    const Json stored = *parse_library(read_file(paths().LIBRARY_FILE))->back();
+    EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
+    EXPECT_EQ(platform.workers_started(), 0);
+
+    RenameModal* rename = open_dialog<RenameModal>(*app);
+    ASSERT_NE(rename, nullptr);
+    rename->name_entry()->setText("Commander Keen 4");
+    QTest::keyClick(rename->name_entry(), Qt::Key_Return);
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Commander Keen 4"}));
+    ASSERT_TRUE(run_finished());
+    EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
+}
+
+TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE", "DOOM2.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    std::promise<void> renamed;
+    std::shared_future<void> renamed_done = renamed.get_future().share();
+    platform.emulator = [renamed_done](const std::vector<std::string>&) {
+        renamed_done.wait();
+        ProcessResult r;
+        r.started = true;
+        r.exited_normally = true;
+        r.exit_code = 1;
+        return r;
+    };
+    launch_row(0);
+
+    // While it runs, the settings dialog stores a new record for the game.
+    Entry edited = make_entry(*app->library[0]);
+    (*edited)["cycles"] = "max";
+    app->_on_settings_saved(edited);
+    renamed.set_value();
+
+    ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
+    QTest::keyClick(open_dialog<ExePickerModal>(*app)->list(), Qt::Key_Return);
+    ASSERT_EQ(app->library.size(), 1u);
+    EXPECT_EQ(app->library[0], edited);
+    EXPECT_EQ((*edited)["cycles"], "max");
+    open_dialog<RenameModal>(*app)->close();
+}
+
+TEST_F(LaunchFlow, ChangeExeOnAFolderWithoutExecutablesSaysSo) {
+    install_fake_dosbox();
+    const fs::path game = make_game("cdgame", {"disc1.iso"});
+    start("[" + entry_json("cdgame", "CD Game", game, "") + "]");
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    app->context_menu->actions()[2]->trigger();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].title, "Error");
+    EXPECT_EQ(platform.messages[0].text, "No executables found in game directory.");
+}
+
+TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    write_file(dir / "elsewhere" / "EVIL.EXE", "MZ");
+    start("[" + entry_json("doom", "Doom", game, "") + "]");
+    app->_on_exe_picked(app->library[0], dir / "elsewhere" / "EVIL.EXE", game);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "");
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+}
+
+// The real emulator, headless: a batch file in a sub-folder of a folder whose
+// path holds a blank, and a disc game whose batch file copies from D: to C:.
+class RealDosbox : public test::AppFixture {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        fs::copy_file(fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf", paths().DOSBOX_CONF);
+    }
+};
+
+TEST_F(RealDosbox, RunsABatchFileAndEnds) {
+    const fs::path game = dir / "my games" / "hello";
+    write_file(game / "BIN" / "RUN.BAT", "@echo off\r\necho hello> C:\\OUT.TXT\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("hello", "Hello", game.string()));
+    e["exe_path"] = "BIN/RUN.BAT";
+    start("[" + e.dump() + "]");
+    ASSERT_TRUE(app->dosbox);
+    click_row(0);
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
+    EXPECT_EQ(read_file(game / "BIN" / "OUT.TXT"), "hello\r\n");
+    QTest::qWait(50);
+    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);  // DOSBox ended with code 0
+}
+
+TEST_F(RealDosbox, RunsFromTheDiscImageAndEnds) {
+    const fs::path disc = dir / "disc";
+    write_file(disc / "DATA.TXT", "from the disc\r\n");
+    write_file(disc / "INSTALL.BAT", "@echo off\r\ncopy D:\\DATA.TXT C:\\COPIED.TXT\r\n");
+    const fs::path game = dir / "cd game";
+    fs::create_directories(game);
+    ASSERT_EQ(test::shell("genisoimage -quiet -o " + test::shell_quote((game / "disc 1.iso").string()) + " " +
+                          test::shell_quote(disc.string())),
+              0);
+    Json e = Json::parse(test::AppFixture::game_json("cdgame", "CD Game", game.string()));
+    e["cd_isos"] = {(game / "disc 1.iso").string()};
+    e["cd_mount"] = true;
+    e["cd_exe"] = "INSTALL.BAT";
+    start("[" + e.dump() + "]");
+    click_row(0);
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
+    EXPECT_EQ(read_file(game / "COPIED.TXT"), "from the disc\r\n");
+}
+
+}  // namespace
+}  // namespace tavrin
