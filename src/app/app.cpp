@@ -273,7 +273,7 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
                                        "QMenu::item:selected { background: %3; color: %2; }"
                                        "QMenu::separator { height: 1px; background: %4; }")
                             .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
-    menu->addAction(QStringLiteral("\u270f  Rename"));
+    menu->addAction(QStringLiteral("\u270f  Rename"), this, [this, entry] { _rename_game(entry); });
     menu->addAction(QStringLiteral("\u2699  Game Settings"));
     menu->addAction(QStringLiteral("\U0001f504  Change EXE"));
     menu->addSeparator();

@@ -51,6 +51,9 @@ public:
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
 
+    // Dialog commands (dialogs/dialog_commands.cpp).
+    void _rename_game(const Entry& entry);
+
     // Widgets, for the window's own handlers and for tests.
     QListWidget* listbox = nullptr;
     QLineEdit* search_box = nullptr;
