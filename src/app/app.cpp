@@ -123,12 +123,7 @@ QWidget* App::_build_buttons() {
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(14, 0, 14, 4);
     layout->setSpacing(0);
-    auto make = [bar](const QString& label) {
-        auto* button = new QPushButton(label, bar);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        return button;
-    };
+    auto make = [bar](const QString& label) { return ui::pill_button(label, bar); };
     btn_launch = make(QStringLiteral("\u25b6  Launch"));
     btn_add_zip = make(QStringLiteral("\uff0b  Add Zip"));
     btn_add_cd = make(QStringLiteral("\U0001f4bf  Add CD"));
@@ -160,8 +155,7 @@ void App::_refresh_list(const QString& query) {
         if (!needle.isEmpty() && !name.toLower().contains(needle)) {
             continue;
         }
-        auto* item = new QListWidgetItem(QStringLiteral("  ") + name, listbox);
-        item->setBackground(QColor(_filtered_indices.size() % 2 == 0 ? ui::LIST_BG : ui::ALT_ROW_BG));
+        ui::add_row(*listbox, name);
         _filtered_indices.push_back(i);
     }
     btn_launch->setEnabled(false);
@@ -284,7 +278,7 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
                                        "QMenu::item:selected { background: %3; color: %2; }"
                                        "QMenu::separator { height: 1px; background: %4; }")
                             .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
-    menu->addAction(QStringLiteral("\u270f  Rename"));
+    menu->addAction(QStringLiteral("\u270f  Rename"), this, [this, entry] { _rename_game(entry); });
     menu->addAction(QStringLiteral("\u2699  Game Settings"));
     menu->addAction(QStringLiteral("\U0001f504  Change EXE"), this, [this, entry] { _show_exe_picker(entry); });
     menu->addSeparator();

@@ -60,6 +60,9 @@ public:
     void _show_exe_picker(const Entry& entry);
     void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
+    // Dialog commands (dialogs/dialog_commands.cpp).
+    void _rename_game(const Entry& entry);
+
     // Widgets, for the window's own handlers and for tests.
     QListWidget* listbox = nullptr;
     QLineEdit* search_box = nullptr;

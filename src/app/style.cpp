@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -70,8 +71,21 @@ QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent) {
     return frame;
 }
 
+QPushButton* pill_button(const QString& label, QWidget* parent) {
+    auto* button = new QPushButton(label, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void add_row(QListWidget& list, const QString& text) {
+    auto* item = new QListWidgetItem(QStringLiteral("  ") + text, &list);
+    item->setBackground(QColor(list.row(item) % 2 == 0 ? LIST_BG : ALT_ROW_BG));
+}
+
 void style_dialog(QWidget& dialog, int width, int height) {
     dialog.setWindowFlag(Qt::Window, true);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, true);
     dialog.setObjectName(QStringLiteral("dialog"));
     dialog.setAttribute(Qt::WA_StyledBackground, true);
     dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; }").arg(BG));

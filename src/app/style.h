@@ -6,6 +6,7 @@ class QApplication;
 class QFont;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace tavrin::ui {
@@ -37,8 +38,16 @@ void style_entry(QLineEdit& entry, int font_points, int extra_height);
 // focus highlight, single selection. Returns the frame holding it.
 QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent);
 
+// A flat Pill button (the look comes from the application's style).
+QPushButton* pill_button(const QString& label, QWidget* parent);
+
+// Appends a row showing `text` after two spaces, on the background its
+// position calls for: LIST_BG for even rows, ALT_ROW_BG for odd ones.
+void add_row(QListWidget& list, const QString& text);
+
 // A dialog window: BG background, fixed size, a separate top-level window
-// owned by `parent`.
+// owned by `parent`. Each opening builds a new dialog, so a closed one is
+// deleted.
 void style_dialog(QWidget& dialog, int width, int height);
 
 // Gives an opened dialog the raise and the keyboard focus.

@@ -1,0 +1,127 @@
+#include "dialogs/dialog_layout.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/style.h"
+
+namespace tavrin::ui {
+
+namespace {
+
+// Return in a picker's list, or a double-click of the left button on one of
+// its rows, confirms. Other buttons and the empty space below the rows do
+// not, whatever the desktop's single-click activation setting.
+class PickerConfirmKeys : public QObject {
+public:
+    PickerConfirmKeys(QListWidget& list, std::function<void()> confirm)
+        : QObject(&list), list_(list), confirm_(std::move(confirm)) {
+        list.installEventFilter(this);
+        list.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &list_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                confirm_();
+                return true;
+            }
+        }
+        if (watched == list_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            QListWidgetItem* item = list_.itemAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && item != nullptr) {
+                list_.setCurrentItem(item);
+                confirm_();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QListWidget& list_;
+    std::function<void()> confirm_;
+};
+
+}  // namespace
+
+QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
+    dialog.setWindowTitle(shape.title);
+    style_dialog(dialog, shape.width, shape.height);
+
+    auto* prompt = new QLabel(shape.prompt, &dialog);
+    prompt->setFont(ui_font(11));
+    prompt->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(TEXT, BG));
+    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (shape.prompt_wrap_width > 0) {
+        prompt->setWordWrap(true);
+        prompt->setFixedWidth(shape.prompt_wrap_width);
+    }
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(16, shape.space_above_prompt, 16, 0);
+    layout->setSpacing(0);
+    layout->addWidget(prompt, 0, Qt::AlignLeft);
+    layout->addSpacing(shape.space_below_prompt);
+    return layout;
+}
+
+QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
+                            std::function<void()> on_confirm, std::function<void()> on_dismiss) {
+    auto* confirm = pill_button(confirm_label, &dialog);
+    auto* dismiss = pill_button(dismiss_label, &dialog);
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, [on_confirm = std::move(on_confirm)] { on_confirm(); });
+    QObject::connect(dismiss, &QPushButton::clicked, &dialog, [on_dismiss = std::move(on_dismiss)] { on_dismiss(); });
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(confirm);
+    row->addSpacing(8);
+    row->addWidget(dismiss);
+    row->addStretch(1);
+    return row;
+}
+
+QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
+                         std::function<void()> confirm) {
+    QVBoxLayout* layout = dialog_layout(dialog, shape);
+    auto* list = new QListWidget();
+    layout->addWidget(framed_list(*list, list_points, &dialog), 1);
+    // The list scrolls with the wheel and the keyboard only.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const QString& row : rows) {
+        add_row(*list, row);
+    }
+    new PickerConfirmKeys(*list, confirm);
+
+    layout->addSpacing(12);
+    layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"),
+                                     std::move(confirm), [&dialog] { dialog.close(); }));
+    layout->addSpacing(14);
+
+    list->setCurrentRow(0);
+    list->setFocus();
+    present_dialog(dialog);
+    return list;
+}
+
+void close_with_selected_row(QWidget& dialog, const QListWidget& list, const std::function<void(size_t)>& confirm) {
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const auto row = static_cast<size_t>(list.row(selected.front()));
+    dialog.close();
+    confirm(row);
+}
+
+}  // namespace tavrin::ui

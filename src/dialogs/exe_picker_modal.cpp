@@ -1,0 +1,85 @@
+#include "dialogs/exe_picker_modal.h"
+
+#include <QFile>
+#include <QListWidget>
+
+#include "common/fs_paths.h"
+#include "dialogs/dialog_layout.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An executable as the user knows it: below the game folder when it lies
+// there, otherwise its whole path.
+QString exe_row_text(const fs::path& exe, const fs::path& dest) {
+    fs::path shown = relative_inside(exe, dest);
+    if (shown.empty()) {
+        shown = exe;
+    }
+    return QFile::decodeName(shown.make_preferred().c_str());
+}
+
+}  // namespace
+
+ExePickerModal::ExePickerModal(QWidget* parent, std::vector<fs::path> exes, fs::path dest, Entry entry,
+                               OnConfirm on_confirm)
+    : QWidget(parent),
+      exes_(std::move(exes)),
+      dest_(std::move(dest)),
+      entry_(std::move(entry)),
+      on_confirm_(std::move(on_confirm)) {
+    QStringList rows;
+    for (const fs::path& exe : exes_) {
+        rows << exe_row_text(exe, dest_);
+    }
+    list_ = ui::open_picker(*this,
+                            {.title = QStringLiteral("Choose Executable"),
+                             .width = 460,
+                             .height = 320,
+                             .prompt = QStringLiteral("Multiple executables found.\nSelect the correct one to launch:"),
+                             .space_above_prompt = 16,
+                             .space_below_prompt = 8},
+                            11, rows, [this] { _confirm(); });
+}
+
+void ExePickerModal::_confirm() {
+    // The callback gets the path itself, not the text of its row.
+    ui::close_with_selected_row(*this, *list_,
+                                [on_confirm = on_confirm_, entry = entry_, exes = exes_, dest = dest_](size_t row) {
+                                    on_confirm(entry, exes[row], dest);
+                                });
+}
+
+IsoExePickerModal::IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry,
+                                     OnConfirm on_confirm)
+    : QWidget(parent),
+      exe_candidates_(std::move(exe_candidates)),
+      entry_(std::move(entry)),
+      on_confirm_(std::move(on_confirm)) {
+    QStringList rows;
+    for (const std::string& name : exe_candidates_) {
+        rows << QString::fromStdString(name);
+    }
+    list_ = ui::open_picker(
+        *this,
+        {.title = QStringLiteral("Select Game Executable"),
+         .width = 420,
+         .height = 300,
+         .prompt = QStringLiteral("Executables found on disc \u2014 select the one that runs the game:"),
+         .space_above_prompt = 16,
+         .space_below_prompt = 8,
+         .prompt_wrap_width = 380},
+        12, rows, [this] { _confirm(); });
+}
+
+void IsoExePickerModal::_confirm() {
+    ui::close_with_selected_row(*this, *list_,
+                                [on_confirm = on_confirm_, entry = entry_, names = exe_candidates_](size_t row) {
+                                    on_confirm(entry, names[row]);
+                                });
+}
+
+}  // namespace tavrin

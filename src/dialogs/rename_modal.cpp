@@ -1,0 +1,75 @@
+#include "dialogs/rename_modal.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/style.h"
+#include "dialogs/dialog_layout.h"
+
+namespace tavrin {
+
+RenameModal::RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::function<void()> then)
+    : QWidget(parent), entry_(std::move(entry)), on_save_(std::move(on_save)), then_(std::move(then)) {
+    QVBoxLayout* layout = ui::dialog_layout(*this, {.title = QStringLiteral("Name Your Game"),
+                                                    .width = 420,
+                                                    .height = 160,
+                                                    .prompt = QStringLiteral("Give this game a name for your library:"),
+                                                    .space_above_prompt = 18,
+                                                    .space_below_prompt = 6});
+    // The current name starts wholly selected, so typing replaces it.
+    entry_edit_ = new QLineEdit(QString::fromStdString(entry_name(*entry_)), this);
+    ui::style_entry(*entry_edit_, 13, 6);
+    entry_edit_->selectAll();
+    entry_edit_->installEventFilter(this);
+    layout->addWidget(entry_edit_);
+    layout->addSpacing(12);
+    layout->addLayout(ui::dialog_buttons(
+        *this, QStringLiteral("OK"), QStringLiteral("Skip"), [this] { _save(); }, [this] { _skip(); }));
+    layout->addStretch(1);
+
+    entry_edit_->setFocus();
+    ui::present_dialog(*this);
+}
+
+void RenameModal::_save() {
+    const QString typed = entry_edit_->text().trimmed();
+    const std::string new_name = typed.isEmpty() ? entry_name(*entry_) : typed.toStdString();
+    // Closing schedules this dialog's deletion: take what the callbacks need
+    // first.
+    const OnSave on_save = on_save_;
+    const Entry entry = entry_;
+    const std::function<void()> then = then_;
+    close();
+    on_save(entry, new_name);
+    if (then) {
+        then();
+    }
+}
+
+void RenameModal::_skip() {
+    const std::function<void()> then = then_;
+    close();
+    if (then) {
+        then();
+    }
+}
+
+bool RenameModal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == entry_edit_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                _save();
+                return true;
+            case Qt::Key_Escape:
+                _skip();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tavrin
