@@ -10,6 +10,7 @@
 #include "dialogs/rename_modal.h"
 #include "library/library_file.h"
 #include "support/app_fixture.h"
+#include "support/dialog_driver.h"
 
 namespace tavrin {
 namespace {
@@ -157,8 +158,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
           entry_json("keen", "Keen", dir / "games-link" / "keen", "") + "]");
 
     // Double-click the third row: no executable yet, so the picker opens.
-    const QRect rect = app->listbox->visualItemRect(app->listbox->item(2));
-    QTest::mouseDClick(app->listbox->viewport(), Qt::LeftButton, {}, rect.center());
+    test::double_click_row(app->listbox, 2, Qt::LeftButton);
     ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(platform.messages.empty());
@@ -226,11 +226,13 @@ TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {
     const fs::path game = make_game("doom", {"DOOM.EXE"});
     write_file(dir / "elsewhere" / "EVIL.EXE", "MZ");
     start("[" + entry_json("doom", "Doom", game, "") + "]");
+    const std::string before = read_file(paths().LIBRARY_FILE);
     app->_on_exe_picked(app->library[0], dir / "elsewhere" / "EVIL.EXE", game);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "error");
     EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "");
-    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
 }
 
 // The real emulator, headless: a batch file in a sub-folder of a folder whose
