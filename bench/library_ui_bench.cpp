@@ -1,5 +1,9 @@
 // Start-up of the main window over a large library, against an empty one,
 // and one save of that library.
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -34,21 +38,64 @@ Library make_library(int count) {
     return lib;
 }
 
+// The program's start-up as a user meets it: a fresh process brings up Qt,
+// builds the main window over the library and shows it filled.
 void StartUp(benchmark::State& state) {
     test::TempDir dir;
     const Paths paths = make_paths(dir.path(), dir.path());
     if (state.range(0) > 0) {
         write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
     }
-    test::ScriptedPlatform platform;
     for (auto _ : state) {
-        App app(paths, platform);
-        app.root()->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(app.library.size());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int argc = 1;
+            char name[] = "tavrin_linux";
+            char* argv[] = {name, nullptr};
+            QApplication qt_app(argc, argv);
+            ui::install_app_style(qt_app);
+            test::ScriptedPlatform platform;
+            App app(paths, platform);
+            app.root()->show();
+            QApplication::processEvents();
+            std::_Exit(app.library.size() == static_cast<size_t>(state.range(0)) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the window did not come up with the library");
+            break;
+        }
     }
 }
-BENCHMARK(StartUp)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUp)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadLibraryFile(benchmark::State& state) {
+    test::TempDir dir;
+    write_library_file(dir / "library.json", make_library(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(load_library_file(dir / "library.json"));
+    }
+}
+BENCHMARK(LoadLibraryFile)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void RefreshList(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication qt_app(argc, argv);
+    test::TempDir dir;
+    const Paths paths = make_paths(dir.path(), dir.path());
+    write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
+    test::ScriptedPlatform platform;
+    App app(paths, platform);
+    app.root()->show();
+    for (auto _ : state) {
+        app._refresh_list();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(RefreshList)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void SaveLibrary(benchmark::State& state) {
     test::TempDir dir;
@@ -63,9 +110,9 @@ BENCHMARK(SaveLibrary)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavrin::ui::install_app_style(app);
     benchmark::Initialize(&argc, argv);
+    // Start-up runs first: it forks, which must happen before this process
+    // has a QApplication of its own.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -109,12 +109,16 @@ QWidget* App::_build_list() {
     layout->addWidget(search_box);
     layout->addSpacing(6);
 
-    listbox = new QListWidget();
+    listbox = new QListView();
+    list_model = new ui::GameListModel(listbox);
+    listbox->setModel(list_model);
+    listbox->setUniformItemSizes(true);
+    listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listbox->viewport()->installEventFilter(this);
-    connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
+    connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _on_select(); });
     return area;
 }
 
@@ -147,26 +151,27 @@ QWidget* App::_build_buttons() {
 }
 
 void App::_refresh_list(const QString& query) {
-    listbox->clear();
     _filtered_indices.clear();
+    std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
     for (size_t i = 0; i < library.size(); ++i) {
         const QString name = QString::fromStdString(entry_name(*library[i]));
         if (!needle.isEmpty() && !name.toLower().contains(needle)) {
             continue;
         }
-        ui::add_row(*listbox, name);
+        rows.push_back(QStringLiteral("  ") + name);
         _filtered_indices.push_back(i);
     }
+    list_model->set_rows(std::move(rows));
     btn_launch->setEnabled(false);
 }
 
 std::optional<size_t> App::_get_selected_lib_index() const {
-    const QList<QListWidgetItem*> selected = listbox->selectedItems();
+    const QModelIndexList selected = listbox->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         return std::nullopt;
     }
-    const int row = listbox->row(selected.front());
+    const int row = selected.front().row();
     if (row < 0 || static_cast<size_t>(row) >= _filtered_indices.size()) {
         return std::nullopt;
     }
@@ -183,7 +188,7 @@ QString App::search_text() const {
     return text == PLACEHOLDER ? QString() : text;
 }
 
-void App::_on_select() { btn_launch->setEnabled(!listbox->selectedItems().isEmpty()); }
+void App::_on_select() { btn_launch->setEnabled(listbox->selectionModel()->hasSelection()); }
 
 void App::_on_search() { _refresh_list(search_text()); }
 
@@ -209,7 +214,7 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick &&
-        listbox->itemAt(mouse->position().toPoint()) != nullptr) {
+        listbox->indexAt(mouse->position().toPoint()).isValid()) {
         // The first click of the two has selected the row.
         _launch_selected();
         return false;
@@ -259,15 +264,12 @@ bool App::_search_box_event(QEvent* event) {
 }
 
 void App::_show_context_menu(const QPoint& viewport_pos) {
-    QListWidgetItem* item = listbox->itemAt(viewport_pos);
-    if (item == nullptr || item->isHidden()) {
+    const QModelIndex index = listbox->indexAt(viewport_pos);
+    if (!index.isValid()) {
         return;
     }
-    const int row = listbox->row(item);
-    listbox->clearSelection();
-    item->setSelected(true);
-    listbox->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-    const Entry entry = library[_filtered_indices[static_cast<size_t>(row)]];
+    listbox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    const Entry entry = library[_filtered_indices[static_cast<size_t>(index.row())]];
 
     auto* menu = new QMenu(root_);
     menu->setAttribute(Qt::WA_DeleteOnClose);

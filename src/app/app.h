@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/game_list_model.h"
 #include "app/platform.h"
 #include "common/paths.h"
 #include "launch/emulator.h"
@@ -16,7 +17,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -64,7 +65,8 @@ public:
     void _rename_game(const Entry& entry);
 
     // Widgets, for the window's own handlers and for tests.
-    QListWidget* listbox = nullptr;
+    QListView* listbox = nullptr;
+    ui::GameListModel* list_model = nullptr;
     QLineEdit* search_box = nullptr;
     QPushButton* btn_launch = nullptr;
     QPushButton* btn_add_zip = nullptr;

@@ -49,7 +49,7 @@ void style_entry(QLineEdit& entry, int font_points, int extra_height) {
     entry.setPalette(pal);
 }
 
-QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent) {
+QWidget* framed_list(QListView& list, int font_points, QWidget* parent) {
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("listFrame"));
     frame->setAttribute(Qt::WA_StyledBackground, true);
@@ -64,9 +64,9 @@ QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent) {
     list.setFocusPolicy(Qt::StrongFocus);
     list.setSelectionMode(QAbstractItemView::SingleSelection);
     list.setAttribute(Qt::WA_MacShowFocusRect, false);
-    list.setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; outline: 0; }"
-                                      "QListWidget::item { color: %2; }"
-                                      "QListWidget::item:selected { background: %3; color: %2; }")
+    list.setStyleSheet(QStringLiteral("QListView { background: %1; color: %2; border: none; outline: 0; }"
+                                      "QListView::item { color: %2; }"
+                                      "QListView::item:selected { background: %3; color: %2; }")
                            .arg(LIST_BG, TEXT, SEL_BG));
     return frame;
 }
@@ -80,8 +80,10 @@ QPushButton* pill_button(const QString& label, QWidget* parent) {
 
 void add_row(QListWidget& list, const QString& text) {
     auto* item = new QListWidgetItem(QStringLiteral("  ") + text, &list);
-    item->setBackground(QColor(list.row(item) % 2 == 0 ? LIST_BG : ALT_ROW_BG));
+    item->setBackground(QColor(row_background(list.row(item))));
 }
+
+const QString& row_background(int row) { return row % 2 == 0 ? LIST_BG : ALT_ROW_BG; }
 
 void style_dialog(QWidget& dialog, int width, int height) {
     dialog.setWindowFlag(Qt::Window, true);

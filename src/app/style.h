@@ -5,6 +5,7 @@
 class QApplication;
 class QFont;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -36,7 +37,7 @@ void style_entry(QLineEdit& entry, int font_points, int extra_height);
 
 // A list in a two-pixel BORDER frame: LIST_BG rows, SEL_BG selection, no
 // focus highlight, single selection. Returns the frame holding it.
-QWidget* framed_list(QListWidget& list, int font_points, QWidget* parent);
+QWidget* framed_list(QListView& list, int font_points, QWidget* parent);
 
 // A flat Pill button (the look comes from the application's style).
 QPushButton* pill_button(const QString& label, QWidget* parent);
@@ -44,6 +45,9 @@ QPushButton* pill_button(const QString& label, QWidget* parent);
 // Appends a row showing `text` after two spaces, on the background its
 // position calls for: LIST_BG for even rows, ALT_ROW_BG for odd ones.
 void add_row(QListWidget& list, const QString& text);
+
+// The background of a list row: LIST_BG for even rows, ALT_ROW_BG for odd.
+const QString& row_background(int row);
 
 // A dialog window: BG background, fixed size, a separate top-level window
 // owned by `parent`. Each opening builds a new dialog, so a closed one is

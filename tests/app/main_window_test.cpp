@@ -1,6 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -21,7 +21,9 @@ protected:
         }
         start(json + "]");
     }
-    QColor row_colour(int row) const { return app->listbox->item(row)->background().color(); }
+    QColor row_colour(int row) const {
+        return app->listbox->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
+    }
     QColor search_colour() const { return app->search_box->palette().color(QPalette::Text); }
 };
 

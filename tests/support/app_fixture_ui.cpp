@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 namespace tavrin::test {
@@ -30,21 +30,22 @@ std::string AppFixture::game_json(const std::string& id, const std::string& name
 
 QStringList AppFixture::rows() const {
     QStringList out;
-    for (int i = 0; i < app->listbox->count(); ++i) {
-        out << app->listbox->item(i)->text();
+    const QAbstractItemModel* model = app->listbox->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        out << model->index(i, 0).data().toString();
     }
     return out;
 }
 
 void AppFixture::click_row(int row) {
-    QListWidget* list = app->listbox;
-    const QRect rect = list->visualItemRect(list->item(row));
+    QListView* list = app->listbox;
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void AppFixture::right_click_row(int row) {
-    QListWidget* list = app->listbox;
-    const QRect rect = list->visualItemRect(list->item(row));
+    QListView* list = app->listbox;
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rect.center());
 }
 

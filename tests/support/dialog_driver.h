@@ -3,7 +3,7 @@
 #include <QString>
 #include <Qt>
 
-class QListWidget;
+class QAbstractItemView;
 class QPushButton;
 class QWidget;
 
@@ -20,7 +20,7 @@ void type_text(const QString& text);
 
 // The dialog's button with that label, or null.
 QPushButton* button(QWidget* dialog, const QString& label);
-void double_click_row(QListWidget* list, int row, Qt::MouseButton mouse_button);
+void double_click_row(QAbstractItemView* list, int row, Qt::MouseButton mouse_button);
 
 // Lets closed dialogs (deleted on close) go away.
 void delete_closed_windows();

@@ -29,10 +29,10 @@ QPushButton* button(QWidget* dialog, const QString& label) {
     return nullptr;
 }
 
-void double_click_row(QListWidget* list, int row, Qt::MouseButton mouse_button) {
+void double_click_row(QAbstractItemView* list, int row, Qt::MouseButton mouse_button) {
     // As a window system delivers it: the second press comes with the
     // double-click.
-    const QPoint at = list->visualItemRect(list->item(row)).center();
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
     QWidget* viewport = list->viewport();
     QTest::mouseClick(viewport, mouse_button, {}, at);
     QTest::mousePress(viewport, mouse_button, {}, at);
