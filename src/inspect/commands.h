@@ -26,4 +26,8 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
+
+// extract ARCHIVE DEST: unpacks as the import does, with the tools folder
+// beside this program; lists what DEST then holds.
+int cmd_extract(const Args& args);
 }  // namespace tavrin::inspect

@@ -38,6 +38,7 @@ struct Subcommand {
 
 constexpr Subcommand SUBCOMMANDS[] = {
     {"", "", nullptr},
+    {"extract", "ARCHIVE DEST", cmd_extract},
 };
 
 int usage() {
