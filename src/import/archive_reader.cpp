@@ -13,6 +13,7 @@
 #include "common/fs_paths.h"
 #include "import/dest_guard.h"
 #include "import/extract.h"
+#include "import/thread_utf8_locale.h"
 
 namespace tavrin {
 
@@ -96,7 +97,11 @@ public:
     Unpacker(fs::path dest, archive* writer) : dest_(std::move(dest)), writer_(writer) {}
 
     void unpack(archive* reader, archive_entry* entry) {
-        const fs::path rel = member_path_inside(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+        const char* name = archive_entry_pathname(entry);
+        if (name == nullptr) {
+            fail(reader);  // a name that could not be decoded; the reader says why
+        }
+        const fs::path rel = member_path_inside(name);
         if (rel.empty()) {
             return;
         }
@@ -210,9 +215,12 @@ private:
 }  // namespace
 
 void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InProcessFormat format) {
+    const ThreadUtf8Locale utf8_names;
     Archive reader(archive_read_new(), archive_read_free);
     if (format == InProcessFormat::Zip) {
         archive_read_support_format_zip(reader.get());
+        // Names not marked as UTF-8 are in the DOS code page.
+        archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP437");
     } else {
         archive_read_support_format_tar(reader.get());
         archive_read_support_filter_gzip(reader.get());

@@ -82,7 +82,8 @@ std::optional<fs::path> find_tool(const fs::path& in_tools_folder, std::initiali
     }
     for (const char* name : names) {
         if (std::optional<fs::path> found = find_on_path(name)) {
-            return fs::absolute(*found, ec);
+            const fs::path full = fs::absolute(*found, ec);
+            return ec ? *found : full;
         }
     }
     return std::nullopt;

@@ -178,6 +178,25 @@ TEST_F(ExtractTest, HostileZipNamesLandInsideTheDestination) {
                                                  "dest/outside/keep.txt"}));
 }
 
+TEST_F(ExtractTest, NonAsciiNamesComeOutAsUtf8WhateverTheLocale) {
+    // UTF-8 names as marked in the ZIP and stored by tar; a name without the
+    // mark, as DOS archivers wrote it, is in code page 437 (0x82 is é).
+    const std::string cafe = "caf\xC3\xA9/\xC3\xA9t\xC3\xA9.exe";
+    test::write_archive(archive("utf8.zip"), ArchiveKind::Zip, {file_member(cafe, "z")});
+    test::write_archive(archive("utf8.tar"), ArchiveKind::Tar, {file_member(cafe, "t")});
+    test::write_file(tmp_ / "dos" / "DOS\x82.EXE", "d");
+    ASSERT_EQ(test::shell("cd " + test::shell_quote((tmp_ / "dos").string()) + " && zip -q " +
+                          test::shell_quote(archive("dos.zip").string()) + " *"),
+              0);
+
+    extract(archive("utf8.zip"));
+    extract(archive("dos.zip"));
+    EXPECT_EQ(test::read_file(dest() / cafe), "z");
+    EXPECT_EQ(test::read_file(dest() / "DOS\xC3\xA9.EXE"), "d");
+    extract(archive("utf8.tar"));
+    EXPECT_EQ(test::read_file(dest() / cafe), "t");
+}
+
 TEST_F(ExtractTest, TarLinksLeadingOutAreNotCreated) {
     test::write_archive(archive("links.tar"), ArchiveKind::Tar,
                         {file_member("sub/file.txt", "f"), symlink_member("etc", "/etc"),

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "import/thread_utf8_locale.h"
+
 namespace tavrin::test {
 
 Member file_member(std::string name, std::string content, int mode) {
@@ -27,9 +29,7 @@ void check(archive* a, int rc) {
     }
 }
 
-}  // namespace
-
-void write_archive(const std::filesystem::path& file, ArchiveKind kind, const std::vector<Member>& members) {
+void write_members(const std::filesystem::path& file, ArchiveKind kind, const std::vector<Member>& members) {
     std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
     archive* w = a.get();
     if (kind == ArchiveKind::Zip) {
@@ -78,6 +78,13 @@ void write_archive(const std::filesystem::path& file, ArchiveKind kind, const st
         }
     }
     check(w, archive_write_close(w));
+}
+
+}  // namespace
+
+void write_archive(const std::filesystem::path& file, ArchiveKind kind, const std::vector<Member>& members) {
+    const ThreadUtf8Locale utf8_names;  // the names are UTF-8
+    write_members(file, kind, members);
 }
 
 }  // namespace tavrin::test
