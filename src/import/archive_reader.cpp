@@ -59,33 +59,45 @@ bool read_ok(int rc) {
     return rc == ARCHIVE_OK || rc == ARCHIVE_WARN;
 }
 
+// DOS and Windows archivers separate folders with "\\".
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
 
-// A hard link's target as written is absolute or climbs above the archive's
-// top with "..".
-bool name_leaves(std::string_view name) {
-    if (name.empty() || is_separator(name[0]) || (name.size() >= 2 && name[1] == ':')) {
-        return true;
-    }
-    int depth = 0;
+bool has_drive_letter(std::string_view name) {
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// Calls `visit` with each part of a member name between separators.
+template <typename Visit>
+void for_each_part(std::string_view name, Visit visit) {
     for (size_t i = 0; i <= name.size();) {
         size_t j = i;
         while (j < name.size() && !is_separator(name[j])) {
             ++j;
         }
-        const std::string_view part = name.substr(i, j - i);
+        visit(name.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+// A hard link's target as written is absolute or climbs above the archive's
+// top with "..".
+bool name_leaves(std::string_view name) {
+    if (name.empty() || is_separator(name[0]) || has_drive_letter(name)) {
+        return true;
+    }
+    int depth = 0;
+    bool leaves = false;
+    for_each_part(name, [&](std::string_view part) {
         if (part == "..") {
-            if (--depth < 0) {
-                return true;
-            }
+            leaves = leaves || --depth < 0;
         } else if (!part.empty() && part != ".") {
             ++depth;
         }
-        i = j + 1;
-    }
-    return false;
+    });
+    return leaves;
 }
 
 bool lstat_ok(const fs::path& p, struct stat& st) {
@@ -213,6 +225,19 @@ private:
 };
 
 }  // namespace
+
+fs::path member_path_inside(std::string_view name) {
+    if (has_drive_letter(name)) {
+        name.remove_prefix(2);
+    }
+    fs::path rel;
+    for_each_part(name, [&](std::string_view part) {
+        if (!part.empty() && part != "." && part != "..") {
+            rel /= part;
+        }
+    });
+    return rel;
+}
 
 void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InProcessFormat format) {
     const ThreadUtf8Locale utf8_names;

@@ -141,26 +141,6 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
 
 }  // namespace
 
-fs::path member_path_inside(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-        name.remove_prefix(2);
-    }
-    fs::path rel;
-    for (size_t i = 0; i <= name.size();) {
-        size_t j = name.find_first_of("/\\", i);
-        if (j == std::string_view::npos) {
-            j = name.size();
-        }
-        const std::string_view part = name.substr(i, j - i);
-        if (!part.empty() && part != "." && part != "..") {
-            rel /= part;
-        }
-        i = j + 1;
-    }
-    return rel;
-}
-
 void extract_archive(const fs::path& archive, const fs::path& dest, const Paths& paths) {
     switch (choose_method(archive)) {
     case Method::Zip:
