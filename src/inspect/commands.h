@@ -30,5 +30,8 @@ std::optional<std::string> take_option(Args& args, const std::string& name);
 int print_launch_command(const Args& args);
 // detect DIR STEM: the ranked executables of a game folder with their scores.
 int detect(const Args& args);
+// extract ARCHIVE DEST: unpacks as the import does, with the tools folder
+// beside this program; lists what DEST then holds.
+int cmd_extract(const Args& args);
 
 }  // namespace tavrin::inspect

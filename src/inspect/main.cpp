@@ -39,14 +39,13 @@ struct Subcommand {
 constexpr Subcommand SUBCOMMANDS[] = {
     {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", print_launch_command},
     {"detect", "DIR STEM", detect},
+    {"extract", "ARCHIVE DEST", cmd_extract},
 };
 
 int usage() {
     std::cerr << "usage: tavrin_inspect SUBCOMMAND ARGS...\n";
     for (const Subcommand& sub : SUBCOMMANDS) {
-        if (sub.run != nullptr) {
-            std::cerr << "  tavrin_inspect " << sub.name << ' ' << sub.usage << '\n';
-        }
+        std::cerr << "  tavrin_inspect " << sub.name << ' ' << sub.usage << '\n';
     }
     return 1;
 }
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
         return usage();
     }
     for (const Subcommand& sub : SUBCOMMANDS) {
-        if (sub.run != nullptr && sub.name == argv[1]) {
+        if (sub.name == argv[1]) {
             try {
                 return sub.run(Args(argv + 2, argv + argc));
             } catch (const std::exception& e) {

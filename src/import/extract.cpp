@@ -1,0 +1,161 @@
+#include "import/extract.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/process.h"
+#include "import/archive_reader.h"
+#include "import/dest_guard.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Method { Zip, Tar, SevenZip, Rar };
+
+std::string ascii_lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// From the last dot on, when that dot is neither the first nor the last
+// character of the name; as written.
+std::string last_extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return name.substr(dot);
+}
+
+// Every dot-separated part after the first, leading dots ignored; lower case.
+std::vector<std::string> all_extensions(const std::string& name) {
+    std::vector<std::string> out;
+    size_t dot = name.find_first_not_of('.');
+    while (dot != std::string::npos && (dot = name.find('.', dot)) != std::string::npos) {
+        const size_t next = name.find('.', dot + 1);
+        out.push_back(ascii_lower(name.substr(dot, next == std::string::npos ? std::string::npos : next - dot)));
+        dot = next;
+    }
+    return out;
+}
+
+Method choose_method(const fs::path& archive) {
+    const std::string name = archive.filename().string();
+    const std::string suffix = last_extension(name);
+    const std::string last = ascii_lower(suffix);
+    if (last == ".zip") {
+        return Method::Zip;
+    }
+    if (last == ".7z") {
+        return Method::SevenZip;
+    }
+    if (last == ".rar") {
+        return Method::Rar;
+    }
+    if (last == ".gz" || last == ".tgz") {
+        return Method::Tar;
+    }
+    for (const std::string& ext : all_extensions(name)) {
+        if (ext == ".tar") {
+            return Method::Tar;
+        }
+    }
+    throw ExtractionError("Unsupported archive format: " + suffix);
+}
+
+// The tool in the tools folder when a file is there, else the first of
+// `names` on PATH; by its full path.
+std::optional<fs::path> find_tool(const fs::path& in_tools_folder, std::initializer_list<const char*> names) {
+    std::error_code ec;
+    if (fs::is_regular_file(in_tools_folder, ec)) {
+        return in_tools_folder;
+    }
+    for (const char* name : names) {
+        if (std::optional<fs::path> found = find_on_path(name)) {
+            const fs::path full = fs::absolute(*found, ec);
+            return ec ? *found : full;
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs a tool with its output captured and no input (an archive that asks
+// for a password then fails instead of waiting). Whatever the outcome, the
+// destination is swept afterwards.
+ProcessResult run_tool(const std::vector<std::string>& argv, const fs::path& dest) {
+    ProcessResult result = run_process(argv, ProcessIo::Capture);
+    if (!result.started) {
+        throw ExtractionError(result.start_error + ": " + argv.front());
+    }
+    sweep_destination(dest);
+    return result;
+}
+
+ProcessResult run_7zip(const fs::path& tool, const fs::path& archive, const fs::path& dest) {
+    return run_tool({tool.string(), "x", archive.string(), "-o" + dest.string(), "-y"}, dest);
+}
+
+void extract_7z(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+    const std::optional<fs::path> tool = find_tool(paths.TOOLS_7ZA, {"7z", "7za", "7zr"});
+    if (!tool) {
+        throw ExtractionError("7za not found. Place a compiled 7za binary in the tools/ folder.");
+    }
+    // A link left in the folder by an earlier run would let the tool write
+    // through it.
+    sweep_destination(dest);
+    const ProcessResult result = run_7zip(*tool, archive, dest);
+    if (!result.succeeded()) {
+        throw ExtractionError("7z extraction failed: " + (result.err.empty() ? result.out : result.err));
+    }
+}
+
+void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+    const std::optional<fs::path> seven_zip = find_tool(paths.TOOLS_7ZA, {"7z", "7za"});
+    const std::optional<fs::path> unrar = find_tool(paths.TOOLS_UNRAR, {"unrar", "rar"});
+    sweep_destination(dest);
+    if (seven_zip && run_7zip(*seven_zip, archive, dest).succeeded()) {
+        return;
+    }
+    if (unrar) {
+        std::error_code ec;
+        fs::create_directories(dest, ec);
+        if (ec) {
+            throw ExtractionError(ec.message() + ": " + dest.string());
+        }
+        if (run_tool({unrar->string(), "x", "-y", archive.string(), dest.string() + "/"}, dest).succeeded()) {
+            return;
+        }
+    }
+    throw ExtractionError("RAR extraction failed. Place a compiled 7za in tools/ or ensure unrar is installed.");
+}
+
+}  // namespace
+
+void extract_archive(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+    switch (choose_method(archive)) {
+    case Method::Zip:
+        unpack_in_process(archive, dest, InProcessFormat::Zip);
+        break;
+    case Method::Tar:
+        unpack_in_process(archive, dest, InProcessFormat::Tar);
+        break;
+    case Method::SevenZip:
+        extract_7z(archive, dest, paths);
+        break;
+    case Method::Rar:
+        extract_rar(archive, dest, paths);
+        break;
+    }
+}
+
+}  // namespace tavrin

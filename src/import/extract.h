@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/paths.h"
+
+namespace tavrin {
+
+// A failed extraction; what() is the text shown to the user.
+struct ExtractionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Unpacks a game archive into `dest` (which may already exist; members
+// overwrite files of the same name). The archive's name decides the method:
+// ZIP and tar (plain, gzip, bzip2 or xz) are read in process; 7z goes to the
+// 7-Zip tool, RAR to the 7-Zip tool and then the unrar tool, each looked for
+// in the tools folder of `paths` first and then on PATH. Nothing is written
+// outside `dest`, and no link inside it is left leading out of it.
+// Throws ExtractionError carrying the text for the user.
+void extract_archive(const std::filesystem::path& archive, const std::filesystem::path& dest, const Paths& paths);
+
+// Where an archive member lands, relative to the destination: a drive letter
+// and leading separators are removed, empty, "." and ".." components dropped
+// ("a/../../b" gives "a/b"). "/" and "\" both separate folders. Empty when
+// nothing is left.
+std::filesystem::path member_path_inside(std::string_view name);
+
+}  // namespace tavrin
