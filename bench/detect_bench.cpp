@@ -15,6 +15,7 @@
 #include <string>
 
 #include "import/exe_detection.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -33,11 +34,6 @@ constexpr int LINK_EVERY = 40;        // of the candidates, a few are links
 class GameTree {
 public:
     GameTree() {
-        std::string pattern = (fs::temp_directory_path() / "tavrin-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        base_ = pattern;
         root_ = base_ / "bigame";
         int file_number = 0;
         int candidate_number = 0;
@@ -70,17 +66,13 @@ public:
             }
         }
     }
-    ~GameTree() {
-        std::error_code ec;
-        fs::remove_all(base_, ec);
-    }
     GameTree(const GameTree&) = delete;
     GameTree& operator=(const GameTree&) = delete;
 
     const fs::path& root() const { return root_; }
 
 private:
-    fs::path base_;
+    tavrin::test::TempDir base_;
     fs::path root_;
 };
 

@@ -25,6 +25,7 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "import/extract.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -95,16 +96,12 @@ void check(archive* a, int rc) {
 }
 
 struct Archives {
-    fs::path folder;
+    tavrin::test::TempDir dir;
+    const fs::path& folder = dir.path();
     fs::path zip;
     fs::path tar_xz;
 
     Archives() {
-        std::string pattern = (fs::temp_directory_path() / "tavrin-extract-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        folder = pattern;
         zip = folder / "game.zip";
         tar_xz = folder / "game.tar.xz";
         const Clock::time_point start = Clock::now();
@@ -114,10 +111,6 @@ struct Archives {
         const std::chrono::duration<double> zip_s = zip_done - start;
         const std::chrono::duration<double> xz_s = Clock::now() - zip_done;
         std::fprintf(stderr, "packed the ZIP in %.1f s and the tar.xz in %.1f s\n", zip_s.count(), xz_s.count());
-    }
-    ~Archives() {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
     // Sizes vary from 0.2x to 1.8x of the mean; the same content in both.
