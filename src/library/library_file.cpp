@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <simdjson.h>
+
 namespace tavrin {
 
 namespace fs = std::filesystem;
@@ -18,8 +20,61 @@ std::string serialize_library(const Library& library) {
     return array.dump(2, ' ', true, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// simdjson reads a large library file many times faster than the JSON
+// library's own parser; the records are then built from its document.
+Json to_record(simdjson::dom::element element) {
+    switch (element.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            const simdjson::dom::object fields(element);
+            Json object = Json::object();
+            object.get_ref<Json::object_t&>().reserve(fields.size());
+            for (const auto field : fields) {
+                // A name given twice keeps its first place and its last value.
+                object[std::string(field.key)] = to_record(field.value);
+            }
+            return object;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            Json array = Json::array();
+            for (const auto item : simdjson::dom::array(element)) {
+                array.push_back(to_record(item));
+            }
+            return array;
+        }
+        case simdjson::dom::element_type::STRING:
+            return std::string(std::string_view(element));
+        case simdjson::dom::element_type::INT64:
+            return int64_t(element);
+        case simdjson::dom::element_type::UINT64:
+            return uint64_t(element);
+        case simdjson::dom::element_type::DOUBLE:
+            return double(element);
+        case simdjson::dom::element_type::BOOL:
+            return bool(element);
+        case simdjson::dom::element_type::NULL_VALUE:
+            break;
+    }
+    return nullptr;
+}
+
+std::optional<Json> parse_fast(const std::string& text) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return to_record(root);
+}
+
+}  // namespace
+
 std::optional<Library> parse_library(const std::string& text) {
-    Json doc = Json::parse(text, nullptr, false);
+    // What simdjson turns down (numbers beyond 64 bits among them) the JSON
+    // library still reads as it would.
+    std::optional<Json> fast = parse_fast(text);
+    Json doc = fast ? std::move(*fast) : Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         return std::nullopt;
     }
