@@ -26,4 +26,7 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
+int exodos_key_command(const Args& args);
+int exodos_lookup_command(const Args& args);
+int exodos_search_command(const Args& args);
 }  // namespace tavrin::inspect

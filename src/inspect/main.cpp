@@ -37,7 +37,9 @@ struct Subcommand {
 };
 
 constexpr Subcommand SUBCOMMANDS[] = {
-    {"", "", nullptr},
+    {"key", "NAME", exodos_key_command},
+    {"lookup", "NAME [--db FILE]", exodos_lookup_command},
+    {"search", "QUERY [--db FILE]", exodos_search_command},
 };
 
 int usage() {
