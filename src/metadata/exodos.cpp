@@ -19,7 +19,7 @@ namespace {
 
 constexpr size_t MIN_OVERLAP = 5;
 constexpr size_t MIN_TOKEN = 3;
-// The full database's size, to size the key index once.
+// Room for the full database's records from the start.
 constexpr size_t EXPECTED_RECORDS = 8192;
 
 // Noise words, each only as a whole word. The boundaries are spelled out as
@@ -40,20 +40,23 @@ const pcre2_code* noise_pattern() {
 
 bool is_key_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Unicode lower-casing into a buffer the caller reuses; titles are nearly
-// always ASCII, which needs no decoding.
-void lower_into(std::string_view text, std::string& out) {
-    if (!is_ascii(text)) {
-        out = utf8_lower(text);
-        return;
-    }
+// The text lower-cased by Unicode rules for matching against words of a-z
+// and 0-9: every character whose lower case is not ASCII becomes a blank,
+// as no such word can hold it. Runs for nearly every title of the file.
+void lower_ascii_into(std::string_view text, std::string& out) {
     out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.clear();
+            for (char32_t code_point : utf8_decode(text)) {
+                const char32_t lowered = to_lower_char(code_point);
+                out.push_back(lowered < 0x80 ? static_cast<char>(lowered) : ' ');
+            }
+            return;
+        }
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
 }
 
 void drop_non_key_chars(std::string& text) {
@@ -110,6 +113,9 @@ std::string remove_noise(const std::string& lowered) {
     }
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
         pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
+    if (!match) {
+        return lowered;
+    }
     const auto subject = reinterpret_cast<PCRE2_SPTR>(lowered.data());
     std::string out;
     PCRE2_SIZE start = 0;
@@ -129,7 +135,7 @@ std::string remove_noise(const std::string& lowered) {
 struct RawRecord {
     std::string_view key;
     std::string_view title;  // empty when absent or not text
-    std::string_view json;   // the record's text in the file
+    size_t start = 0;        // where the record's text begins in the file
     bool is_object = false;
 };
 
@@ -144,10 +150,13 @@ simdjson::error_code object_to_json(ondemand::object object, Json& out) {
         if (auto error = field.unescaped_key().get(name)) {
             return error;
         }
-        // A name written twice keeps its first place and its last value.
-        if (auto error = to_json(field.value().value_unsafe(), out[std::string(name)])) {
+        // A name written twice: the first counts, as for the keys of "games"
+        // and the title.
+        Json value;
+        if (auto error = to_json(field.value().value_unsafe(), value)) {
             return error;
         }
+        out.emplace(std::string(name), std::move(value));
     }
     return simdjson::SUCCESS;
 }
@@ -228,10 +237,18 @@ simdjson::error_code to_json(ondemand::value value, Json& out) {
     return simdjson::INCORRECT_TYPE;
 }
 
-// A key written twice keeps its first place and its last record, as in any
-// map read from JSON; the later places are marked for removal. Open
-// addressing: this runs on every call, where a node-based map would cost as
-// much as the rest of the walk.
+// Keys are short: a simple hash inline beats the library's.
+size_t fnv1a(std::string_view text) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(hash);
+}
+
+// A key written twice: the first counts, and the later places are marked for
+// removal. Open addressing: this runs on every call, where a node-based map
+// would cost as much as the rest of the walk.
 void merge_repeated_keys(std::vector<RawRecord>& records) {
     constexpr uint32_t EMPTY = UINT32_MAX;
     size_t capacity = 16;
@@ -240,17 +257,45 @@ void merge_repeated_keys(std::vector<RawRecord>& records) {
     }
     std::vector<uint32_t> slots(capacity, EMPTY);
     for (uint32_t i = 0; i < records.size(); ++i) {
-        size_t slot = std::hash<std::string_view>{}(records[i].key) & (capacity - 1);
+        size_t slot = fnv1a(records[i].key) & (capacity - 1);
         while (slots[slot] != EMPTY && records[slots[slot]].key != records[i].key) {
             slot = (slot + 1) & (capacity - 1);
         }
         if (slots[slot] == EMPTY) {
             slots[slot] = i;
         } else {
-            records[slots[slot]] = records[i];
             records[i].is_object = false;
         }
     }
+}
+
+// The length of the object at the start of the text, up to its closing
+// brace; nothing when the text ends first. Brackets in strings do not count.
+// The walk skipped the record unread, and the parse of this span checks it.
+std::optional<size_t> object_length(std::string_view text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            // On to the closing quote: one after an even number of backslashes.
+            size_t backslashes = 1;
+            while (backslashes % 2 != 0) {
+                i = text.find('"', i + 1);
+                if (i == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                backslashes = 0;
+                while (text[i - 1 - backslashes] == '\\') {
+                    ++backslashes;
+                }
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
 }
 
 bool at_end(ondemand::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }
@@ -287,13 +332,18 @@ public:
 
     // The record's members as one JSON value; nothing when its text is broken.
     std::optional<ExodosMatch> materialize(const RawRecord& record) {
+        const std::string_view rest = std::string_view(text_).substr(record.start);
+        const std::optional<size_t> length = object_length(rest);
+        if (!length) {
+            return std::nullopt;
+        }
         // The record's text lies inside the padded file text, so the padding
         // the parser needs is there.
-        const size_t capacity = text_.size() + simdjson::SIMDJSON_PADDING - (record.json.data() - text_.data());
+        const size_t capacity = rest.size() + simdjson::SIMDJSON_PADDING;
         ondemand::document doc;
         ondemand::object object;
         ExodosMatch match{std::string(record.key), Json()};
-        if (parsers_.record.iterate(record.json.data(), record.json.size(), capacity).get(doc) ||
+        if (parsers_.record.iterate(rest.data(), *length, capacity).get(doc) ||
             doc.get_object().get(object) || object_to_json(object, match.record) || !at_end(doc)) {
             return std::nullopt;
         }
@@ -324,6 +374,7 @@ private:
         if (auto error = doc_.get_object().get(top)) {
             return error;
         }
+        bool seen_games = false;
         for (auto field : top) {
             std::string_view name;
             ondemand::value value;
@@ -333,11 +384,11 @@ private:
             if (auto error = field.value().get(value)) {
                 return error;
             }
-            if (name != "games") {
+            // As with every name written twice, the first "games" counts.
+            if (name != "games" || seen_games) {
                 continue;
             }
-            // A later "games" replaces an earlier one, as in any map.
-            records_.clear();
+            seen_games = true;
             ondemand::json_type type{};
             if (auto error = value.type().get(type)) {
                 return error;
@@ -371,8 +422,9 @@ private:
         return simdjson::SUCCESS;
     }
 
-    // Finds the record's title and the span of its text, reading each member
-    // once; other members are skipped unread.
+    // Finds where the record starts and its title. Reading stops at the
+    // title, and the rest of the record is skipped unread: on every call this
+    // walk is most of the work after parsing.
     simdjson::error_code walk_record(ondemand::value value, RawRecord& record) {
         ondemand::json_type type{};
         if (auto error = value.type().get(type)) {
@@ -382,7 +434,7 @@ private:
             return simdjson::SUCCESS;
         }
         record.is_object = true;
-        const std::string_view first_token = value.raw_json_token();
+        record.start = static_cast<size_t>(value.raw_json_token().data() - text_.data());
         ondemand::object object;
         if (auto error = value.get_object().get(object)) {
             return error;
@@ -395,27 +447,18 @@ private:
             if (auto error = is_title_member(field.value_unsafe()).get(is_title)) {
                 return error;
             }
-            if (!is_title) {
-                continue;
-            }
-            ondemand::value title = field.value_unsafe().value();
-            ondemand::json_type title_type{};
-            if (auto error = title.type().get(title_type)) {
-                return error;
-            }
-            record.title = {};
-            if (title_type == ondemand::json_type::string) {
-                if (auto error = title.get_string().get(record.title)) {
+            if (is_title) {
+                ondemand::value title = field.value_unsafe().value();
+                ondemand::json_type title_type{};
+                if (auto error = title.type().get(title_type)) {
                     return error;
                 }
+                if (title_type == ondemand::json_type::string) {
+                    return title.get_string().get(record.title);
+                }
+                return simdjson::SUCCESS;
             }
         }
-        // The object is read to its end: the walk stands on the token after it.
-        const char* after = nullptr;
-        if (auto error = doc_.current_location().get(after)) {
-            return error;
-        }
-        record.json = std::string_view(first_token.data(), static_cast<size_t>(after - first_token.data()));
         return simdjson::SUCCESS;
     }
 
@@ -460,13 +503,17 @@ const RawRecord* containment_match(const std::vector<RawRecord>& records, const 
                                    const std::string& simple) {
     const RawRecord* best = nullptr;
     long long best_score = 0;
+    // Without noise words the two keys are the same, and one test is enough.
+    std::vector<const std::string*> tried;
+    for (const std::string* q : {&key, &simple}) {
+        if (q->size() >= MIN_OVERLAP && (tried.empty() || *q != *tried.front())) {
+            tried.push_back(q);
+        }
+    }
     std::string title_key;
     for (const RawRecord& record : records) {
         bool title_key_known = false;  // only worked out when the key does not decide
-        for (const std::string* q : {&key, &simple}) {
-            if (q->size() < MIN_OVERLAP) {
-                continue;
-            }
+        for (const std::string* q : tried) {
             bool hit = contains(record.key, *q) || contains(*q, record.key);
             if (!hit) {
                 if (!title_key_known) {
@@ -500,7 +547,7 @@ const RawRecord* containment_match(const std::vector<RawRecord>& records, const 
 // letters and digits of the name, when the name has at least two.
 const RawRecord* token_match(const std::vector<RawRecord>& records, std::string_view name) {
     std::string spaced;
-    lower_into(name, spaced);
+    lower_ascii_into(name, spaced);
     std::replace_if(spaced.begin(), spaced.end(), [](char c) { return !is_key_char(static_cast<unsigned char>(c)); }, ' ');
     std::vector<std::string_view> tokens;
     for (size_t start = 0; start < spaced.size();) {
@@ -515,7 +562,7 @@ const RawRecord* token_match(const std::vector<RawRecord>& records, std::string_
     }
     std::string title;
     const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& record) {
-        lower_into(record.title, title);
+        lower_ascii_into(record.title, title);
         return std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); });
     });
     return it == records.end() ? nullptr : &*it;
@@ -551,9 +598,7 @@ bool flag_or_true(const Json& record, const char* field) {
 }  // namespace
 
 std::string exodos_key(std::string_view name) {
-    std::string lowered;
-    lower_into(name, lowered);
-    std::string key = remove_noise(lowered);
+    std::string key = remove_noise(utf8_lower(name));
     drop_non_key_chars(key);
     return key;
 }

@@ -23,9 +23,9 @@ struct ExodosMatch {
     Json record;
 };
 
-// The members of "games" in database order, each key once (a key written
-// twice keeps its first place and its last record). Records that are not
-// objects are left out.
+// The members of "games" in database order, each key once. Where an object
+// names a member twice (a key of "games", a record's title or any other
+// member), the first one counts. Records that are not objects are left out.
 std::vector<ExodosMatch> load_exodos(const std::filesystem::path& db_file);
 
 // Lower-cased name without noise words (dos, win, cd, v2, 1994, ...) and

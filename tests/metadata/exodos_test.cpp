@@ -181,12 +181,12 @@ TEST_F(ExodosDb, ChangedFileTakesEffectAtTheNextCall) {
 TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {
     const auto games = load_exodos(db(R"({"version": 3, "games": {
         "zeta": {"title": "Zeta", "ems": false, "cycles": 3000, "dosbox": {"z": 1, "a": [1, 2.5, null, "x\u00e9"]}},
-        "alpha": {"cycles": "auto", "title": "Alpha"}
+        "alpha": {"cycles": "auto", "title": "Alpha", "note": "a } ] and \" {"}
     }, "after": {}})"));
     ASSERT_EQ(keys_of(games), (std::vector<std::string>{"zeta", "alpha"}));
     EXPECT_EQ(games[0].record.dump(),
               R"({"title":"Zeta","ems":false,"cycles":3000,"dosbox":{"z":1,"a":[1,2.5,null,"xé"]}})");
-    EXPECT_EQ(games[1].record.dump(), R"({"cycles":"auto","title":"Alpha"})");
+    EXPECT_EQ(games[1].record.dump(), R"({"cycles":"auto","title":"Alpha","note":"a } ] and \" {"})");
 }
 
 // Every damaged database reads as empty, or loses only the damaged record.
@@ -211,7 +211,7 @@ TEST_F(ExodosDb, BadDatabasesNeverFailACaller) {
          {"doom2"}},
         {"a title that is not text", R"({"games": {"doom": {"title": 1993}, "doom2": {"title": ["DOOM"]}}})",
          {"doom", "doom2"}, "doom"},
-        {"a key written twice", R"({"games": {"doom": {"title": "A"}, "doom2": {}, "doom": {"title": "DOOM"}}})",
+        {"a key written twice", R"({"games": {"doom": {"title": "DOOM"}, "doom2": {}, "doom": 7}})",
          {"doom", "doom2"}, "doom"},
     };
     for (const Case& c : cases) {
@@ -232,10 +232,18 @@ TEST_F(ExodosDb, TitleThatIsNotTextCountsAsAbsent) {
     EXPECT_EQ(exodos_title(load_exodos(file).front().record), std::nullopt);
 }
 
-TEST_F(ExodosDb, KeyWrittenTwiceKeepsItsFirstPlaceAndLastRecord) {
-    const auto games = load_exodos(db(R"({"games": {"doom": {"title": "A"}, "x": {}, "doom": {"title": "B"}}})"));
+TEST_F(ExodosDb, NameWrittenTwiceCountsOnceTheFirstTime) {
+    const auto file = db(R"({"games": {
+        "doom": {"cycles": 1, "title": "Alpha", "title": "Beta", "cycles": 2},
+        "x": {},
+        "doom": {"title": "Gamma"}
+    }, "games": {"y": {}}})");
+    const auto games = load_exodos(file);
     ASSERT_EQ(keys_of(games), (std::vector<std::string>{"doom", "x"}));
-    EXPECT_EQ(exodos_title(games[0].record), "B");
+    EXPECT_EQ(games[0].record.dump(), R"({"cycles":1,"title":"Alpha"})");
+    EXPECT_EQ(keys_of(search_exodos(file, "alpha")), std::vector<std::string>{"doom"});
+    EXPECT_EQ(keys_of(search_exodos(file, "beta")), std::vector<std::string>{});
+    EXPECT_EQ(keys_of(search_exodos(file, "gamma")), std::vector<std::string>{});
 }
 
 TEST(ExodosRecord, ReadersOfTheFieldsImportsAndTheDialogUse) {
