@@ -122,6 +122,9 @@ std::string make_main_title(Random& rng) {
         case 3: t.append(rng.pick(NOUNS)).append(" ").append(rng.pick(NOUNS)); break;
         default: t.append(rng.pick(PLACES)).append(" ").append(rng.pick(NOUNS)); break;
     }
+    if (t[0] >= 'a' && t[0] <= 'z') {  // "the Abyss Knight" starts a title
+        t[0] = static_cast<char>(t[0] - 'a' + 'A');
+    }
     if (rng.chance(25)) {
         t.append(rng.pick(SEQUELS));
     }
