@@ -12,9 +12,12 @@ namespace tavrin {
 
 // The ExoDOS database: a read-only JSON file whose member "games" maps lookup
 // keys to game records. Every function reads the file anew, so a changed file
-// takes effect at the next call, and holds no state, so any thread may call
-// it. A missing or unusable file counts as an empty database: nothing here
-// throws or reports.
+// takes effect at the next call, and keeps nothing of it between calls, so
+// any thread may call it. A missing or unusable file (unreadable, not UTF-8,
+// not JSON, not an object at the top, no "games" object) counts as an empty
+// database: nothing here throws or reports. Lookup and search read a record
+// whole only when they hand it out, so damage inside a record they pass over
+// goes unnoticed by them; load_exodos reads every record.
 
 // One member of "games": its lookup key and its record (an object, members in
 // file order).
@@ -53,6 +56,7 @@ bool exodos_ems(const Json& record);
 // As text; empty when absent.
 std::string exodos_exe(const Json& record);
 
+// false, null, 0, "", [] and {} are false; every other value is true.
 bool json_truth(const Json& value);
 
 }  // namespace tavrin
