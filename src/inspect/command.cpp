@@ -11,7 +11,7 @@ namespace tavrin::inspect {
 
 namespace fs = std::filesystem;
 
-int print_launch_command(const Args& given) {
+int inspect_command(const Args& given) {
     Args args = given;
     const std::optional<std::string> dosbox = take_option(args, "--dosbox");
     const std::optional<std::string> asset_dir = take_option(args, "--asset-dir");

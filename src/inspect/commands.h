@@ -27,11 +27,17 @@ std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
-int print_launch_command(const Args& args);
+int inspect_command(const Args& args);
 // detect DIR STEM: the ranked executables of a game folder with their scores.
-int detect(const Args& args);
+int inspect_detect(const Args& args);
 // extract ARCHIVE DEST: unpacks as the import does, with the tools folder
 // beside this program; lists what DEST then holds.
-int cmd_extract(const Args& args);
+int inspect_extract(const Args& args);
+// key NAME: the two keys a name is looked up by.
+int inspect_key(const Args& args);
+// lookup NAME [--db FILE]: the database record a name finds, or null.
+int inspect_lookup(const Args& args);
+// search QUERY [--db FILE]: every record whose title holds the query.
+int inspect_search(const Args& args);
 
 }  // namespace tavrin::inspect

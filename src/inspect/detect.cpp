@@ -6,7 +6,7 @@
 
 namespace tavrin::inspect {
 
-int detect(const Args& args) {
+int inspect_detect(const Args& args) {
     if (args.size() != 2) {
         throw UserError("usage: tavrin_inspect detect DIR STEM");
     }

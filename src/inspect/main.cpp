@@ -37,9 +37,12 @@ struct Subcommand {
 };
 
 constexpr Subcommand SUBCOMMANDS[] = {
-    {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", print_launch_command},
-    {"detect", "DIR STEM", detect},
-    {"extract", "ARCHIVE DEST", cmd_extract},
+    {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", inspect_command},
+    {"detect", "DIR STEM", inspect_detect},
+    {"extract", "ARCHIVE DEST", inspect_extract},
+    {"key", "NAME", inspect_key},
+    {"lookup", "NAME [--db FILE]", inspect_lookup},
+    {"search", "QUERY [--db FILE]", inspect_search},
 };
 
 int usage() {

@@ -10,7 +10,7 @@ namespace tavrin::inspect {
 
 namespace fs = std::filesystem;
 
-int cmd_extract(const Args& args) {
+int inspect_extract(const Args& args) {
     if (args.size() != 2) {
         throw UserError("usage: tavrin_inspect extract ARCHIVE DEST");
     }

@@ -1,0 +1,105 @@
+// Lookup and search on a database of the full ExoDOS file's size, each call
+// reading and parsing the file anew, against reading and parsing alone. On a
+// shared machine, compare within one run with
+// --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "metadata/exodos.h"
+#include "support/exodos_generator.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace tavrin;
+
+const std::filesystem::path& database() {
+    static const test::TempDir dir;
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path path = dir / "master_games.json";
+        test::write_file(path, test::generate_exodos_database());
+        return path;
+    }();
+    return file;
+}
+
+void BM_ReadOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        simdjson::padded_string text = simdjson::padded_string::load(database().string()).value();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+// Reading and walking every key and title with simdjson On-Demand, a parser
+// kept across calls: the fastest way to see the whole file.
+void BM_ReadParseOnDemand(benchmark::State& state) {
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        simdjson::padded_string text = simdjson::padded_string::load(database().string()).value();
+        simdjson::ondemand::document doc = parser.iterate(text);
+        size_t titles = 0;
+        for (auto game : doc["games"].get_object()) {
+            benchmark::DoNotOptimize(game.unescaped_key().value());
+            std::string_view title = game.value()["title"].get_string();
+            titles += title.size();
+        }
+        benchmark::DoNotOptimize(titles);
+    }
+}
+
+void BM_ReadParseDom(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc = parser.load(database().string());
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void BM_ReadParseNlohmann(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(database());
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(in));
+    }
+}
+
+void BM_LoadExodos(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(load_exodos(database()));
+    }
+}
+
+void BM_Search(benchmark::State& state, const char* query) {
+    size_t matches = 0;
+    for (auto _ : state) {
+        matches = search_exodos(database(), query).size();
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+
+void BM_Lookup(benchmark::State& state, const char* name) {
+    bool found = false;
+    for (auto _ : state) {
+        found = lookup_exodos(database(), name).has_value();
+    }
+    state.counters["found"] = found;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParseOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParseDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParseNlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadExodos)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, 3_chars, "dra")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, 5_chars, "ninja")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, 10_chars, "wing comma")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lookup, exact, "Wing Commander 3 (CD version)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lookup, containment, "Wing Commander 3 Deluxe")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lookup, token, "Hell on Earth")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lookup, miss, "Qwzx Vortigaunt Plumbus")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+// The games database: the keys of a name, the record a name finds, and the
+// records a query lists.
+#include "common/paths.h"
+#include "inspect/commands.h"
+#include "metadata/exodos.h"
+
+namespace tavrin::inspect {
+
+namespace {
+
+// The one text argument of a subcommand, after its options are taken out.
+std::string single_argument(const Args& args, const char* what) {
+    if (args.size() != 1) {
+        throw UserError(std::string("expected one ") + what);
+    }
+    return args.front();
+}
+
+std::filesystem::path database_file(Args& args) {
+    const std::optional<std::string> db = take_option(args, "--db");
+    return db ? std::filesystem::path(*db) : paths_for_executable().EXODOS_FILE;
+}
+
+Json match_json(const ExodosMatch& match) { return Json{{"key", match.key}, {"record", match.record}}; }
+
+}  // namespace
+
+int inspect_key(const Args& args) {
+    const std::string name = single_argument(args, "NAME");
+    return print_json(Json{{"exodos_key", exodos_key(name)}, {"simple_key", _simple_key(name)}});
+}
+
+int inspect_lookup(const Args& arguments) {
+    Args args = arguments;
+    const std::filesystem::path db = database_file(args);
+    const std::optional<ExodosMatch> match = lookup_exodos(db, single_argument(args, "NAME"));
+    return print_json(match ? match_json(*match) : Json(nullptr));
+}
+
+int inspect_search(const Args& arguments) {
+    Args args = arguments;
+    const std::filesystem::path db = database_file(args);
+    Json matches = Json::array();
+    for (const ExodosMatch& match : search_exodos(db, single_argument(args, "QUERY"))) {
+        matches.push_back(match_json(match));
+    }
+    return print_json(matches);
+}
+
+}  // namespace tavrin::inspect

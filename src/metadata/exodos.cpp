@@ -1,0 +1,704 @@
+#include "metadata/exodos.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "common/utf8.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+namespace ondemand = simdjson::ondemand;
+
+namespace {
+
+constexpr size_t MIN_OVERLAP = 5;
+constexpr size_t MIN_TOKEN = 3;
+// Room for the full database's records from the start.
+constexpr size_t EXPECTED_RECORDS = 8192;
+
+// Noise words, each only as a whole word. The boundaries are spelled out as
+// "not next to a letter, digit or underscore" (Unicode classes) rather than
+// \b, whose word class differs between PCRE2 releases (10.43 added marks).
+constexpr const char* NOISE_PATTERN =
+    "(?<![\\p{L}\\p{N}_])(?:dos|win|windows|gog|cd|cdrom|version|v\\d+|19\\d\\d|20\\d\\d)(?![\\p{L}\\p{N}_])";
+
+const pcre2_code* noise_pattern() {
+    static const pcre2_code* const code = [] {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(NOISE_PATTERN), PCRE2_ZERO_TERMINATED,
+                             PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+    }();
+    return code;
+}
+
+bool is_key_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The text lower-cased by Unicode rules for matching against words of a-z
+// and 0-9: every character whose lower case is not ASCII becomes a blank,
+// as no such word can hold it. Runs for nearly every title of the file.
+void lower_ascii_into(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.clear();
+            for (char32_t code_point : utf8_decode(text)) {
+                const char32_t lowered = to_lower_char(code_point);
+                out.push_back(lowered < 0x80 ? static_cast<char>(lowered) : ' ');
+            }
+            return;
+        }
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+}
+
+void drop_non_key_chars(std::string& text) {
+    std::erase_if(text, [](char c) { return !is_key_char(static_cast<unsigned char>(c)); });
+}
+
+// What each byte of ASCII text adds to a key: its lower-case form when it is a
+// letter or digit, NOT_KEPT otherwise; NOT_ASCII marks the start of a longer
+// UTF-8 sequence.
+constexpr char NOT_KEPT = 0;
+constexpr char NOT_ASCII = 1;
+constexpr std::array<char, 256> KEY_CHAR_OF = [] {
+    std::array<char, 256> table{};
+    for (int c = 0x80; c < 0x100; ++c) {
+        table[c] = NOT_ASCII;
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        table[static_cast<unsigned char>(c)] = c;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = c;
+    }
+    for (char c = '0'; c <= '9'; ++c) {
+        table[static_cast<unsigned char>(c)] = c;
+    }
+    return table;
+}();
+
+// Runs for every title of the file, hence the single table-driven pass over
+// ASCII text.
+void simple_key_into(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    size_t length = 0;
+    for (char c : text) {
+        const char kept = KEY_CHAR_OF[static_cast<unsigned char>(c)];
+        if (kept == NOT_ASCII) {
+            out.clear();
+            for (char32_t code_point : utf8_decode(text)) {
+                const char32_t lowered = to_lower_char(code_point);
+                if (is_key_char(lowered)) {
+                    out.push_back(static_cast<char>(lowered));
+                }
+            }
+            return;
+        }
+        out[length] = kept;
+        length += kept != NOT_KEPT;
+    }
+    out.resize(length);
+}
+
+std::string remove_noise(const std::string& lowered) {
+    const pcre2_code* code = noise_pattern();
+    if (code == nullptr) {
+        return lowered;
+    }
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
+        pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
+    if (!match) {
+        return lowered;
+    }
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(lowered.data());
+    std::string out;
+    PCRE2_SIZE start = 0;
+    // The pattern never matches empty text, so each match moves on.
+    while (start < lowered.size() &&
+           pcre2_match(code, subject, lowered.size(), start, PCRE2_NO_UTF_CHECK, match.get(), nullptr) >= 0) {
+        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
+        out.append(lowered, start, span[0] - start);
+        start = span[1];
+    }
+    out.append(lowered, start);
+    return out;
+}
+
+// A record as the walk over the file found it: views into the file's text and
+// the parser's string buffer, valid while its Database lives.
+struct RawRecord {
+    std::string_view key;
+    std::string_view title;  // empty when absent or not text
+    size_t start = 0;        // where the record's text begins in the file
+    bool is_object = false;
+};
+
+simdjson::error_code to_json(ondemand::value value, Json& out);
+
+simdjson::error_code object_to_json(ondemand::object object, Json& out) {
+    constexpr size_t TYPICAL_MEMBERS = 16;
+    out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(TYPICAL_MEMBERS);
+    for (auto field : object) {
+        std::string_view name;
+        if (auto error = field.unescaped_key().get(name)) {
+            return error;
+        }
+        // A name written twice: the first counts, as for the keys of "games"
+        // and the title.
+        Json value;
+        if (auto error = to_json(field.value().value_unsafe(), value)) {
+            return error;
+        }
+        out.emplace(std::string(name), std::move(value));
+    }
+    return simdjson::SUCCESS;
+}
+
+simdjson::error_code number_to_json(ondemand::value value, Json& out) {
+    ondemand::number_type type{};
+    if (value.get_number_type().get(type) == simdjson::SUCCESS) {
+        if (type == ondemand::number_type::signed_integer) {
+            int64_t n = 0;
+            auto error = value.get_int64().get(n);
+            out = n;
+            return error;
+        }
+        if (type == ondemand::number_type::unsigned_integer) {
+            uint64_t n = 0;
+            auto error = value.get_uint64().get(n);
+            out = n;
+            return error;
+        }
+    }
+    // Fractions, and integers too large for 64 bits.
+    double d = 0;
+    auto error = value.get_double().get(d);
+    out = d;
+    return error;
+}
+
+simdjson::error_code to_json(ondemand::value value, Json& out) {
+    ondemand::json_type type{};
+    if (auto error = value.type().get(type)) {
+        return error;
+    }
+    switch (type) {
+        case ondemand::json_type::object: {
+            ondemand::object object;
+            if (auto error = value.get_object().get(object)) {
+                return error;
+            }
+            return object_to_json(object, out);
+        }
+        case ondemand::json_type::array: {
+            ondemand::array array;
+            if (auto error = value.get_array().get(array)) {
+                return error;
+            }
+            out = Json::array();
+            for (auto item : array) {
+                Json element;
+                ondemand::value item_value;
+                if (auto error = item.get(item_value)) {
+                    return error;
+                }
+                if (auto error = to_json(item_value, element)) {
+                    return error;
+                }
+                out.push_back(std::move(element));
+            }
+            return simdjson::SUCCESS;
+        }
+        case ondemand::json_type::string: {
+            std::string_view text;
+            auto error = value.get_string().get(text);
+            out = std::string(text);
+            return error;
+        }
+        case ondemand::json_type::number:
+            return number_to_json(value, out);
+        case ondemand::json_type::boolean: {
+            bool flag = false;
+            auto error = value.get_bool().get(flag);
+            out = flag;
+            return error;
+        }
+        case ondemand::json_type::null:
+            out = nullptr;
+            return value.is_null().error();
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
+// Keys are short: a simple hash inline beats the library's.
+size_t fnv1a(std::string_view text) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(hash);
+}
+
+// A key written twice: the first counts, and the later places are marked for
+// removal. Open addressing: this runs on every call, where a node-based map
+// would cost as much as the rest of the walk.
+void merge_repeated_keys(std::vector<RawRecord>& records) {
+    constexpr uint32_t EMPTY = UINT32_MAX;
+    size_t capacity = 16;
+    while (capacity < 2 * records.size()) {
+        capacity *= 2;
+    }
+    std::vector<uint32_t> slots(capacity, EMPTY);
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        size_t slot = fnv1a(records[i].key) & (capacity - 1);
+        while (slots[slot] != EMPTY && records[slots[slot]].key != records[i].key) {
+            slot = (slot + 1) & (capacity - 1);
+        }
+        if (slots[slot] == EMPTY) {
+            slots[slot] = i;
+        } else {
+            records[i].is_object = false;
+        }
+    }
+}
+
+// The length of the object at the start of the text, up to its closing
+// brace; nothing when the text ends first. Brackets in strings do not count.
+// The walk skipped the record unread, and the parse of this span checks it.
+std::optional<size_t> object_length(std::string_view text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            // On to the closing quote: one after an even number of backslashes.
+            size_t backslashes = 1;
+            while (backslashes % 2 != 0) {
+                i = text.find('"', i + 1);
+                if (i == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                backslashes = 0;
+                while (text[i - 1 - backslashes] == '\\') {
+                    ++backslashes;
+                }
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool at_end(ondemand::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }
+
+// The parsers' buffers grow to the size of the file. Each thread keeps its
+// own across calls so that a call does not pay for fresh memory; they hold
+// nothing of a file once a call has returned.
+struct Parsers {
+    ondemand::parser file;
+    ondemand::parser record;
+};
+
+Parsers& thread_parsers() {
+    thread_local Parsers parsers;
+    return parsers;
+}
+
+// One reading of the database file: its text, the parser that the records'
+// views point into, and the members of "games" in database order with each
+// key once. A file that cannot be read or is not a JSON object holds no
+// records. One Database at a time per thread, as they share the thread's
+// parsers.
+class Database {
+public:
+    explicit Database(const fs::path& file) : parsers_(thread_parsers()) {
+        if (simdjson::padded_string::load(file.string()).get(text_) != simdjson::SUCCESS || walk() != simdjson::SUCCESS) {
+            records_.clear();
+        }
+        merge_repeated_keys(records_);
+        std::erase_if(records_, [](const RawRecord& r) { return !r.is_object; });
+    }
+
+    const std::vector<RawRecord>& records() const { return records_; }
+
+    // The record's members as one JSON value; nothing when its text is broken.
+    std::optional<ExodosMatch> materialize(const RawRecord& record) {
+        const std::string_view rest = std::string_view(text_).substr(record.start);
+        const std::optional<size_t> length = object_length(rest);
+        if (!length) {
+            return std::nullopt;
+        }
+        // The record's text lies inside the padded file text, so the padding
+        // the parser needs is there.
+        const size_t capacity = rest.size() + simdjson::SIMDJSON_PADDING;
+        ondemand::document doc;
+        ondemand::object object;
+        ExodosMatch match{std::string(record.key), Json()};
+        if (parsers_.record.iterate(rest.data(), *length, capacity).get(doc) ||
+            doc.get_object().get(object) || object_to_json(object, match.record) || !at_end(doc)) {
+            return std::nullopt;
+        }
+        return match;
+    }
+
+    // Every record materialized, or nothing when one of them is broken:
+    // a file that is not JSON counts as an empty database.
+    std::vector<ExodosMatch> materialize_all(const std::vector<const RawRecord*>& chosen) {
+        std::vector<ExodosMatch> out;
+        out.reserve(chosen.size());
+        for (const RawRecord* record : chosen) {
+            std::optional<ExodosMatch> match = materialize(*record);
+            if (!match) {
+                return {};
+            }
+            out.push_back(std::move(*match));
+        }
+        return out;
+    }
+
+private:
+    simdjson::error_code walk() {
+        ondemand::object top;
+        if (auto error = parsers_.file.iterate(text_).get(doc_)) {
+            return error;
+        }
+        if (auto error = doc_.get_object().get(top)) {
+            return error;
+        }
+        bool seen_games = false;
+        for (auto field : top) {
+            std::string_view name;
+            ondemand::value value;
+            if (auto error = field.unescaped_key().get(name)) {
+                return error;
+            }
+            if (auto error = field.value().get(value)) {
+                return error;
+            }
+            // As with every name written twice, the first "games" counts.
+            if (name != "games" || seen_games) {
+                continue;
+            }
+            seen_games = true;
+            ondemand::json_type type{};
+            if (auto error = value.type().get(type)) {
+                return error;
+            }
+            if (type != ondemand::json_type::object) {
+                continue;  // outside the format: an empty database
+            }
+            if (auto error = walk_games(value.get_object().value_unsafe())) {
+                return error;
+            }
+        }
+        return at_end(doc_) ? simdjson::SUCCESS : simdjson::TRAILING_CONTENT;
+    }
+
+    simdjson::error_code walk_games(ondemand::object games) {
+        records_.reserve(EXPECTED_RECORDS);
+        for (auto field : games) {
+            RawRecord record;
+            ondemand::value value;
+            if (auto error = field.unescaped_key().get(record.key)) {
+                return error;
+            }
+            if (auto error = field.value().get(value)) {
+                return error;
+            }
+            if (auto error = walk_record(value, record)) {
+                return error;
+            }
+            records_.push_back(record);
+        }
+        return simdjson::SUCCESS;
+    }
+
+    // Finds where the record starts and its title. Reading stops at the
+    // title, and the rest of the record is skipped unread: on every call this
+    // walk is most of the work after parsing.
+    simdjson::error_code walk_record(ondemand::value value, RawRecord& record) {
+        ondemand::json_type type{};
+        if (auto error = value.type().get(type)) {
+            return error;
+        }
+        if (type != ondemand::json_type::object) {
+            return simdjson::SUCCESS;
+        }
+        record.is_object = true;
+        record.start = static_cast<size_t>(value.raw_json_token().data() - text_.data());
+        ondemand::object object;
+        if (auto error = value.get_object().get(object)) {
+            return error;
+        }
+        for (auto field : object) {
+            bool is_title = false;
+            if (auto error = field.error()) {
+                return error;
+            }
+            if (auto error = is_title_member(field.value_unsafe()).get(is_title)) {
+                return error;
+            }
+            if (is_title) {
+                ondemand::value title = field.value_unsafe().value();
+                ondemand::json_type title_type{};
+                if (auto error = title.type().get(title_type)) {
+                    return error;
+                }
+                if (title_type == ondemand::json_type::string) {
+                    return title.get_string().get(record.title);
+                }
+                return simdjson::SUCCESS;
+            }
+        }
+        return simdjson::SUCCESS;
+    }
+
+    // Compares the member's name as written; only a name with escapes needs
+    // unescaping first.
+    static simdjson::simdjson_result<bool> is_title_member(ondemand::field& field) {
+        constexpr std::string_view TITLE = "title";
+        // Most names differ from "title" in their first character, so the
+        // name is compared as written and left at the first difference.
+        const char* raw = field.key().raw();
+        for (size_t i = 0; i < TITLE.size(); ++i) {
+            if (raw[i] == '\\') {
+                std::string_view name;
+                if (auto error = field.unescaped_key().get(name)) {
+                    return error;
+                }
+                return name == TITLE;
+            }
+            if (raw[i] != TITLE[i]) {
+                return false;
+            }
+        }
+        return raw[TITLE.size()] == '"';
+    }
+
+    simdjson::padded_string text_;
+    Parsers& parsers_;
+    ondemand::document doc_;
+    std::vector<RawRecord> records_;
+};
+
+const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_view key) {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& r) { return r.key == key; });
+    return it == records.end() ? nullptr : &*it;
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The best record whose key or title overlaps one of the name's keys, when
+// its key is close enough in length to the simple key.
+const RawRecord* containment_match(const std::vector<RawRecord>& records, const std::string& key,
+                                   const std::string& simple) {
+    const RawRecord* best = nullptr;
+    long long best_score = 0;
+    // Without noise words the two keys are the same, and one test is enough.
+    std::vector<const std::string*> tried;
+    for (const std::string* q : {&key, &simple}) {
+        if (q->size() >= MIN_OVERLAP && (tried.empty() || *q != *tried.front())) {
+            tried.push_back(q);
+        }
+    }
+    std::string title_key;
+    for (const RawRecord& record : records) {
+        bool title_key_known = false;  // only worked out when the key does not decide
+        for (const std::string* q : tried) {
+            bool hit = contains(record.key, *q) || contains(*q, record.key);
+            if (!hit) {
+                if (!title_key_known) {
+                    simple_key_into(record.title, title_key);
+                    title_key_known = true;
+                }
+                hit = contains(title_key, *q);
+            }
+            if (hit) {
+                const auto q_len = static_cast<long long>(q->size());
+                const auto k_len = static_cast<long long>(record.key.size());
+                const long long score = std::min(q_len, k_len) - std::llabs(q_len - k_len);
+                // Strictly greater: among equal scores the first in the file stays.
+                if (best == nullptr || score > best_score) {
+                    best = &record;
+                    best_score = score;
+                }
+                break;
+            }
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    const size_t shorter = std::min(simple.size(), best->key.size());
+    const size_t longer = std::max(simple.size(), best->key.size());
+    return longer > 0 && 10 * shorter >= 7 * longer ? best : nullptr;
+}
+
+// The first record whose lower-cased title holds every word of 3 or more
+// letters and digits of the name, when the name has at least two.
+const RawRecord* token_match(const std::vector<RawRecord>& records, std::string_view name) {
+    std::string spaced;
+    lower_ascii_into(name, spaced);
+    std::replace_if(spaced.begin(), spaced.end(), [](char c) { return !is_key_char(static_cast<unsigned char>(c)); }, ' ');
+    std::vector<std::string_view> tokens;
+    for (size_t start = 0; start < spaced.size();) {
+        const size_t end = std::min(spaced.find(' ', start), spaced.size());
+        if (end - start >= MIN_TOKEN) {
+            tokens.push_back(std::string_view(spaced).substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    if (tokens.size() < 2) {
+        return nullptr;
+    }
+    std::string title;
+    const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& record) {
+        lower_ascii_into(record.title, title);
+        return std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); });
+    });
+    return it == records.end() ? nullptr : &*it;
+}
+
+const Json* member(const Json& record, const char* field) {
+    if (!record.is_object()) {
+        return nullptr;
+    }
+    const auto it = record.find(field);
+    return it == record.end() ? nullptr : &*it;
+}
+
+// A text as it stands, a number in its decimal form.
+std::optional<std::string> value_text(const Json* value) {
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_string()) {
+        return value->get<std::string>();
+    }
+    if (value->is_number()) {
+        return value->dump();
+    }
+    return std::nullopt;
+}
+
+bool flag_or_true(const Json& record, const char* field) {
+    const Json* value = member(record, field);
+    return value == nullptr || json_truth(*value);
+}
+
+}  // namespace
+
+std::string exodos_key(std::string_view name) {
+    std::string key = remove_noise(utf8_lower(name));
+    drop_non_key_chars(key);
+    return key;
+}
+
+std::string _simple_key(std::string_view name) {
+    std::string key;
+    simple_key_into(name, key);
+    return key;
+}
+
+std::vector<ExodosMatch> load_exodos(const fs::path& db_file) {
+    Database db(db_file);
+    std::vector<const RawRecord*> all;
+    all.reserve(db.records().size());
+    for (const RawRecord& record : db.records()) {
+        all.push_back(&record);
+    }
+    return db.materialize_all(all);
+}
+
+std::optional<ExodosMatch> lookup_exodos(const fs::path& db_file, std::string_view name) {
+    Database db(db_file);
+    const std::vector<RawRecord>& records = db.records();
+    const std::string key = exodos_key(name);
+    const std::string simple = _simple_key(name);
+    if (records.empty() || (key.empty() && simple.empty())) {
+        return std::nullopt;
+    }
+    const RawRecord* found = find_key(records, key);
+    if (found == nullptr) {
+        found = find_key(records, simple);
+    }
+    if (found == nullptr) {
+        found = containment_match(records, key, simple);
+    }
+    if (found == nullptr) {
+        found = token_match(records, name);
+    }
+    return found == nullptr ? std::nullopt : db.materialize(*found);
+}
+
+std::vector<ExodosMatch> search_exodos(const fs::path& db_file, std::string_view query) {
+    const std::string key = exodos_key(query);
+    const std::string simple = _simple_key(query);
+    if (key.empty() && simple.empty()) {
+        return {};
+    }
+    // Without noise words the two keys are the same, and one test is enough.
+    const bool simple_differs = simple != key;
+    const auto matches = [&](std::string_view text) {
+        return (!key.empty() && contains(text, key)) || (simple_differs && !simple.empty() && contains(text, simple));
+    };
+    Database db(db_file);
+    std::vector<const RawRecord*> hits;
+    std::string title_key;
+    for (const RawRecord& record : db.records()) {
+        if (!matches(record.key)) {
+            simple_key_into(record.title, title_key);
+            if (!matches(title_key)) {
+                continue;
+            }
+        }
+        hits.push_back(&record);
+    }
+    return db.materialize_all(hits);
+}
+
+std::optional<std::string> exodos_title(const Json& record) {
+    const Json* title = member(record, "title");
+    return title != nullptr && title->is_string() ? std::optional(title->get<std::string>()) : std::nullopt;
+}
+
+std::optional<std::string> exodos_cycles(const Json& record) { return value_text(member(record, "cycles")); }
+
+std::optional<long long> exodos_memsize(const Json& record) {
+    constexpr long long FALLBACK_MEMSIZE = 16;
+    if (member(record, "memsize") == nullptr) {
+        return std::nullopt;
+    }
+    return entry_int(record, "memsize", FALLBACK_MEMSIZE);
+}
+
+bool exodos_xms(const Json& record) { return flag_or_true(record, "xms"); }
+
+bool exodos_ems(const Json& record) { return flag_or_true(record, "ems"); }
+
+std::string exodos_exe(const Json& record) { return value_text(member(record, "exe")).value_or(std::string()); }
+
+bool json_truth(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return false;
+        case Json::value_t::boolean: return value.get<bool>();
+        case Json::value_t::number_integer: return value.get<int64_t>() != 0;
+        case Json::value_t::number_unsigned: return value.get<uint64_t>() != 0;
+        case Json::value_t::number_float: return value.get<double>() != 0.0;
+        case Json::value_t::string: return !value.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object: return !value.empty();
+        default: return true;
+    }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,318 @@
+#include "metadata/exodos.h"
+
+#include <gtest/gtest.h>
+
+#include "support/exodos_generator.h"
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+using test::TempDir;
+using test::write_file;
+
+// The worked example: four records in this order.
+constexpr const char* WORKED_DB = R"({
+  "games": {
+    "doom": {"title": "DOOM", "cycles": "max", "memsize": 16},
+    "doom2": {"title": "DOOM II: Hell on Earth"},
+    "wingcommander3": {"title": "Wing Commander III: Heart of the Tiger", "exe": "WC3.EXE"},
+    "commanderkeen4": {"title": "Commander Keen 4: Secret of the Oracle"}
+  }
+})";
+
+std::vector<std::string> keys_of(const std::vector<ExodosMatch>& matches) {
+    std::vector<std::string> keys;
+    for (const ExodosMatch& m : matches) {
+        keys.push_back(m.key);
+    }
+    return keys;
+}
+
+std::string found_key(const std::optional<ExodosMatch>& match) { return match ? match->key : "(nothing)"; }
+
+class ExodosDb : public ::testing::Test {
+protected:
+    std::filesystem::path db(const std::string& content) {
+        write_file(file_, content);
+        return file_;
+    }
+
+    TempDir dir_;
+    std::filesystem::path file_ = dir_ / "master_games.json";
+};
+
+TEST(ExodosKey, NoiseFreeAndSimpleKeys) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* simple;
+    };
+    const Case cases[] = {
+        {"Doom II (1994) v1.9 DOS", "doomii9", "doomii1994v19dos"},
+        {"Doom2 V1", "doom2", "doom2v1"},
+        {"doom2_v1", "doom2v1", "doom2v1"},
+        {"Quake GOG", "quake", "quakegog"},
+        {"Quake_GOG", "quakegog", "quakegog"},
+        {"Windows 95 Game", "95game", "windows95game"},
+        {"Darwin", "darwin", "darwin"},
+        {"Game v2.0", "game0", "gamev20"},
+        {"Wing Commander 3 (CD version)", "wingcommander3", "wingcommander3cdversion"},
+        {"DOS", "", "dos"},
+        {"\xC3\x9C" "ber Racer", "berracer", "berracer"},  // Über Racer: Ü is dropped, not folded
+        // Word boundaries in the Unicode sense: an accented letter joins a
+        // noise word, a non-ASCII digit ends the number of v2.
+        {"\xC3\x89" "cd", "cd", "cd"},          // Écd
+        {"cd\xC3\xA9", "cd", "cd"},             // cdé
+        {"v\xD9\xA1 Game", "game", "vgame"},    // v١ Game (Arabic-Indic one)
+        {"Game 2000 Cdrom Version", "game", "game2000cdromversion"},
+        {"dos-win cd:gog", "", "doswincdgog"},
+        // Lower-casing by Unicode rules can give a-z: the Kelvin sign is k.
+        {"\xE2\x84\xAA" "een", "keen", "keen"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exodos_key(c.name), c.key) << c.name;
+        EXPECT_EQ(_simple_key(c.name), c.simple) << c.name;
+    }
+}
+
+TEST_F(ExodosDb, LookupWorkedExample) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Doom2 V1", "doom2"},
+        {"Wing Commander 3 (CD version)", "wingcommander3"},
+        {"Doom", "doom"},
+        {"Wing Commander 3 Deluxe", "wingcommander3"},
+        {"Commander Keen", "commanderkeen4"},
+        {"Wing Commander 3 Special Edition", "(nothing)"},
+        {"Hell on Earth", "doom2"},
+        {"Commander", "(nothing)"},
+        {"Keen", "(nothing)"},
+        {"Doom II (1994) v1.9 DOS", "(nothing)"},
+        {"", "(nothing)"},
+        {"--- !!", "(nothing)"},
+    };
+    const auto file = db(WORKED_DB);
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(found_key(lookup_exodos(file, name)), expected) << name;
+    }
+}
+
+TEST_F(ExodosDb, LookupHandsOutTheRecordAsItStands) {
+    const std::optional<ExodosMatch> match = lookup_exodos(db(WORKED_DB), "Doom");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->record.dump(), R"({"title":"DOOM","cycles":"max","memsize":16})");
+}
+
+TEST_F(ExodosDb, SearchWorkedExample) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"doom", {"doom", "doom2"}},
+        {"Doom II", {"doom2"}},
+        {"commander", {"wingcommander3", "commanderkeen4"}},
+        {"win", {"wingcommander3"}},
+        {"cd", {}},
+        {"oom", {"doom", "doom2"}},
+        {"", {}},
+    };
+    const auto file = db(WORKED_DB);
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(keys_of(search_exodos(file, query)), expected) << query;
+    }
+}
+
+TEST_F(ExodosDb, ContainmentTestsTheRatioOnTheBestCandidateOnly) {
+    // "Abcdefgh DOS": noise-free key abcdefgh (8), simple key abcdefghdos (11).
+    // qqqqqqq holds the name in its title and scores 7 - 1 = 6, ratio 7 / 11:
+    // rejected. abcdefghxyz scores 8 - 3 = 5 and would pass (11 / 11), but
+    // it is not the best, so the lookup goes on to the tokens and ends empty.
+    const auto file = db(R"({"games": {
+        "abcdefghxyz": {"title": "Other"},
+        "qqqqqqq": {"title": "Abcdefgh"}
+    }})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Abcdefgh DOS")), "(nothing)");
+}
+
+TEST_F(ExodosDb, EqualContainmentScoresGoToTheFirstInTheFile) {
+    // Both keys score 8 - 2 = 6 and pass the ratio 8 / 10.
+    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"abcdefghij": {}, "xxabcdefgh": {}}})"), "Abcdefgh")),
+              "abcdefghij");
+    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"xxabcdefgh": {}, "abcdefghij": {}}})"), "Abcdefgh")),
+              "xxabcdefgh");
+}
+
+TEST_F(ExodosDb, NameOfNoiseWordsOnlyTakesPartInTheSimpleStage) {
+    const auto file = db(R"({"games": {"other": {"title": "DOS"}, "dos": {"title": "The DOS Game"}}})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "DOS")), "dos");
+    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"other": {"title": "DOS"}}})"), "DOS")), "(nothing)");
+}
+
+TEST_F(ExodosDb, NoiseWordJoinedByUnderscoreStaysInTheKey) {
+    const auto file = db(R"({"games": {"quake": {"title": "Quake"}, "quakegog": {"title": "Quake - GOG"}}})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Quake_GOG")), "quakegog");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Quake GOG")), "quake");
+}
+
+TEST_F(ExodosDb, SingleWordNeverReachesTheTokenStage) {
+    // The title holds the word, but the key x is too short for the ratio, and
+    // one token is not enough; with a second word the token stage finds it.
+    const auto file = db(R"({"games": {"x": {"title": "Hellfire Zone"}}})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Hellfire")), "(nothing)");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Hellfire Zone")), "x");
+}
+
+TEST_F(ExodosDb, TokenStageTakesTheFirstTitleInFileOrder) {
+    const auto file = db(R"({"games": {
+        "a": {"title": "Red Moon Rising"},
+        "b": {"title": "Moon Red"},
+        "c": {"title": "Red Moon"}
+    }})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "moon red")), "a");
+}
+
+TEST_F(ExodosDb, ChangedFileTakesEffectAtTheNextCall) {
+    const auto file = db(R"({"games": {"doom": {"title": "DOOM"}}})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Doom")), "doom");
+    // Same size, same second: only reading the file anew sees the change.
+    write_file(file, R"({"games": {"mood": {"title": "MOOD"}}})");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Doom")), "(nothing)");
+    EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
+}
+
+TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {
+    const auto games = load_exodos(db(R"({"version": 3, "games": {
+        "zeta": {"title": "Zeta", "ems": false, "cycles": 3000, "dosbox": {"z": 1, "a": [1, 2.5, null, "x\u00e9"]}},
+        "alpha": {"cycles": "auto", "title": "Alpha", "note": "a } ] and \" {"}
+    }, "after": {}})"));
+    ASSERT_EQ(keys_of(games), (std::vector<std::string>{"zeta", "alpha"}));
+    EXPECT_EQ(games[0].record.dump(),
+              R"({"title":"Zeta","ems":false,"cycles":3000,"dosbox":{"z":1,"a":[1,2.5,null,"xé"]}})");
+    EXPECT_EQ(games[1].record.dump(), R"({"cycles":"auto","title":"Alpha","note":"a } ] and \" {"})");
+}
+
+// Every damaged database reads as empty, or loses only the damaged record.
+TEST_F(ExodosDb, BadDatabasesNeverFailACaller) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  // nothing: no file at all
+        std::vector<std::string> keys;       // what load_exodos and a search for doom give
+        const char* lookup = "(nothing)";    // what a lookup of Doom gives
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, {}},
+        {"empty file", "", {}},
+        {"bytes that are not UTF-8", "{\"games\": {\"doom\": {\"title\": \"DOOM\xFF\"}}}", {}},
+        {"not JSON", R"({"games": {"doom": {"title": "DOOM"})", {}},
+        {"a broken value inside a record", R"({"games": {"doom": {"title": "DOOM", "xms": tru}}})", {}},
+        {"text after the document", R"({"games": {"doom": {"title": "DOOM"}}} x)", {}},
+        {"top level not an object", R"([{"games": {"doom": {"title": "DOOM"}}}])", {}},
+        {"no games", R"({"doom": {"title": "DOOM"}})", {}},
+        {"games not an object", R"({"games": [{"doom": {"title": "DOOM"}}]})", {}},
+        {"a record that is not an object", R"({"games": {"doom": "DOOM", "doom2": {"title": "DOOM II"}}})",
+         {"doom2"}},
+        {"a title that is not text", R"({"games": {"doom": {"title": 1993}, "doom2": {"title": ["DOOM"]}}})",
+         {"doom", "doom2"}, "doom"},
+        {"a key written twice", R"({"games": {"doom": {"title": "DOOM"}, "doom2": {}, "doom": 7}})",
+         {"doom", "doom2"}, "doom"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file_);
+        if (c.content) {
+            write_file(file_, *c.content);
+        }
+        EXPECT_EQ(keys_of(load_exodos(file_)), c.keys) << c.what;
+        EXPECT_EQ(found_key(lookup_exodos(file_, "Doom")), c.lookup) << c.what;
+        EXPECT_EQ(keys_of(search_exodos(file_, "doom")), c.keys) << c.what;
+    }
+    EXPECT_EQ(keys_of(load_exodos(dir_.path())), std::vector<std::string>{}) << "a folder";
+}
+
+TEST_F(ExodosDb, TitleThatIsNotTextCountsAsAbsent) {
+    const auto file = db(R"({"games": {"a": {"title": 1993}, "b": {"title": "1993 Edition"}}})");
+    EXPECT_EQ(keys_of(search_exodos(file, "1993")), std::vector<std::string>{"b"});
+    EXPECT_EQ(exodos_title(load_exodos(file).front().record), std::nullopt);
+}
+
+TEST_F(ExodosDb, NameWrittenTwiceCountsOnceTheFirstTime) {
+    const auto file = db(R"({"games": {
+        "doom": {"cycles": 1, "title": "Alpha", "title": "Beta", "cycles": 2},
+        "x": {},
+        "doom": {"title": "Gamma"}
+    }, "games": {"y": {}}})");
+    const auto games = load_exodos(file);
+    ASSERT_EQ(keys_of(games), (std::vector<std::string>{"doom", "x"}));
+    EXPECT_EQ(games[0].record.dump(), R"({"cycles":1,"title":"Alpha"})");
+    EXPECT_EQ(keys_of(search_exodos(file, "alpha")), std::vector<std::string>{"doom"});
+    EXPECT_EQ(keys_of(search_exodos(file, "beta")), std::vector<std::string>{});
+    EXPECT_EQ(keys_of(search_exodos(file, "gamma")), std::vector<std::string>{});
+}
+
+TEST(ExodosRecord, ReadersOfTheFieldsImportsAndTheDialogUse) {
+    const Json full = Json::parse(
+        R"({"title": "DOOM", "cycles": 12000, "memsize": "24", "xms": 0, "ems": "false", "exe": "DOOM.EXE"})");
+    EXPECT_EQ(exodos_title(full), "DOOM");
+    EXPECT_EQ(exodos_cycles(full), "12000");
+    EXPECT_EQ(exodos_memsize(full), 24);
+    EXPECT_FALSE(exodos_xms(full));
+    EXPECT_TRUE(exodos_ems(full));  // the text false is true
+    EXPECT_EQ(exodos_exe(full), "DOOM.EXE");
+
+    const Json empty = Json::object();
+    EXPECT_EQ(exodos_title(empty), std::nullopt);
+    EXPECT_EQ(exodos_cycles(empty), std::nullopt);
+    EXPECT_EQ(exodos_memsize(empty), std::nullopt);
+    EXPECT_TRUE(exodos_xms(empty));
+    EXPECT_TRUE(exodos_ems(empty));
+    EXPECT_EQ(exodos_exe(empty), "");
+
+    EXPECT_EQ(exodos_cycles(Json{{"cycles", "max limit 35000"}}), "max limit 35000");
+    EXPECT_EQ(exodos_exe(Json{{"exe", 7}}), "7");
+}
+
+TEST(ExodosRecord, MemsizeThatIsNotAWholeNumberFallsBackTo16) {
+    const std::pair<Json, long long> cases[] = {
+        {32, 32}, {"64", 64}, {" 8 ", 8}, {"+4", 4}, {-2, -2},
+        {"sixteen", 16}, {"", 16}, {12.5, 16}, {"12.5", 16}, {true, 16}, {nullptr, 16}, {Json::array(), 16},
+        {"99999999999999999999", 16},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(exodos_memsize(Json{{"memsize", value}}), expected) << value.dump();
+    }
+}
+
+TEST(ExodosRecord, TruthOfAValue) {
+    const std::pair<Json, bool> cases[] = {
+        {false, false}, {nullptr, false}, {0, false}, {0.0, false}, {"", false},
+        {Json::array(), false}, {Json::object(), false},
+        {true, true}, {1, true}, {-1, true}, {0.5, true}, {"false", true}, {"0", true},
+        {Json::array({0}), true}, {Json{{"a", 0}}, true},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(json_truth(value), expected) << value.dump();
+    }
+}
+
+TEST(ExodosGenerated, FullSizeDatabaseReadsWholeAndFindsTheWorkedRecords) {
+    TempDir dir;
+    const auto file = dir / "master_games.json";
+    const std::string text = test::generate_exodos_database();
+    write_file(file, text);
+    EXPECT_EQ(text, test::generate_exodos_database()) << "the generator is deterministic";
+    EXPECT_GT(text.size(), 5'500'000u);
+    EXPECT_LT(text.size(), 6'200'000u);
+
+    const auto games = load_exodos(file);
+    ASSERT_EQ(games.size(), test::FULL_EXODOS_RECORDS);
+    const Json whole = Json::parse(text);
+    size_t i = 0;
+    for (const auto& [key, record] : whole["games"].items()) {
+        ASSERT_EQ(games[i].key, key);
+        ASSERT_EQ(games[i].record, record) << key;
+        ++i;
+    }
+    EXPECT_EQ(found_key(lookup_exodos(file, "Wing Commander 3 Deluxe")), "wingcommander3");
+    EXPECT_EQ(found_key(lookup_exodos(file, "Hell on Earth")), "doom2");
+    EXPECT_EQ(keys_of(search_exodos(file, "wing comma")), std::vector<std::string>{"wingcommander3"});
+}
+
+}  // namespace
+}  // namespace tavrin
