@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include <simdjson.h>
@@ -22,59 +21,138 @@ std::string serialize_library(const Library& library) {
 
 namespace {
 
-// simdjson reads a large library file many times faster than the JSON
-// library's own parser; the records are then built from its document.
-Json to_record(simdjson::dom::element element) {
-    switch (element.type()) {
-        case simdjson::dom::element_type::OBJECT: {
-            const simdjson::dom::object fields(element);
-            Json object = Json::object();
-            object.get_ref<Json::object_t&>().reserve(fields.size());
-            for (const auto field : fields) {
-                // A name given twice keeps its first place and its last value.
-                object[std::string(field.key)] = to_record(field.value);
-            }
-            return object;
-        }
-        case simdjson::dom::element_type::ARRAY: {
-            Json array = Json::array();
-            for (const auto item : simdjson::dom::array(element)) {
-                array.push_back(to_record(item));
-            }
-            return array;
-        }
-        case simdjson::dom::element_type::STRING:
-            return std::string(std::string_view(element));
-        case simdjson::dom::element_type::INT64:
-            return int64_t(element);
-        case simdjson::dom::element_type::UINT64:
-            return uint64_t(element);
-        case simdjson::dom::element_type::DOUBLE:
-            return double(element);
-        case simdjson::dom::element_type::BOOL:
-            return bool(element);
-        case simdjson::dom::element_type::NULL_VALUE:
-            break;
+namespace od = simdjson::ondemand;
+
+// simdjson's On-Demand reader builds the records straight from the text,
+// much faster than the JSON library's own parser and without a document of
+// its own in between: on a large library, start-up time is mostly memory
+// touched for the first time.
+simdjson::error_code read_value(od::value value, Json& out) {
+    od::json_type type{};
+    if (auto error = value.type().get(type)) {
+        return error;
     }
-    return nullptr;
+    switch (type) {
+        case od::json_type::object: {
+            od::object fields;
+            if (auto error = value.get_object().get(fields)) {
+                return error;
+            }
+            out = Json::object();
+            for (auto field : fields) {
+                std::string_view key;
+                Json child;
+                if (auto error = field.unescaped_key().get(key)) {
+                    return error;
+                }
+                if (auto error = read_value(field.value(), child)) {
+                    return error;
+                }
+                // A name given twice keeps its first place and its last value.
+                out[std::string(key)] = std::move(child);
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::array: {
+            od::array items;
+            if (auto error = value.get_array().get(items)) {
+                return error;
+            }
+            out = Json::array();
+            for (auto item : items) {
+                Json child;
+                od::value item_value;
+                if (auto error = item.get(item_value)) {
+                    return error;
+                }
+                if (auto error = read_value(item_value, child)) {
+                    return error;
+                }
+                out.push_back(std::move(child));
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::string: {
+            std::string_view text;
+            if (auto error = value.get_string().get(text)) {
+                return error;
+            }
+            out = std::string(text);
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::number: {
+            od::number number;
+            if (auto error = value.get_number().get(number)) {
+                return error;
+            }
+            switch (number.get_number_type()) {
+                case od::number_type::signed_integer:
+                    out = number.get_int64();
+                    break;
+                case od::number_type::unsigned_integer:
+                    out = number.get_uint64();
+                    break;
+                default:
+                    out = number.get_double();
+                    break;
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::boolean: {
+            bool flag = false;
+            if (auto error = value.get_bool().get(flag)) {
+                return error;
+            }
+            out = flag;
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::null:
+            out = nullptr;
+            return value.is_null() ? simdjson::SUCCESS : simdjson::INCORRECT_TYPE;
+    }
+    return simdjson::INCORRECT_TYPE;
 }
 
-std::optional<Json> parse_fast(const std::string& text) {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+// The entries of an array of objects; nothing when simdjson finds fault.
+std::optional<Library> parse_fast(simdjson::padded_string_view text) {
+    od::parser parser;
+    od::document doc;
+    od::array items;
+    if (parser.iterate(text).get(doc) || doc.get_array().get(items)) {
         return std::nullopt;
     }
-    return to_record(root);
+    Library library;
+    for (auto item : items) {
+        od::value value;
+        Json record;
+        if (item.get(value) || read_value(value, record) || !record.is_object()) {
+            return std::nullopt;
+        }
+        library.push_back(make_entry(std::move(record)));
+    }
+    // Anything after the array is a fault; past the end there is no location.
+    const char* trailing = nullptr;
+    if (doc.current_location().get(trailing) == simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return library;
 }
 
 }  // namespace
 
 std::optional<Library> parse_library(const std::string& text) {
+    std::optional<Library> fast;
+    if (text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING) {
+        fast = parse_fast(simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
+    } else {
+        fast = parse_fast(simdjson::padded_string(text));
+    }
+    if (fast) {
+        return fast;
+    }
     // What simdjson turns down (numbers beyond 64 bits among them) the JSON
     // library still reads as it would.
-    std::optional<Json> fast = parse_fast(text);
-    Json doc = fast ? std::move(*fast) : Json::parse(text, nullptr, false);
+    Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         return std::nullopt;
     }
@@ -95,14 +173,19 @@ LoadedLibrary load_library_file(const fs::path& file) {
     if (!fs::exists(fs::symlink_status(file, ec))) {
         return result;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
+    // Read in one piece, with the room simdjson wants behind the text.
     std::optional<Library> parsed;
-    if (in && !in.bad()) {
-        parsed = parse_library(text.str());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const bool regular = fs::is_regular_file(fs::status(file, ec));
+    const std::streamoff size = (in && regular) ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0) {
+        std::string text;
+        text.reserve(static_cast<size_t>(size) + simdjson::SIMDJSON_PADDING);
+        text.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (in.read(text.data(), size)) {
+            parsed = parse_library(text);
+        }
     }
     if (parsed) {
         result.library = std::move(*parsed);

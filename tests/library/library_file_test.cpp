@@ -52,10 +52,21 @@ TEST(LibraryFile, RoundTripKeepsFieldsOrderAndUnknownValues) {
 }
 
 TEST(LibraryFile, RejectsWhatIsNotAnArrayOfObjects) {
-    for (const char* text : {"", "not json", "{\"id\": \"x\"}", "[1, 2]", "[{}, \"x\"]", "[{\"a\": 1}"}) {
+    for (const char* text : {"", "not json", "{\"id\": \"x\"}", "[1, 2]", "[{}, \"x\"]", "[{\"a\": 1}", "[{}] x", "[{}]]"}) {
         EXPECT_FALSE(parse_library(text)) << text;
     }
     EXPECT_TRUE(parse_library("[]"));
+}
+
+TEST(LibraryFile, ReadsWhatTheFastReaderTurnsDown) {
+    // Numbers beyond 64 bits, and a name given twice (last value, first place).
+    const std::optional<Library> parsed =
+        parse_library(R"([{"id": "a", "big": 123456789012345678901234567890, "id": "b"}])");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(serialize_library(*parsed), "[\n  {\n    \"id\": \"b\",\n    \"big\": 1.2345678901234568e+29\n  }\n]");
+    const std::optional<Library> twice = parse_library(R"([{"id": "a", "x": 1, "id": "b"}])");
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(serialize_library(*twice), "[\n  {\n    \"id\": \"b\",\n    \"x\": 1\n  }\n]");
 }
 
 TEST(LibraryFile, TextThatIsNotUtf8StillSaves) {
@@ -74,6 +85,14 @@ TEST(LibraryFile, MissingFileIsAnEmptyLibraryWithNothingToSetAside) {
     const LoadedLibrary loaded = load_library_file(dir / "library.json");
     EXPECT_TRUE(loaded.library.empty());
     EXPECT_FALSE(loaded.set_aside_needed);
+}
+
+TEST(LibraryFile, FolderInPlaceOfTheFileIsSetAside) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "library.json");
+    const LoadedLibrary loaded = load_library_file(dir / "library.json");
+    EXPECT_TRUE(loaded.library.empty());
+    EXPECT_TRUE(loaded.set_aside_needed);
 }
 
 TEST(LibraryFile, UnreadableFileIsSetAsideUnderAFreeName) {
