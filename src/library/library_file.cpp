@@ -7,6 +7,8 @@
 
 #include <simdjson.h>
 
+#include "common/json_reader.h"
+
 namespace tavrin {
 
 namespace fs = std::filesystem;
@@ -26,94 +28,8 @@ namespace od = simdjson::ondemand;
 // simdjson's On-Demand reader builds the records straight from the text,
 // much faster than the JSON library's own parser and without a document of
 // its own in between: on a large library, start-up time is mostly memory
-// touched for the first time.
-simdjson::error_code read_value(od::value value, Json& out) {
-    od::json_type type{};
-    if (auto error = value.type().get(type)) {
-        return error;
-    }
-    switch (type) {
-        case od::json_type::object: {
-            od::object fields;
-            if (auto error = value.get_object().get(fields)) {
-                return error;
-            }
-            out = Json::object();
-            for (auto field : fields) {
-                std::string_view key;
-                Json child;
-                if (auto error = field.unescaped_key().get(key)) {
-                    return error;
-                }
-                if (auto error = read_value(field.value(), child)) {
-                    return error;
-                }
-                // A name given twice keeps its first place and its last value.
-                out[std::string(key)] = std::move(child);
-            }
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::array: {
-            od::array items;
-            if (auto error = value.get_array().get(items)) {
-                return error;
-            }
-            out = Json::array();
-            for (auto item : items) {
-                Json child;
-                od::value item_value;
-                if (auto error = item.get(item_value)) {
-                    return error;
-                }
-                if (auto error = read_value(item_value, child)) {
-                    return error;
-                }
-                out.push_back(std::move(child));
-            }
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::string: {
-            std::string_view text;
-            if (auto error = value.get_string().get(text)) {
-                return error;
-            }
-            out = std::string(text);
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::number: {
-            od::number number;
-            if (auto error = value.get_number().get(number)) {
-                return error;
-            }
-            switch (number.get_number_type()) {
-                case od::number_type::signed_integer:
-                    out = number.get_int64();
-                    break;
-                case od::number_type::unsigned_integer:
-                    out = number.get_uint64();
-                    break;
-                default:
-                    out = number.get_double();
-                    break;
-            }
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::boolean: {
-            bool flag = false;
-            if (auto error = value.get_bool().get(flag)) {
-                return error;
-            }
-            out = flag;
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::null:
-            out = nullptr;
-            return value.is_null() ? simdjson::SUCCESS : simdjson::INCORRECT_TYPE;
-    }
-    return simdjson::INCORRECT_TYPE;
-}
-
-// The entries of an array of objects; nothing when simdjson finds fault.
+// touched for the first time. The entries of an array of objects; nothing
+// when simdjson finds fault.
 std::optional<Library> parse_fast(simdjson::padded_string_view text) {
     od::parser parser;
     od::document doc;
@@ -125,14 +41,15 @@ std::optional<Library> parse_fast(simdjson::padded_string_view text) {
     for (auto item : items) {
         od::value value;
         Json record;
-        if (item.get(value) || read_value(value, record) || !record.is_object()) {
+        // A name given twice keeps its first place and its last value, as
+        // the JSON library reads it.
+        if (item.get(value) || read_json_value(value, record, RepeatedMember::LastValueFirstPlace) ||
+            !record.is_object()) {
             return std::nullopt;
         }
         library.push_back(make_entry(std::move(record)));
     }
-    // Anything after the array is a fault; past the end there is no location.
-    const char* trailing = nullptr;
-    if (doc.current_location().get(trailing) == simdjson::SUCCESS) {
+    if (!at_document_end(doc)) {
         return std::nullopt;
     }
     return library;
@@ -150,8 +67,7 @@ std::optional<Library> parse_library(const std::string& text) {
     if (fast) {
         return fast;
     }
-    // What simdjson turns down (numbers beyond 64 bits among them) the JSON
-    // library still reads as it would.
+    // What simdjson turns down the JSON library still reads as it would.
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "common/json_reader.h"
 #include "common/utf8.h"
 
 namespace tavrin {
@@ -139,104 +140,6 @@ struct RawRecord {
     bool is_object = false;
 };
 
-simdjson::error_code to_json(ondemand::value value, Json& out);
-
-simdjson::error_code object_to_json(ondemand::object object, Json& out) {
-    constexpr size_t TYPICAL_MEMBERS = 16;
-    out = Json::object();
-    out.get_ref<Json::object_t&>().reserve(TYPICAL_MEMBERS);
-    for (auto field : object) {
-        std::string_view name;
-        if (auto error = field.unescaped_key().get(name)) {
-            return error;
-        }
-        // A name written twice: the first counts, as for the keys of "games"
-        // and the title.
-        Json value;
-        if (auto error = to_json(field.value().value_unsafe(), value)) {
-            return error;
-        }
-        out.emplace(std::string(name), std::move(value));
-    }
-    return simdjson::SUCCESS;
-}
-
-simdjson::error_code number_to_json(ondemand::value value, Json& out) {
-    ondemand::number_type type{};
-    if (value.get_number_type().get(type) == simdjson::SUCCESS) {
-        if (type == ondemand::number_type::signed_integer) {
-            int64_t n = 0;
-            auto error = value.get_int64().get(n);
-            out = n;
-            return error;
-        }
-        if (type == ondemand::number_type::unsigned_integer) {
-            uint64_t n = 0;
-            auto error = value.get_uint64().get(n);
-            out = n;
-            return error;
-        }
-    }
-    // Fractions, and integers too large for 64 bits.
-    double d = 0;
-    auto error = value.get_double().get(d);
-    out = d;
-    return error;
-}
-
-simdjson::error_code to_json(ondemand::value value, Json& out) {
-    ondemand::json_type type{};
-    if (auto error = value.type().get(type)) {
-        return error;
-    }
-    switch (type) {
-        case ondemand::json_type::object: {
-            ondemand::object object;
-            if (auto error = value.get_object().get(object)) {
-                return error;
-            }
-            return object_to_json(object, out);
-        }
-        case ondemand::json_type::array: {
-            ondemand::array array;
-            if (auto error = value.get_array().get(array)) {
-                return error;
-            }
-            out = Json::array();
-            for (auto item : array) {
-                Json element;
-                ondemand::value item_value;
-                if (auto error = item.get(item_value)) {
-                    return error;
-                }
-                if (auto error = to_json(item_value, element)) {
-                    return error;
-                }
-                out.push_back(std::move(element));
-            }
-            return simdjson::SUCCESS;
-        }
-        case ondemand::json_type::string: {
-            std::string_view text;
-            auto error = value.get_string().get(text);
-            out = std::string(text);
-            return error;
-        }
-        case ondemand::json_type::number:
-            return number_to_json(value, out);
-        case ondemand::json_type::boolean: {
-            bool flag = false;
-            auto error = value.get_bool().get(flag);
-            out = flag;
-            return error;
-        }
-        case ondemand::json_type::null:
-            out = nullptr;
-            return value.is_null().error();
-    }
-    return simdjson::INCORRECT_TYPE;
-}
-
 // Keys are short: a simple hash inline beats the library's.
 size_t fnv1a(std::string_view text) {
     uint64_t hash = 0xcbf29ce484222325ULL;
@@ -298,8 +201,6 @@ std::optional<size_t> object_length(std::string_view text) {
     return std::nullopt;
 }
 
-bool at_end(ondemand::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }
-
 // The parsers' buffers grow to the size of the file. Each thread keeps its
 // own across calls so that a call does not pay for fresh memory; they hold
 // nothing of a file once a call has returned.
@@ -344,7 +245,7 @@ public:
         ondemand::object object;
         ExodosMatch match{std::string(record.key), Json()};
         if (parsers_.record.iterate(rest.data(), *length, capacity).get(doc) ||
-            doc.get_object().get(object) || object_to_json(object, match.record) || !at_end(doc)) {
+            doc.get_object().get(object) || read_json_object(object, match.record, RepeatedMember::FirstCounts) || !at_document_end(doc)) {
             return std::nullopt;
         }
         return match;
@@ -400,7 +301,7 @@ private:
                 return error;
             }
         }
-        return at_end(doc_) ? simdjson::SUCCESS : simdjson::TRAILING_CONTENT;
+        return at_document_end(doc_) ? simdjson::SUCCESS : simdjson::TRAILING_CONTENT;
     }
 
     simdjson::error_code walk_games(ondemand::object games) {

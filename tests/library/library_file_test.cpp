@@ -58,7 +58,7 @@ TEST(LibraryFile, RejectsWhatIsNotAnArrayOfObjects) {
     EXPECT_TRUE(parse_library("[]"));
 }
 
-TEST(LibraryFile, ReadsWhatTheFastReaderTurnsDown) {
+TEST(LibraryFile, ReadsLargeNumbersAndRepeatedNamesAsBefore) {
     // Numbers beyond 64 bits, and a name given twice (last value, first place).
     const std::optional<Library> parsed =
         parse_library(R"([{"id": "a", "big": 123456789012345678901234567890, "id": "b"}])");
