@@ -1,0 +1,45 @@
+#include "common/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
+    const Paths p = make_paths("/opt/tavrin", "/opt/tavrin/data");
+    const std::pair<fs::path, const char*> cases[] = {
+        {p.GAMES_DIR, "/opt/tavrin/games"},
+        {p.CONTROLLER_MAPS_DIR, "/opt/tavrin/controller_maps"},
+        {p.LIBRARY_FILE, "/opt/tavrin/library.json"},
+        {p.TOOLS_DIR, "/opt/tavrin/tools"},
+        {p.TOOLS_7ZA, "/opt/tavrin/tools/7za"},
+        {p.TOOLS_UNRAR, "/opt/tavrin/tools/rarlinux-x64-722/rar/unrar"},
+        {p.DOSBOX_LINUX_PATH,
+         "/opt/tavrin/dosbox-staging-linux-x86_64-v0.82.2/dosbox-staging-linux-x86_64-0.82.2-5e2ba/dosbox"},
+        {p.DOSBOX_WIN_PATH, "/nonexistent"},
+        {p.BUNDLED_MAPPERS_DIR, "/opt/tavrin/dosbox/resources/mapperfiles"},
+        {p.LOGO_FILE, "/opt/tavrin/data/logo.png"},
+        {p.ICON_FILE, "/opt/tavrin/data/icon.ico"},
+        {p.EXODOS_FILE, "/opt/tavrin/data/master_games.json"},
+        {p.DOSBOX_CONF, "/opt/tavrin/data/dosbox.conf"},
+    };
+    for (const auto& [actual, expected] : cases) {
+        EXPECT_EQ(actual, fs::path(expected));
+    }
+}
+
+TEST(Paths, TheProgramFindsItsFilesWhateverTheWorkingFolder) {
+    // The companion tool reads the shipped database beside itself.
+    test::TempDir dir;
+    const std::string out = (dir / "out.json").string();
+    ASSERT_EQ(test::shell("cd / && " + test::shell_quote(TAVRIN_INSPECT) + " lookup doom > " + test::shell_quote(out)),
+              0);
+    EXPECT_NE(test::read_file(out).find("\"key\": \"doom\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrin
