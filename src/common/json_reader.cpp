@@ -32,9 +32,12 @@ simdjson::error_code read_number(od::value value, Json& out) {
 }  // namespace
 
 simdjson::error_code read_json_object(od::object object, Json& out, RepeatedMember repeated) {
-    constexpr size_t TYPICAL_MEMBERS = 16;
     out = Json::object();
-    out.get_ref<Json::object_t&>().reserve(TYPICAL_MEMBERS);
+    size_t members = 0;
+    if (auto error = object.count_fields().get(members)) {
+        return error;
+    }
+    out.get_ref<Json::object_t&>().reserve(members);
     for (auto field : object) {
         std::string_view name;
         if (auto error = field.unescaped_key().get(name)) {
