@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,9 +99,7 @@ QWidget* App::_build_list() {
     search_box = new QLineEdit(area);
     ui::style_entry(*search_box, 12, 5);
     search_box->setText(PLACEHOLDER);
-    QPalette pal = search_box->palette();
-    pal.setColor(QPalette::Text, QColor(ui::MUTED));
-    search_box->setPalette(pal);
+    _set_search_colour(ui::MUTED);
     search_box->installEventFilter(this);
     connect(search_box, &QLineEdit::textEdited, this, [this] { _on_search(); });
     layout->addWidget(search_box);
@@ -222,30 +218,31 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void App::_set_search_colour(const QString& colour) {
+    QPalette pal = search_box->palette();
+    pal.setColor(QPalette::Text, QColor(colour));
+    search_box->setPalette(pal);
+}
+
 bool App::_search_box_event(QEvent* event) {
-    auto set_colour = [this](const QString& colour) {
-        QPalette pal = search_box->palette();
-        pal.setColor(QPalette::Text, QColor(colour));
-        search_box->setPalette(pal);
-    };
     switch (event->type()) {
         case QEvent::FocusIn:
             if (search_box->text() == PLACEHOLDER) {
                 search_box->clear();
-                set_colour(ui::TEXT);
+                _set_search_colour(ui::TEXT);
             }
             break;
         case QEvent::FocusOut:
             if (search_box->text().isEmpty()) {
                 search_box->setText(PLACEHOLDER);
-                set_colour(ui::MUTED);
+                _set_search_colour(ui::MUTED);
             }
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape) {
                 search_box->setText(PLACEHOLDER);
-                set_colour(ui::MUTED);
+                _set_search_colour(ui::MUTED);
                 _refresh_list();
                 return true;
             }
@@ -253,7 +250,7 @@ bool App::_search_box_event(QEvent* event) {
             // to it.
             if (search_box->text() == PLACEHOLDER && !key->text().isEmpty() && key->text().front().isPrint()) {
                 search_box->clear();
-                set_colour(ui::TEXT);
+                _set_search_colour(ui::TEXT);
             }
             break;
         }
