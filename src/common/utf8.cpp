@@ -119,4 +119,10 @@ std::string utf8_lower(std::string_view text) {
     return utf8_encode(cps);
 }
 
+bool is_valid_utf8(std::string_view text) {
+    // Decoding turns each bad byte into U+FFFD, so only well-formed text
+    // comes back byte for byte.
+    return utf8_encode(utf8_decode(text)) == text;
+}
+
 }  // namespace tavrin

@@ -17,4 +17,7 @@ char32_t to_upper_char(char32_t c);
 
 std::string utf8_lower(std::string_view text);
 
+// True when every byte belongs to a well-formed UTF-8 sequence.
+bool is_valid_utf8(std::string_view text);
+
 }  // namespace tavrin
