@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "app/game_list_model.h"
 #include "app/platform.h"
 #include "common/paths.h"
+#include "controller/gamepad_poll.h"
 #include "launch/emulator.h"
+#include "launch/emulator_run.h"
 #include "library/entry.h"
 
 class QLabel;
@@ -40,6 +43,10 @@ public:
     Library library;
     // Found once at start; an emulator installed later is seen at the next start.
     std::optional<EmulatorLocation> dosbox;
+    // What all emulator runs share; every run holds it, so it outlives the window.
+    std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
+    // Polls game controller 0 for the controller dialog; tests script it.
+    ControllerPoll controller_poll = read_xinput;
 
     // Main window (window.cpp).
     void _refresh_list(const QString& query = {});
@@ -97,7 +104,8 @@ private:
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.
     static void _dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
-                               const Entry& entry, const Json& entry_copy);
+                               const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
+                               const EmulatorLocation& location, const RunPlaces& places);
     // The library's record for a game a flow started with: the same record
     // while it is there, else the first with its id (a dialog may have
     // stored a new one), else the record itself (the game was removed).

@@ -6,8 +6,8 @@ namespace tavrin {
 
 DosboxFlavor flavor_from_version_text(std::string_view text) {
     const std::string lower = utf8_lower(text);
-    const bool staging = lower.find("dosbox-staging") != std::string::npos ||
-                         lower.find("dosbox staging") != std::string::npos;
+    const bool staging =
+        lower.find("dosbox-staging") != std::string::npos || lower.find("dosbox staging") != std::string::npos;
     return staging ? DosboxFlavor::Staging : DosboxFlavor::Classic;
 }
 

@@ -1,9 +1,5 @@
 #include "common/process.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +7,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -59,7 +60,8 @@ bool drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err,
     while (open_count > 0) {
         int wait_ms = -1;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return false;
             }
@@ -148,9 +150,7 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) {
-    return run(argv, io, std::nullopt);
-}
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) { return run(argv, io, std::nullopt); }
 
 ProcessResult run_process_within(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     return run(argv, ProcessIo::Capture, std::chrono::steady_clock::now() + limit);

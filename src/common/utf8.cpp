@@ -1,8 +1,9 @@
 #include "common/utf8.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace tavrin {
 

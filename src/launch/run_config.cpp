@@ -1,8 +1,9 @@
 #include "launch/run_config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "common/game_values.h"
 #include "launch/launch_command.h"
@@ -18,9 +19,7 @@ namespace {
 constexpr int CLASSIC_MAX_MEMSIZE = 63;
 
 // A value that would end its line and start a setting of its own.
-bool fits_one_line(const std::string& value) {
-    return value.find_first_of("\r\n") == std::string::npos;
-}
+bool fits_one_line(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
 }  // namespace
 

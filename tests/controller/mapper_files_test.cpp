@@ -1,15 +1,15 @@
+#include "controller/mapper_files.h"
+
 #include <SDL_scancode.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "controller/controller_tables.h"
 #include "controller/mapper_defaults.h"
-#include "controller/mapper_files.h"
 #include "controller/mapper_swap.h"
 #include "support/temp_dir.h"
 
@@ -289,18 +289,40 @@ TEST(DefaultBindings, EveryKeyChoiceAndTheHotkeysAreBoundInBothFlavours) {
 // Staging names keys by SDL 2 scancodes: the table agrees with SDL's own.
 TEST(DefaultBindings, StagingKeysAreSdl2Scancodes) {
     const std::pair<const char*, int> checks[] = {
-        {"key_a", SDL_SCANCODE_A},          {"key_z", SDL_SCANCODE_Z},         {"key_1", SDL_SCANCODE_1},
-        {"key_0", SDL_SCANCODE_0},          {"key_f1", SDL_SCANCODE_F1},       {"key_f12", SDL_SCANCODE_F12},
-        {"key_esc", SDL_SCANCODE_ESCAPE},   {"key_bspace", SDL_SCANCODE_BACKSPACE}, {"key_enter", SDL_SCANCODE_RETURN},
-        {"key_tab", SDL_SCANCODE_TAB},      {"key_space", SDL_SCANCODE_SPACE}, {"key_minus", SDL_SCANCODE_MINUS},
-        {"key_comma", SDL_SCANCODE_COMMA},  {"key_period", SDL_SCANCODE_PERIOD}, {"key_slash", SDL_SCANCODE_SLASH},
-        {"key_up", SDL_SCANCODE_UP},        {"key_down", SDL_SCANCODE_DOWN},   {"key_left", SDL_SCANCODE_LEFT},
-        {"key_right", SDL_SCANCODE_RIGHT},  {"key_lctrl", SDL_SCANCODE_LCTRL}, {"key_rctrl", SDL_SCANCODE_RCTRL},
-        {"key_lalt", SDL_SCANCODE_LALT},    {"key_ralt", SDL_SCANCODE_RALT},   {"key_lshift", SDL_SCANCODE_LSHIFT},
-        {"key_rshift", SDL_SCANCODE_RSHIFT}, {"key_kp_0", SDL_SCANCODE_KP_0},  {"key_kp_9", SDL_SCANCODE_KP_9},
-        {"key_numlock", SDL_SCANCODE_NUMLOCKCLEAR}, {"key_kp_enter", SDL_SCANCODE_KP_ENTER},
-        {"key_pause", SDL_SCANCODE_PAUSE},  {"key_quote", SDL_SCANCODE_APOSTROPHE}, {"key_grave", SDL_SCANCODE_GRAVE},
-        {"key_oem102", SDL_SCANCODE_NONUSBACKSLASH}, {"key_abnt1", SDL_SCANCODE_INTERNATIONAL1},
+        {"key_a", SDL_SCANCODE_A},
+        {"key_z", SDL_SCANCODE_Z},
+        {"key_1", SDL_SCANCODE_1},
+        {"key_0", SDL_SCANCODE_0},
+        {"key_f1", SDL_SCANCODE_F1},
+        {"key_f12", SDL_SCANCODE_F12},
+        {"key_esc", SDL_SCANCODE_ESCAPE},
+        {"key_bspace", SDL_SCANCODE_BACKSPACE},
+        {"key_enter", SDL_SCANCODE_RETURN},
+        {"key_tab", SDL_SCANCODE_TAB},
+        {"key_space", SDL_SCANCODE_SPACE},
+        {"key_minus", SDL_SCANCODE_MINUS},
+        {"key_comma", SDL_SCANCODE_COMMA},
+        {"key_period", SDL_SCANCODE_PERIOD},
+        {"key_slash", SDL_SCANCODE_SLASH},
+        {"key_up", SDL_SCANCODE_UP},
+        {"key_down", SDL_SCANCODE_DOWN},
+        {"key_left", SDL_SCANCODE_LEFT},
+        {"key_right", SDL_SCANCODE_RIGHT},
+        {"key_lctrl", SDL_SCANCODE_LCTRL},
+        {"key_rctrl", SDL_SCANCODE_RCTRL},
+        {"key_lalt", SDL_SCANCODE_LALT},
+        {"key_ralt", SDL_SCANCODE_RALT},
+        {"key_lshift", SDL_SCANCODE_LSHIFT},
+        {"key_rshift", SDL_SCANCODE_RSHIFT},
+        {"key_kp_0", SDL_SCANCODE_KP_0},
+        {"key_kp_9", SDL_SCANCODE_KP_9},
+        {"key_numlock", SDL_SCANCODE_NUMLOCKCLEAR},
+        {"key_kp_enter", SDL_SCANCODE_KP_ENTER},
+        {"key_pause", SDL_SCANCODE_PAUSE},
+        {"key_quote", SDL_SCANCODE_APOSTROPHE},
+        {"key_grave", SDL_SCANCODE_GRAVE},
+        {"key_oem102", SDL_SCANCODE_NONUSBACKSLASH},
+        {"key_abnt1", SDL_SCANCODE_INTERNATIONAL1},
     };
     for (const auto& [event, scancode] : checks) {
         bool found = false;

@@ -1,12 +1,13 @@
-#include <future>
-#include <thread>
+#include "launch/run_config.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 #include "common/dosbox_flavor.h"
 #include "controller/mapper_files.h"
 #include "launch/emulator_run.h"
-#include "launch/run_config.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
@@ -29,8 +30,8 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
     const std::vector<Case> cases = {
         {"classic", Json{{"memsize", 32}, {"xms", false}, {"ems", false}, {"cycles", "12000"}}, DosboxFlavor::Classic,
          std::nullopt, "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n"},
-        {"staging with a mapper file",
-         Json{{"memsize", 20}, {"cycles", "max limit 35000"}}, DosboxFlavor::Staging, fs::path("/m/doom.map"),
+        {"staging with a mapper file", Json{{"memsize", 20}, {"cycles", "max limit 35000"}}, DosboxFlavor::Staging,
+         fs::path("/m/doom.map"),
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncpu_cycles=35000\ncpu_cycles_protected=35000\n"
          "[sdl]\nmapperfile=/m/doom.map\n"},
         {"classic caps the memory size at 63", Json{{"memsize", 100}, {"cycles", "auto"}}, DosboxFlavor::Classic,
