@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "app/style.h"
+#include "ui/style.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "app/game_list_model.h"
-#include "app/platform.h"
+#include "ui/platform.h"
 #include "common/paths.h"
 #include "controller/gamepad_poll.h"
 #include "launch/emulator.h"
@@ -48,7 +48,7 @@ public:
     // Polls game controller 0 for the controller dialog; tests script it.
     ControllerPoll controller_poll = read_xinput;
 
-    // Main window (window.cpp).
+    // Main window (app.cpp).
     void _refresh_list(const QString& query = {});
     Entry _get_selected_entry() const;
     std::optional<size_t> _get_selected_lib_index() const;
@@ -68,7 +68,7 @@ public:
     void _show_exe_picker(const Entry& entry);
     void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
-    // Dialog commands (dialogs/dialog_commands.cpp).
+    // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
     // Widgets, for the window's own handlers and for tests.
