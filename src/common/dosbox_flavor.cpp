@@ -1,5 +1,6 @@
 #include "common/dosbox_flavor.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace tavrin {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/text.h"
 #include "common/utf8.h"
 #include "controller/controller_tables.h"
 #include "controller/mapper_defaults.h"
@@ -94,7 +95,7 @@ std::optional<fs::path> prepare_controller_map(const Json& entry, const fs::path
     const std::optional<std::string> text = controller_map_text(entry, flavor);
     const std::string name = controller_map_file_name(entry_id(entry));
     // An id holding a separator would name a file outside the folder.
-    if (!text || name.find('/') != std::string::npos) {
+    if (!text || contains(name, "/")) {
         return std::nullopt;
     }
     const fs::path file = controller_maps_dir / name;
@@ -107,7 +108,7 @@ std::optional<fs::path> prepare_controller_map(const Json& entry, const fs::path
 std::optional<fs::path> get_bundled_map(const Json& entry, const fs::path& bundled_dir) {
     const std::string id = utf8_lower(entry_id(entry));
     for (const auto& [fragment, file] : BUNDLED_MAPS) {
-        if (id.find(fragment) == std::string::npos) {
+        if (!contains(id, fragment)) {
             continue;
         }
         const fs::path candidate = bundled_dir / fs::path(std::string(file));
