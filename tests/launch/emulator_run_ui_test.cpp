@@ -127,28 +127,21 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
     ::unsetenv("LOCALAPPDATA");
 }
 
-// An X server of the test's own, for DOSBox's window.
+// An X server of the test's own, for DOSBox's window, on a display number
+// taken from the process id; ready once its socket is there.
 class Xvfb {
 public:
     Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
+        const std::string number = std::to_string(100 + ::getpid() % 800);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            const std::string display = ":" + number;
+            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ::close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (n > 0) {
-            display_ = ":" + trimmed(std::string(buf, static_cast<size_t>(n)));
+        if (pid_ > 0 && wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + number); }, 30000)) {
+            display_ = ":" + number;
         }
     }
     ~Xvfb() {
