@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "app/game_list_model.h"
-#include "app/platform.h"
+#include "ui/platform.h"
 #include "common/paths.h"
 #include "import/archive_import.h"
 #include "import/running_imports.h"
@@ -45,7 +45,7 @@ public:
     // Found once at start; an emulator installed later is seen at the next start.
     std::optional<EmulatorLocation> dosbox;
 
-    // Main window (window.cpp).
+    // Main window (app.cpp).
     void _refresh_list(const QString& query = {});
     Entry _get_selected_entry() const;
     std::optional<size_t> _get_selected_lib_index() const;
@@ -70,7 +70,7 @@ public:
     void _import_archive(const std::filesystem::path& archive);
     void _import_dropped(const std::vector<std::filesystem::path>& dropped);
 
-    // Dialog commands (dialogs/dialog_commands.cpp).
+    // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
     // Widgets, for the window's own handlers and for tests.
