@@ -31,22 +31,36 @@ namespace fs = std::filesystem;
 using namespace tavrin;
 using Clock = std::chrono::steady_clock;
 
-struct ImportFixture {
+// The archive and the games database, made once per run; they hold no
+// window, so they may outlive the application object.
+struct Inputs {
     test::TempDir dir;
-    test::ScriptedPlatform platform;
     Paths paths = make_paths(dir.path(), dir.path());
     fs::path zip = dir / "doom.zip";
-    std::unique_ptr<App> app;
 
-    ImportFixture() {
+    Inputs() {
         const Clock::time_point start = Clock::now();
         test::write_big_game_archive(zip, test::BigArchiveFormat::Zip, {{"GAME/DOOM.EXE", "MZ"}});
         const std::chrono::duration<double> took = Clock::now() - start;
         std::fprintf(stderr, "packed the ZIP in %.1f s\n", took.count());
         test::write_file(paths.EXODOS_FILE, test::generate_exodos_database());
-        app = std::make_unique<App>(paths, platform);
-        app->root()->show();
     }
+};
+
+const Inputs& inputs() {
+    static const Inputs instance;
+    return instance;
+}
+
+// A main window over the inputs' folder, one per benchmark.
+struct ImportFixture {
+    const fs::path& dir = inputs().dir.path();
+    const Paths& paths = inputs().paths;
+    const fs::path& zip = inputs().zip;
+    test::ScriptedPlatform platform;
+    std::unique_ptr<App> app = std::make_unique<App>(paths, platform);
+
+    ImportFixture() { app->root()->show(); }
 
     void fresh(const fs::path& folder) {
         std::error_code ec;
@@ -90,11 +104,6 @@ struct ImportFixture {
     }
 };
 
-ImportFixture& fixture() {
-    static ImportFixture instance;
-    return instance;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -102,7 +111,7 @@ double median(std::vector<double> v) {
 }
 
 void BM_AddZipReturns(benchmark::State& state) {
-    ImportFixture& f = fixture();
+    ImportFixture f;
     for (auto _ : state) {
         state.PauseTiming();
         f.fresh(f.paths.GAMES_DIR / "doom");
@@ -122,7 +131,7 @@ void BM_AddZipReturns(benchmark::State& state) {
 BENCHMARK(BM_AddZipReturns)->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 void BM_ChosenToRenameDialog(benchmark::State& state) {
-    ImportFixture& f = fixture();
+    ImportFixture f;
     std::vector<double> ours;
     std::vector<double> tools;
     for (auto _ : state) {

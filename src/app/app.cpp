@@ -73,6 +73,8 @@ void App::_build_ui() {
     hint_label->setFont(ui::ui_font(9, true));
     hint_label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::TEXT));
     hint_label->setAlignment(Qt::AlignHCenter);
+    // A long text is shortened, never widens the window.
+    hint_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(hint_label);
     layout->addSpacing(6);
 
@@ -86,7 +88,9 @@ void App::_show_running_imports() {
     if (running.empty()) {
         hint_label->setText(HINT);
     } else if (running.size() == 1) {
-        hint_label->setText(QStringLiteral("Importing %1...").arg(QFile::decodeName(running.front().c_str())));
+        const QString name = hint_label->fontMetrics().elidedText(QFile::decodeName(running.front().c_str()),
+                                                                  Qt::ElideMiddle, root_->width() * 2 / 3);
+        hint_label->setText(QStringLiteral("Importing %1...").arg(name));
     } else {
         hint_label->setText(QStringLiteral("Importing %1 games...").arg(running.size()));
     }

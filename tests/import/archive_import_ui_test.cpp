@@ -389,10 +389,22 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     EXPECT_EQ(app->hint_label->text(), App::HINT);
     EXPECT_EQ(app->library.size(), 2u);
 
+    // A long name is shortened in the middle; the window keeps its width.
+    const int width = app->root()->width();
+    platform.hold_workers = true;
+    add_zip(make_archive(std::string(200, 'x') + ".zip", ArchiveKind::Zip, {file_member("X.EXE", "MZ")}));
+    const QString hint = app->hint_label->text();
+    EXPECT_TRUE(hint.startsWith("Importing xxx") && hint.contains(QChar(0x2026)) && hint.endsWith("x.zip..."))
+        << hint.toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->root()->width(), width);
+    platform.release_workers();
+    settle();
+
     // Once the first has ended, the folder takes the next import.
     add_zip(doom_7z);
     settle();
-    EXPECT_EQ(platform.workers_started(), 3);
+    EXPECT_EQ(platform.workers_started(), 4);
     EXPECT_EQ(platform.messages.size(), 1u);
     for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
         r->close();
