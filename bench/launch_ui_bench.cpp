@@ -2,7 +2,6 @@
 // worker starts the emulator's process.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -10,7 +9,6 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "ui/style.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -88,13 +86,3 @@ void ClickToEmulatorStarted(benchmark::State& state) {
 BENCHMARK(ClickToEmulatorStarted)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavrin::ui::install_app_style(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
