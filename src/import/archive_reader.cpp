@@ -53,8 +53,13 @@ std::string error_text(archive* a) {
     throw ExtractionError(error_text(a));
 }
 
-// A warning (such as a name that does not fit the locale) still gives a
-// usable result; ARCHIVE_RETRY and worse do not.
+// A member that could not be written whole, or whose data fails its check.
+[[noreturn]] void fail_member(archive* a, const fs::path& member) {
+    throw ExtractionError("Could not unpack " + member.generic_string() + ": " + error_text(a));
+}
+
+// A warning on a header (such as a name that does not fit the locale) still
+// gives a usable member; ARCHIVE_RETRY and worse do not.
 bool read_ok(int rc) {
     return rc == ARCHIVE_OK || rc == ARCHIVE_WARN;
 }
@@ -119,9 +124,8 @@ public:
         }
         const fs::path target = dest_ / rel;
         const fs::path folder = target.parent_path();
-        bool is_link = false;
         if (const char* hardlink = archive_entry_hardlink(entry); hardlink != nullptr) {
-            const std::optional<fs::path> original = hardlink_original(hardlink, folder, is_link);
+            const std::optional<fs::path> original = hardlink_original(hardlink, folder);
             if (!original || *original == target) {
                 return;
             }
@@ -139,7 +143,6 @@ public:
                 if (link_target == nullptr || !link_target_stays_inside(dest_, folder, link_target)) {
                     return;
                 }
-                is_link = true;
                 break;
             }
             default:
@@ -148,24 +151,20 @@ public:
         }
         archive_entry_set_pathname(entry, target.c_str());
         if (archive_write_header(writer_, entry) < ARCHIVE_WARN) {
-            fail(writer_);
+            fail_member(writer_, rel);
         }
-        copy_data(reader);
+        copy_data(reader, rel);
         if (archive_write_finish_entry(writer_) < ARCHIVE_WARN) {
-            fail(writer_);
-        }
-        if (is_link) {
-            links_.push_back(target);
+            fail_member(writer_, rel);
         }
     }
 
-    // Links made early can be redirected by links made later (a folder
-    // replaced by a link changes where ".." goes), so every link is checked
-    // again once all are in place.
-    void finish() { remove_links_leading_out(dest_, links_); }
 
 private:
-    void copy_data(archive* reader) {
+    // Reading and writing the data only warn when a checksum fails, the
+    // data runs past the member's size, or the disc is full; each of those
+    // leaves a member that is not whole, so each ends the extraction.
+    void copy_data(archive* reader, const fs::path& member) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -174,11 +173,11 @@ private:
             if (rc == ARCHIVE_EOF) {
                 return;
             }
-            if (!read_ok(rc)) {
-                fail(reader);
+            if (rc != ARCHIVE_OK) {
+                fail_member(reader, member);
             }
-            if (archive_write_data_block(writer_, block, size, offset) < ARCHIVE_WARN) {
-                fail(writer_);
+            if (archive_write_data_block(writer_, block, size, offset) != ARCHIVE_OK) {
+                fail_member(writer_, member);
             }
         }
     }
@@ -188,7 +187,7 @@ private:
     // member is there, reached through real folders (the system would
     // follow a link on the way). A hard link to a symbolic link is one more
     // symbolic link, checked like the others.
-    std::optional<fs::path> hardlink_original(std::string_view name, const fs::path& new_folder, bool& is_link) {
+    std::optional<fs::path> hardlink_original(std::string_view name, const fs::path& new_folder) {
         if (name_leaves(name)) {
             return std::nullopt;
         }
@@ -214,14 +213,12 @@ private:
             if (ec || !link_target_stays_inside(dest_, new_folder, link_target.native())) {
                 return std::nullopt;
             }
-            is_link = true;
         }
         return original;
     }
 
     fs::path dest_;
     archive* writer_;
-    std::vector<fs::path> links_;
 };
 
 }  // namespace
@@ -275,10 +272,14 @@ void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InPro
         }
         unpacker.unpack(reader.get(), entry);
     }
-    unpacker.finish();
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get());
     }
+    // Links made early can be redirected by links made later (a folder
+    // replaced by a link changes where ".." goes), and so can links left by
+    // an earlier extraction into the same folder: every link in the folder
+    // is judged again once all are in place.
+    sweep_destination(dest);
 }
 
 }  // namespace tavrin
