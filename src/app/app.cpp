@@ -39,7 +39,13 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     _load_library();
 }
 
-App::~App() { delete root_; }
+App::~App() {
+    // The widgets die with the window; no event of their teardown may reach
+    // this filter, which would call into a half-destroyed list.
+    search_box->removeEventFilter(this);
+    list_viewport_->removeEventFilter(this);
+    delete root_;
+}
 
 void App::_setup_window() {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
@@ -113,7 +119,8 @@ QWidget* App::_build_list() {
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listbox->viewport()->installEventFilter(this);
+    list_viewport_ = listbox->viewport();
+    list_viewport_->installEventFilter(this);
     connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _on_select(); });
     return area;
 }
@@ -192,7 +199,7 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_box) {
         return _search_box_event(event);
     }
-    if (watched != listbox->viewport()) {
+    if (watched != list_viewport_) {
         return false;
     }
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
