@@ -14,6 +14,7 @@
 #include "import/dest_guard.h"
 #include "import/extract.h"
 #include "import/thread_utf8_locale.h"
+#include "import/zip_names.h"
 
 namespace tavrin {
 
@@ -111,14 +112,19 @@ bool lstat_ok(const fs::path& p, struct stat& st) {
 
 class Unpacker {
 public:
-    Unpacker(fs::path dest, archive* writer) : dest_(std::move(dest)), writer_(writer) {}
+    Unpacker(fs::path dest, archive* writer, std::vector<std::optional<std::string>> stored_names)
+        : dest_(std::move(dest)), writer_(writer), stored_names_(std::move(stored_names)) {}
 
     void unpack(archive* reader, archive_entry* entry) {
+        // A ZIP name marked as UTF-8 that is not is written with its bytes
+        // as stored, as the archiver meant them.
+        const size_t index = members_seen_++;
+        const std::optional<std::string>& stored = index < stored_names_.size() ? stored_names_[index] : NO_NAME;
         const char* name = archive_entry_pathname(entry);
-        if (name == nullptr) {
+        if (name == nullptr && !stored) {
             fail(reader);  // a name that could not be decoded; the reader says why
         }
-        const fs::path rel = member_path_inside(name);
+        const fs::path rel = member_path_inside(stored ? std::string_view(*stored) : std::string_view(name));
         if (rel.empty()) {
             return;
         }
@@ -219,6 +225,11 @@ private:
 
     fs::path dest_;
     archive* writer_;
+    // Per member in the reader's order: a ZIP name marked as UTF-8 that is
+    // not, as stored.
+    std::vector<std::optional<std::string>> stored_names_;
+    size_t members_seen_ = 0;
+    static inline const std::optional<std::string> NO_NAME;
 };
 
 }  // namespace
@@ -265,7 +276,9 @@ void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InPro
     }
     Archive writer(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(writer.get(), WRITE_FLAGS);
-    Unpacker unpacker(resolved(dest), writer.get());
+    Unpacker unpacker(resolved(dest), writer.get(),
+                      format == InProcessFormat::Zip ? zip_names_marked_utf8_wrongly(archive_file)
+                                                     : std::vector<std::optional<std::string>>());
     for (; rc != ARCHIVE_EOF; rc = archive_read_next_header(reader.get(), &entry)) {
         if (!read_ok(rc)) {
             fail(reader.get());

@@ -198,6 +198,23 @@ TEST_F(ExtractTest, NonAsciiNamesComeOutAsUtf8WhateverTheLocale) {
     EXPECT_EQ(test::read_file(dest() / cafe), "t");
 }
 
+TEST_F(ExtractTest, ZipNameMarkedUtf8ThatIsNotKeepsItsBytes) {
+    // An archiver that marked a Latin-1 name as UTF-8: it is written as
+    // stored, and a true UTF-8 name beside it as before.
+    test::write_archive(archive("marked.zip"), ArchiveKind::Zip,
+                        {file_member("caf\xC3\xA9/LATIN\xC3\xA9.EXE", "latin"), file_member("caf\xC3\xA9/OK.EXE", "ok")});
+    std::string bytes = test::read_file(archive("marked.zip"));
+    for (size_t at = 0; (at = bytes.find("LATIN\xC3\xA9", at)) != std::string::npos; at += 7) {
+        bytes.replace(at + 5, 2, "\xE9\xE9");
+    }
+    test::write_file(archive("marked.zip"), bytes);
+
+    extract(archive("marked.zip"));
+
+    EXPECT_EQ(test::read_file(dest() / "caf\xC3\xA9" / "LATIN\xE9\xE9.EXE"), "latin");
+    EXPECT_EQ(test::read_file(dest() / "caf\xC3\xA9" / "OK.EXE"), "ok");
+}
+
 TEST_F(ExtractTest, TarLinksLeadingOutAreNotCreated) {
     test::write_archive(archive("links.tar"), ArchiveKind::Tar,
                         {file_member("sub/file.txt", "f"), symlink_member("etc", "/etc"),
