@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/entry.h"
+#include "common/json.h"
 
 namespace tavrin {
 

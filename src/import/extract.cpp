@@ -98,8 +98,7 @@ ProcessResult run_tool(const std::vector<std::string>& argv, const fs::path& des
 // signaled"), which says nothing to a user.
 std::string complaint(const ProcessResult& result) {
     const std::string& said = result.err.empty() ? result.out : result.err;
-    if (said.find("Break signaled") != std::string::npos || said.find("Wrong password") != std::string::npos ||
-        result.out.find("Enter password") != std::string::npos) {
+    if (contains(said, "Break signaled") || contains(said, "Wrong password") || contains(result.out, "Enter password")) {
         return "the archive is encrypted (protected by a password), which Tavrin cannot unpack.";
     }
     return said;

@@ -47,7 +47,7 @@ Entry entry_sharing_folder(const Library& library, size_t index) {
             continue;
         }
         const fs::path other = resolved(other_folder);
-        if (other == mine || is_strictly_inside(other, mine) || is_strictly_inside(mine, other)) {
+        if (lies_within(other.native(), mine.native()) || lies_within(mine.native(), other.native())) {
             return library[i];
         }
     }

@@ -1,5 +1,5 @@
 // The real message boxes: which button Return presses.
-#include "app/qt_platform.h"
+#include "ui/qt_platform.h"
 
 #include <QApplication>
 #include <QMessageBox>
