@@ -59,6 +59,7 @@ public:
 
     // Library store (library/library_commands_ui.cpp).
     void _load_library();
+    // False (after an error box saying why) when the file could not be written.
     bool _save_library();
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
     void _on_settings_saved(const Entry& entry);
@@ -113,7 +114,7 @@ private:
     void _set_search_colour(const QString& colour);
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.
-    static void _dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
+    static void _dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
                                const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
                                const EmulatorLocation& location, const RunPlaces& places);
     // The library's record for a game a flow started with: the same record
@@ -136,6 +137,7 @@ private:
     Paths paths_;
     ui::Platform& platform_;
     QWidget* root_ = nullptr;
+    QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
     std::shared_ptr<RunningImports> running_imports_ = RunningImports::create();
     // The library file could not be read at start: set it aside before the
