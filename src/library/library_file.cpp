@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 #include <simdjson.h>
 
+#include "common/file_text.h"
 #include "common/json_reader.h"
 
 namespace tavrin {
@@ -55,19 +55,12 @@ std::optional<Library> parse_fast(simdjson::padded_string_view text) {
     return library;
 }
 
-}  // namespace
-
-std::optional<Library> parse_library(const std::string& text) {
-    std::optional<Library> fast;
-    if (text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING) {
-        fast = parse_fast(simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
-    } else {
-        fast = parse_fast(simdjson::padded_string(text));
-    }
-    if (fast) {
+// The entries of the text, read by simdjson, or by the JSON library where
+// simdjson turns the text down (the JSON library reads more as it would).
+std::optional<Library> parse_text(simdjson::padded_string_view padded, std::string_view text) {
+    if (std::optional<Library> fast = parse_fast(padded)) {
         return fast;
     }
-    // What simdjson turns down the JSON library still reads as it would.
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         return std::nullopt;
@@ -83,25 +76,21 @@ std::optional<Library> parse_library(const std::string& text) {
     return library;
 }
 
+}  // namespace
+
+std::optional<Library> parse_library(const std::string& text) {
+    return parse_text(simdjson::padded_string(text), text);
+}
+
 LoadedLibrary load_library_file(const fs::path& file) {
     LoadedLibrary result;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
         return result;
     }
-    // Read in one piece, with the room simdjson wants behind the text.
     std::optional<Library> parsed;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const bool regular = fs::is_regular_file(fs::status(file, ec));
-    const std::streamoff size = (in && regular) ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0) {
-        std::string text;
-        text.reserve(static_cast<size_t>(size) + simdjson::SIMDJSON_PADDING);
-        text.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        if (in.read(text.data(), size)) {
-            parsed = parse_library(text);
-        }
+    if (const std::optional<FileText> text = FileText::load(file)) {
+        parsed = parse_text(text->padded(), text->view());
     }
     if (parsed) {
         result.library = std::move(*parsed);
