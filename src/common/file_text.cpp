@@ -1,11 +1,13 @@
 #include "common/file_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tavrin {
@@ -29,27 +31,52 @@ private:
     int fd_;
 };
 
-// Everything the descriptor still gives, to its end.
-bool read_all(int fd, std::string& out) {
-    char chunk[65536];
+// Everything the descriptor gives, to its end, into the buffer with the
+// padding behind it; the number of bytes, or nothing on a read error.
+std::optional<size_t> read_all(int fd, size_t expected, ReadBuffer& buffer) {
+    constexpr size_t PADDING = simdjson::SIMDJSON_PADDING;
+    constexpr size_t MIN_ROOM = 4096;
+    buffer.grow(std::max(expected, MIN_ROOM) + PADDING, 0);
+    size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (buffer.capacity() - done < MIN_ROOM + PADDING) {
+            buffer.grow(2 * buffer.capacity(), done);
+        }
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.capacity() - done - PADDING);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            return false;
+            return std::nullopt;
         }
         if (n == 0) {
-            return true;
+            return done;
         }
-        out.append(chunk, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
 }
 
 }  // namespace
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file) {
+void ReadBuffer::grow(size_t size, size_t keep) {
+    if (size <= capacity_) {
+        return;
+    }
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    if (keep > 0) {
+        std::memcpy(bytes.get(), bytes_.get(), keep);
+    }
+    bytes_ = std::move(bytes);
+    capacity_ = size;
+}
+
+std::optional<FileText> FileText::load(const std::filesystem::path& file) { return load(file, nullptr); }
+
+std::optional<FileText> FileText::load(const std::filesystem::path& file, RereadBuffer& reread) {
+    return load(file, &reread);
+}
+
+std::optional<FileText> FileText::load(const std::filesystem::path& file, RereadBuffer* reread) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
@@ -58,7 +85,8 @@ std::optional<FileText> FileText::load(const std::filesystem::path& file) {
     }
     FileText text;
     const auto size = static_cast<size_t>(info.st_size);
-    if (size > 0) {
+    const bool reread_into_buffer = reread != nullptr && reread->mapped_once;
+    if (size > 0 && !reread_into_buffer) {
         // One anonymous region with a zero page beyond the file's last page,
         // then the file mapped over its start: the padding behind the text
         // is the rest of the last page and the zero page.
@@ -72,20 +100,24 @@ std::optional<FileText> FileText::load(const std::filesystem::path& file) {
                 text.data_ = static_cast<const char*>(region);
                 text.size_ = size;
                 text.capacity_ = region_size;
+                if (reread != nullptr) {
+                    reread->mapped_once = true;
+                }
                 return text;
             }
             ::munmap(region, region_size);
         }
     }
-    // Not mappable, or a size the file system does not know ahead.
-    text.buffer_.reserve(size + simdjson::SIMDJSON_PADDING);
-    if (!read_all(fd.get(), text.buffer_)) {
+    // Read again by this thread, not mappable, or of a size the file system
+    // does not know ahead.
+    ReadBuffer& buffer = reread_into_buffer ? reread->buffer : text.own_;
+    const std::optional<size_t> length = read_all(fd.get(), size, buffer);
+    if (!length) {
         return std::nullopt;
     }
-    text.buffer_.reserve(text.buffer_.size() + simdjson::SIMDJSON_PADDING);
-    text.data_ = text.buffer_.data();
-    text.size_ = text.buffer_.size();
-    text.capacity_ = text.buffer_.capacity();
+    text.data_ = buffer.data();
+    text.size_ = *length;
+    text.capacity_ = buffer.capacity();
     return text;
 }
 
@@ -94,18 +126,12 @@ FileText::FileText(FileText&& other) noexcept { *this = std::move(other); }
 FileText& FileText::operator=(FileText&& other) noexcept {
     if (this != &other) {
         release();
-        buffer_ = std::move(other.buffer_);
-        mapping_ = std::exchange(other.mapping_, nullptr);
-        mapping_size_ = std::exchange(other.mapping_size_, 0);
+        own_ = std::move(other.own_);
+        data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
-        // A moved std::string may keep its characters in place or not: the
-        // text points at whichever holds them now.
-        data_ = mapping_ != nullptr ? static_cast<const char*>(mapping_) : buffer_.data();
-        other.data_ = nullptr;
-        if (mapping_ == nullptr) {
-            capacity_ = buffer_.capacity();
-        }
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        mapping_size_ = std::exchange(other.mapping_size_, 0);
     }
     return *this;
 }

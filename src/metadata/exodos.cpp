@@ -202,12 +202,14 @@ std::optional<size_t> object_length(std::string_view text) {
     return std::nullopt;
 }
 
-// The parsers' buffers grow to the size of the file. Each thread keeps its
+// The parsers' buffers grow to the size of the file, and so does the buffer
+// the file is read into after a thread's first call. Each thread keeps its
 // own across calls so that a call does not pay for fresh memory; they hold
 // nothing of a file once a call has returned.
 struct Parsers {
     ondemand::parser file;
     ondemand::parser record;
+    RereadBuffer text;
 };
 
 Parsers& thread_parsers() {
@@ -223,7 +225,7 @@ Parsers& thread_parsers() {
 class Database {
 public:
     explicit Database(const fs::path& file) : parsers_(thread_parsers()) {
-        text_ = FileText::load(file);
+        text_ = FileText::load(file, parsers_.text);
         if (!text_ || walk() != simdjson::SUCCESS) {
             records_.clear();
         }

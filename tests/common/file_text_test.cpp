@@ -101,6 +101,25 @@ TEST(FileText, AFileReplacedByRenameIsReadAnew) {
     EXPECT_EQ(parsed_value(*after), "new text");
 }
 
+// A file a thread reads again and again is mapped the first time and read
+// into the thread's kept buffer after that, each time as it now stands.
+TEST(FileText, RereadsGoIntoTheKeptBufferAndSeeEveryChange) {
+    test::TempDir dir;
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    RereadBuffer kept;
+    const std::string values[] = {"first", std::string(3 * page, 'y'), "short again", std::string(page - 9, 'z')};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        test::write_file(dir / "db.json.new", R"({"v":")" + values[i] + "\"}");
+        fs::rename(dir / "db.json.new", dir / "db.json");
+        const std::optional<FileText> text = FileText::load(dir / "db.json", kept);
+        ASSERT_TRUE(text) << i;
+        EXPECT_EQ(text->is_mapped(), i == 0) << i;
+        EXPECT_GE(text->capacity(), text->view().size() + simdjson::SIMDJSON_PADDING) << i;
+        EXPECT_EQ(parsed_value(*text), values[i]) << i;
+    }
+    EXPECT_FALSE(FileText::load(dir / "missing.json", kept));
+}
+
 TEST(FileText, AMovedTextKeepsItsBytes) {
     test::TempDir dir;
     test::write_file(dir / "a.json", R"({"v":"mapped"})");
