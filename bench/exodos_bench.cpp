@@ -11,21 +11,12 @@
 #include "common/file_text.h"
 #include "metadata/exodos.h"
 #include "support/exodos_generator.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using namespace tavrin;
 
-const std::filesystem::path& database() {
-    static const test::TempDir dir;
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path path = dir / "master_games.json";
-        test::write_file(path, test::generate_exodos_database());
-        return path;
-    }();
-    return file;
-}
+const std::filesystem::path& database() { return test::full_size_exodos_file(); }
 
 void BM_ReadOnly(benchmark::State& state) {
     for (auto _ : state) {

@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include "support/exodos_generator.h"
-#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -21,15 +20,7 @@ namespace {
 
 using namespace tavrin;
 
-const std::filesystem::path& database() {
-    static const test::TempDir dir;
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path path = dir / "master_games.json";
-        test::write_file(path, test::generate_exodos_database());
-        return path;
-    }();
-    return file;
-}
+const std::filesystem::path& database() { return test::full_size_exodos_file(); }
 
 // Runs the program to its end with its output thrown away; its exit status.
 int run(std::vector<std::string> args) {

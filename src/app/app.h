@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "app/game_list_model.h"
-#include "app/platform.h"
+#include "ui/platform.h"
 #include "common/paths.h"
 #include "launch/emulator.h"
 #include "library/entry.h"
@@ -41,7 +41,7 @@ public:
     // Found once at start; an emulator installed later is seen at the next start.
     std::optional<EmulatorLocation> dosbox;
 
-    // Main window (window.cpp).
+    // Main window (app.cpp).
     void _refresh_list(const QString& query = {});
     Entry _get_selected_entry() const;
     std::optional<size_t> _get_selected_lib_index() const;
@@ -61,7 +61,7 @@ public:
     void _show_exe_picker(const Entry& entry);
     void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
-    // Dialog commands (dialogs/dialog_commands.cpp).
+    // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
     // Widgets, for the window's own handlers and for tests.
@@ -96,7 +96,7 @@ private:
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.
     static void _dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
-                               const Entry& entry, const Json& entry_copy);
+                               const Entry& entry);
     // The library's record for a game a flow started with: the same record
     // while it is there, else the first with its id (a dialog may have
     // stored a new one), else the record itself (the game was removed).

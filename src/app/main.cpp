@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "app/qt_platform.h"
 #include "app/startup.h"
-#include "app/style.h"
+#include "ui/qt_platform.h"
+#include "ui/style.h"
 
 int main(int argc, char** argv) {
     QApplication qt_app(argc, argv);

@@ -47,19 +47,12 @@ void App::_launch_entry(const Entry& entry) {
             break;
     }
     const std::vector<std::string> cmd = compose_launch_command(*dosbox, *entry, paths_.DOSBOX_CONF);
-    // The run works on its own copy of the entry: the record may change in
-    // the window while the game runs.
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry)] {
-        _dosbox_thread(platform, app, cmd, entry, copy);
-    });
+    platform_.start_worker(
+        [&platform = platform_, app = QPointer<App>(this), cmd, entry] { _dosbox_thread(platform, app, cmd, entry); });
 }
 
 void App::_dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
-                         const Entry& entry, const Json& entry_copy) {
-    // The game's mapper file is chosen from `entry_copy` and put in place here,
-    // before the start, and the previous one put back after the exit,
-    // whatever happened.
-    (void)entry_copy;
+                         const Entry& entry) {
     const ProcessResult run = platform.run_emulator(cmd);
     if (run.started && !run.succeeded()) {
         platform.post(qApp, [app, entry] {

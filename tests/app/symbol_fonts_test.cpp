@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
-#include "app/style.h"
+#include "ui/style.h"
 #include "support/app_fixture.h"
 
 namespace tavrin {
