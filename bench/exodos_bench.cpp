@@ -8,23 +8,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/file_text.h"
 #include "metadata/exodos.h"
 #include "support/exodos_generator.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using namespace tavrin;
 
-const std::filesystem::path& database() {
-    static const test::TempDir dir;
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path path = dir / "master_games.json";
-        test::write_file(path, test::generate_exodos_database());
-        return path;
-    }();
-    return file;
-}
+const std::filesystem::path& database() { return test::full_size_exodos_file(); }
 
 void BM_ReadOnly(benchmark::State& state) {
     for (auto _ : state) {
@@ -33,20 +25,34 @@ void BM_ReadOnly(benchmark::State& state) {
     }
 }
 
-// Reading and walking every key and title with simdjson On-Demand, a parser
-// kept across calls: the fastest way to see the whole file.
+// Walks every key and title of the text with simdjson On-Demand.
+size_t walk_titles(simdjson::ondemand::parser& parser, simdjson::padded_string_view text) {
+    simdjson::ondemand::document doc = parser.iterate(text);
+    size_t titles = 0;
+    for (auto game : doc["games"].get_object()) {
+        benchmark::DoNotOptimize(game.unescaped_key().value());
+        std::string_view title = game.value()["title"].get_string();
+        titles += title.size();
+    }
+    return titles;
+}
+
+// Reading into a fresh buffer and walking every key and title, a parser kept
+// across calls: the yardstick of one lookup or search.
 void BM_ReadParseOnDemand(benchmark::State& state) {
     simdjson::ondemand::parser parser;
     for (auto _ : state) {
         simdjson::padded_string text = simdjson::padded_string::load(database().string()).value();
-        simdjson::ondemand::document doc = parser.iterate(text);
-        size_t titles = 0;
-        for (auto game : doc["games"].get_object()) {
-            benchmark::DoNotOptimize(game.unescaped_key().value());
-            std::string_view title = game.value()["title"].get_string();
-            titles += title.size();
-        }
-        benchmark::DoNotOptimize(titles);
+        benchmark::DoNotOptimize(walk_titles(parser, text));
+    }
+}
+
+// The same walk over the file mapped as the program maps it.
+void BM_MapParseOnDemand(benchmark::State& state) {
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        const std::optional<FileText> text = FileText::load(database());
+        benchmark::DoNotOptimize(walk_titles(parser, text->padded()));
     }
 }
 
@@ -91,6 +97,7 @@ void BM_Lookup(benchmark::State& state, const char* name) {
 
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapParseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadExodos)->Unit(benchmark::kMillisecond);

@@ -109,7 +109,11 @@ BENCHMARK(SaveLibrary)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is named (QT_QPA_PLATFORM=xcb under Xvfb
+    // measures start-up as a user sees it).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     benchmark::Initialize(&argc, argv);
     // Start-up runs first: it forks, which must happen before this process
     // has a QApplication of its own.

@@ -8,9 +8,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libarchive-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
-# What a user needs at run time: the emulator, the archive tools and a font
-# that draws the symbols of the button labels.
-RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji)
+# What a user needs at run time: the emulator, the archive tools and the fonts
+# that draw the symbols of the labels (the emoji, and the full-width plus of
+# Add Zip, which only a CJK font has).
+RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei)
 # What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
 # and keys typed into it.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool)

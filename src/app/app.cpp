@@ -125,10 +125,19 @@ QWidget* App::_build_list() {
 
     search_box = new QLineEdit(area);
     ui::style_entry(*search_box, 12, 5);
-    search_box->setText(PLACEHOLDER);
-    _set_search_colour(ui::MUTED);
+    // The placeholder is the box's own, never its text, so no edit (a key,
+    // Backspace, a paste, an input method) can take it for a query.
+    search_box->setPlaceholderText(PLACEHOLDER);
+    QPalette pal = search_box->palette();
+    pal.setColor(QPalette::PlaceholderText, QColor(ui::MUTED));
+    search_box->setPalette(pal);
     search_box->installEventFilter(this);
-    connect(search_box, &QLineEdit::textEdited, this, [this] { _on_search(); });
+    connect(search_box, &QLineEdit::textEdited, this, [this] {
+        // The placeholder shown by Escape goes with the first edit, as it
+        // would had the box been focused anew.
+        search_box->setPlaceholderText({});
+        _on_search();
+    });
     layout->addWidget(search_box);
     layout->addSpacing(6);
 
@@ -250,42 +259,28 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void App::_set_search_colour(const QString& colour) {
-    QPalette pal = search_box->palette();
-    pal.setColor(QPalette::Text, QColor(colour));
-    search_box->setPalette(pal);
-}
-
 bool App::_search_box_event(QEvent* event) {
     switch (event->type()) {
+        // The box looks cleared while it has the focus and shows the
+        // placeholder while it is empty without it.
         case QEvent::FocusIn:
-            if (search_box->text() == PLACEHOLDER) {
-                search_box->clear();
-                _set_search_colour(ui::TEXT);
+            if (search_box->text().isEmpty()) {
+                search_box->setPlaceholderText({});
             }
             break;
         case QEvent::FocusOut:
             if (search_box->text().isEmpty()) {
-                search_box->setText(PLACEHOLDER);
-                _set_search_colour(ui::MUTED);
+                search_box->setPlaceholderText(PLACEHOLDER);
             }
             break;
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                search_box->setText(PLACEHOLDER);
-                _set_search_colour(ui::MUTED);
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                search_box->clear();
+                search_box->setPlaceholderText(PLACEHOLDER);
                 _refresh_list();
                 return true;
             }
-            // Typing after Escape replaces the placeholder instead of adding
-            // to it.
-            if (search_box->text() == PLACEHOLDER && !key->text().isEmpty() && key->text().front().isPrint()) {
-                search_box->clear();
-                _set_search_colour(ui::TEXT);
-            }
             break;
-        }
         default:
             break;
     }

@@ -111,7 +111,6 @@ private:
     void _show_context_menu(const QPoint& viewport_pos);
     void _show_controller_setup();
     bool _search_box_event(QEvent* event);
-    void _set_search_colour(const QString& colour);
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.
     static void _dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,

@@ -27,17 +27,23 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     return p;
 }
 
-fs::path executable_dir() {
+std::optional<fs::path> executable_dir(const fs::path& self_link) {
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
+    const fs::path exe = fs::read_symlink(self_link, ec);
+    if (ec || !exe.is_absolute()) {
+        return std::nullopt;
+    }
+    return exe.parent_path();
 }
 
-Paths paths_for_executable() {
-    const fs::path base = executable_dir();
+std::optional<Paths> paths_for_executable(const fs::path& self_link) {
+    const std::optional<fs::path> base = executable_dir(self_link);
+    if (!base) {
+        return std::nullopt;
+    }
     const fs::path data = TAVRIN_PACKAGE_DATA_DIR;
-    const fs::path asset = data.empty() ? base : (base / data).lexically_normal();
-    return make_paths(base, asset);
+    const fs::path asset = data.empty() ? *base : (*base / data).lexically_normal();
+    return make_paths(*base, asset);
 }
 
 }  // namespace tavrin

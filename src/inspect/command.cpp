@@ -24,7 +24,7 @@ int inspect_command(const Args& given) {
         throw UserError(std::string(refusal_reason(refusal)));
     }
     const fs::path conf =
-        asset_dir ? make_paths(executable_dir(), *asset_dir).DOSBOX_CONF : paths_for_executable().DOSBOX_CONF;
+        asset_dir ? make_paths(program_paths().BASE_DIR, *asset_dir).DOSBOX_CONF : program_paths().DOSBOX_CONF;
     return print_json(compose_launch_command(location, entry, conf));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "library/entry.h"
 
 namespace tavrin::inspect {
@@ -21,6 +22,9 @@ struct UserError : std::runtime_error {
 
 // Prints the document as the program's one line of output; returns 0.
 int print_json(const Json& doc);
+
+// The locations beside this program; a UserError when its folder is unknown.
+Paths program_paths();
 
 // The value after `--name` in args, removing both; nothing when absent.
 std::optional<std::string> take_option(Args& args, const std::string& name);

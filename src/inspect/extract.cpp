@@ -15,7 +15,7 @@ int inspect_extract(const Args& args) {
         throw UserError("usage: tavrin_inspect extract ARCHIVE DEST");
     }
     const fs::path dest = args[1];
-    extract_archive(args[0], dest, paths_for_executable());
+    extract_archive(args[0], dest, program_paths());
 
     std::vector<std::string> files;
     Json links = Json::object();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "inspect/commands.h"
 
@@ -13,6 +14,14 @@ namespace tavrin::inspect {
 int print_json(const Json& doc) {
     std::cout << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     return 0;
+}
+
+Paths program_paths() {
+    std::optional<Paths> paths = paths_for_executable();
+    if (!paths) {
+        throw UserError(NO_PROGRAM_FOLDER_MESSAGE);
+    }
+    return std::move(*paths);
 }
 
 std::optional<std::string> take_option(Args& args, const std::string& name) {

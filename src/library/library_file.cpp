@@ -9,6 +9,7 @@
 
 #include <simdjson.h>
 
+#include "common/file_text.h"
 #include "common/json_reader.h"
 #include "common/json_writer.h"
 
@@ -63,16 +64,10 @@ std::optional<Library> parse_fast(simdjson::padded_string_view text) {
     return library;
 }
 
-}  // namespace
-
-std::optional<Library> parse_library(const std::string& text) {
-    std::optional<Library> fast;
-    if (text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING) {
-        fast = parse_fast(simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
-    } else {
-        fast = parse_fast(simdjson::padded_string(text));
-    }
-    if (fast) {
+// The entries of the text, read by simdjson, or by the JSON library where
+// simdjson turns the text down (the JSON library reads more as it would).
+std::optional<Library> parse_text(simdjson::padded_string_view padded, std::string_view text) {
+    if (std::optional<Library> fast = parse_fast(padded)) {
         return fast;
     }
     // What simdjson turns down the JSON library still reads as it would,
@@ -100,45 +95,9 @@ std::optional<Library> parse_library(const std::string& text) {
     return library;
 }
 
-namespace {
-
 // Far beyond any real library (a thousand games take about half a
 // megabyte); a larger file is not read into memory at all.
-constexpr off_t MAX_LIBRARY_FILE_BYTES = off_t{256} << 20;
-
-// The library file's text, or nothing when it is not a regular file (a
-// pipe would block the start for ever), is larger than any library, or
-// cannot be read. Room for simdjson's padding is reserved behind the text.
-std::optional<std::string> read_library_text(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MAX_LIBRARY_FILE_BYTES) {
-        const auto size = static_cast<size_t>(st.st_size);
-        text.emplace();
-        text->reserve(size + simdjson::SIMDJSON_PADDING);
-        text->resize(size);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, text->data() + done, size - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;  // shrank while being read, or failed
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (done < size) {
-            text.reset();
-        }
-    }
-    ::close(fd);
-    return text;
-}
+constexpr std::uintmax_t MAX_LIBRARY_FILE_BYTES = std::uintmax_t{256} << 20;
 
 // Where saves go: the target of a library file that is a symbolic link, so
 // that the link stays in place.
@@ -157,6 +116,10 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
+std::optional<Library> parse_library(const std::string& text) {
+    return parse_text(simdjson::padded_string(text), text);
+}
+
 LoadedLibrary load_library_file(const fs::path& file) {
     LoadedLibrary result;
     std::error_code ec;
@@ -165,8 +128,14 @@ LoadedLibrary load_library_file(const fs::path& file) {
     }
     std::optional<Library> parsed;
     try {
-        if (std::optional<std::string> text = read_library_text(file)) {
-            parsed = parse_library(*text);
+        // Only a regular file of a library's size is read: a pipe would block
+        // the start for ever, and a huge file would not fit in memory.
+        const fs::file_status status = fs::status(file, ec);
+        if (!ec && fs::is_regular_file(status) &&
+            fs::file_size(file, ec) <= MAX_LIBRARY_FILE_BYTES) {
+            if (const std::optional<FileText> text = FileText::load(file)) {
+                parsed = parse_text(text->padded(), text->view());
+            }
         }
     } catch (const std::bad_alloc&) {
         parsed.reset();  // unreadable on this machine: set aside like any other

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/file_text.h"
 #include "common/json_reader.h"
 #include "common/regex.h"
 #include "common/text.h"
@@ -183,12 +184,14 @@ std::optional<size_t> object_length(std::string_view text) {
     return std::nullopt;
 }
 
-// The parsers' buffers grow to the size of the file. Each thread keeps its
+// The parsers' buffers grow to the size of the file, and so does the buffer
+// the file is read into after a thread's first call. Each thread keeps its
 // own across calls so that a call does not pay for fresh memory; they hold
 // nothing of a file once a call has returned.
 struct Parsers {
     ondemand::parser file;
     ondemand::parser record;
+    RereadBuffer text;
 };
 
 Parsers& thread_parsers() {
@@ -204,7 +207,8 @@ Parsers& thread_parsers() {
 class Database {
 public:
     explicit Database(const fs::path& file) : parsers_(thread_parsers()) {
-        if (simdjson::padded_string::load(file.string()).get(text_) != simdjson::SUCCESS || walk() != simdjson::SUCCESS) {
+        text_ = FileText::load(file, parsers_.text);
+        if (!text_ || walk() != simdjson::SUCCESS) {
             records_.clear();
         }
         merge_repeated_keys(records_);
@@ -215,14 +219,14 @@ public:
 
     // The record's members as one JSON value; nothing when its text is broken.
     std::optional<ExodosMatch> materialize(const RawRecord& record) {
-        const std::string_view rest = std::string_view(text_).substr(record.start);
+        const std::string_view rest = text_->view().substr(record.start);
         const std::optional<size_t> length = object_length(rest);
         if (!length) {
             return std::nullopt;
         }
         // The record's text lies inside the padded file text, so the padding
         // the parser needs is there.
-        const size_t capacity = rest.size() + simdjson::SIMDJSON_PADDING;
+        const size_t capacity = text_->capacity() - record.start;
         ondemand::document doc;
         ondemand::object object;
         ExodosMatch match{std::string(record.key), Json()};
@@ -251,7 +255,7 @@ public:
 private:
     simdjson::error_code walk() {
         ondemand::object top;
-        if (auto error = parsers_.file.iterate(text_).get(doc_)) {
+        if (auto error = parsers_.file.iterate(text_->padded()).get(doc_)) {
             return error;
         }
         if (auto error = doc_.get_object().get(top)) {
@@ -317,7 +321,7 @@ private:
             return simdjson::SUCCESS;
         }
         record.is_object = true;
-        record.start = static_cast<size_t>(value.raw_json_token().data() - text_.data());
+        record.start = static_cast<size_t>(value.raw_json_token().data() - text_->view().data());
         ondemand::object object;
         if (auto error = value.get_object().get(object)) {
             return error;
@@ -367,7 +371,7 @@ private:
         return raw[TITLE.size()] == '"';
     }
 
-    simdjson::padded_string text_;
+    std::optional<FileText> text_;
     Parsers& parsers_;
     ondemand::document doc_;
     std::vector<RawRecord> records_;

@@ -1,3 +1,9 @@
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,7 +30,31 @@ protected:
     QColor row_colour(int row) const {
         return app->listbox->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
     }
-    QColor search_colour() const { return app->search_box->palette().color(QPalette::Text); }
+    // What the search box shows: its text, or the placeholder while empty.
+    QString shown_search() const {
+        const QLineEdit* box = app->search_box;
+        return box->text().isEmpty() ? box->placeholderText() : box->text();
+    }
+    // Whether the box as drawn holds any pixel of the colour.
+    bool search_box_draws(const QString& colour) const {
+        const QImage image = app->search_box->grab().toImage();
+        const QRgb wanted = QColor(colour).rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == wanted) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The placeholder in MUTED, no text of the user's.
+    void expect_placeholder_shown() const {
+        EXPECT_EQ(app->search_box->text(), "");
+        EXPECT_EQ(shown_search(), "Search games...");
+        EXPECT_TRUE(search_box_draws("#999999"));
+        EXPECT_FALSE(search_box_draws("#1a1a1a"));
+    }
 };
 
 TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
@@ -35,8 +65,7 @@ TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
     for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     }
-    EXPECT_EQ(app->search_box->text(), "Search games...");
-    EXPECT_EQ(search_colour(), QColor("#999999"));
+    expect_placeholder_shown();
     EXPECT_FALSE(app->btn_launch->isEnabled());
     const QStringList labels = {app->btn_launch->text(), app->btn_add_zip->text(), app->btn_add_cd->text(),
                                 app->btn_controller->text(), app->btn_remove->text()};
@@ -131,28 +160,83 @@ TEST_F(MainWindow, RightClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
 TEST_F(MainWindow, EscapeShowsEveryGameWithThePlaceholderAndKeepsTheFocus) {
     start_with_games({"Doom", "Heretic"});
     type_in_search("her");
-    EXPECT_EQ(search_colour(), QColor("#1a1a1a"));
+    EXPECT_TRUE(search_box_draws("#1a1a1a"));
     ASSERT_EQ(rows().size(), 1);
 
     QTest::keyClick(app->search_box, Qt::Key_Escape);
     EXPECT_EQ(rows().size(), 2);
-    EXPECT_EQ(app->search_box->text(), "Search games...");
-    EXPECT_EQ(search_colour(), QColor("#999999"));
+    expect_placeholder_shown();
     EXPECT_TRUE(app->search_box->hasFocus());
 
     // The next key starts a new query instead of adding to the placeholder.
     QTest::keyClicks(app->search_box, "do");
-    EXPECT_EQ(app->search_box->text(), "do");
+    EXPECT_EQ(shown_search(), "do");
     EXPECT_EQ(rows(), QStringList{"  Doom"});
+    // Emptied again by the user, the focused box shows nothing.
+    QTest::keyClick(app->search_box, Qt::Key_Backspace);
+    QTest::keyClick(app->search_box, Qt::Key_Backspace);
+    EXPECT_EQ(shown_search(), "");
+    EXPECT_EQ(rows().size(), 2);
+}
+
+// Every way of editing the box after Escape starts from an empty box: the
+// placeholder is never part of the query.
+TEST_F(MainWindow, EditsAfterEscapeNeverFilterByThePlaceholder) {
+    start_with_games({"Doom", "Heretic", "Hexen"});
+    struct Case {
+        const char* edit;
+        std::function<void(QLineEdit*)> apply;
+        QString shown;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Backspace", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Backspace); }, "Search games...",
+         {"  Doom", "  Heretic", "  Hexen"}},
+        {"Delete", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Delete); }, "Search games...",
+         {"  Doom", "  Heretic", "  Hexen"}},
+        {"Home, then a key",
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             QTest::keyClicks(box, "h");
+         },
+         "h", {"  Heretic", "  Hexen"}},
+        {"paste",
+         [](QLineEdit* box) {
+             QApplication::clipboard()->setText(QStringLiteral("he"));
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+         },
+         "he", {"  Heretic", "  Hexen"}},
+        {"input method",
+         [](QLineEdit* box) {
+             QInputMethodEvent compose(QStringLiteral("d"), {});
+             QApplication::sendEvent(box, &compose);
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("do"));
+             QApplication::sendEvent(box, &commit);
+         },
+         "do", {"  Doom"}},
+    };
+    for (const Case& c : cases) {
+        type_in_search("x");
+        QTest::keyClick(app->search_box, Qt::Key_Escape);
+        ASSERT_EQ(rows().size(), 3) << c.edit;
+        c.apply(app->search_box);
+        EXPECT_EQ(shown_search(), c.shown) << c.edit;
+        EXPECT_EQ(rows(), c.expected) << c.edit;
+    }
 }
 
 TEST_F(MainWindow, PlaceholderComesBackWhenTheEmptyBoxLosesFocus) {
-    start_with_games({"Doom"});
+    start_with_games({"Doom", "Heretic"});
+    click_row(1);
     app->search_box->setFocus();
-    EXPECT_EQ(app->search_box->text(), "");
+    EXPECT_EQ(shown_search(), "");
     app->listbox->setFocus();
-    EXPECT_EQ(app->search_box->text(), "Search games...");
-    EXPECT_EQ(search_colour(), QColor("#999999"));
+    expect_placeholder_shown();
+    // The placeholder's coming and going is no edit: the list keeps its
+    // selection.
+    EXPECT_EQ(app->_get_selected_lib_index(), 1u);
+    EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
 TEST_F(MainWindow, EmptyLibraryOffersNothingToActOn) {

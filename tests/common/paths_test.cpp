@@ -32,6 +32,26 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
     }
 }
 
+// The program's folder comes from the link naming the executable; when that
+// cannot be read, there is no folder at all rather than the working folder.
+TEST(Paths, TheProgramFolderComesFromTheExecutablesLinkOrNowhere) {
+    test::TempDir dir;
+    fs::create_symlink("/opt/tavrin/tavrin_linux", dir / "absolute");
+    fs::create_symlink("tavrin/tavrin_linux", dir / "relative");
+    test::write_file(dir / "not_a_link");
+
+    const std::optional<Paths> found = paths_for_executable(dir / "absolute");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->BASE_DIR, fs::path("/opt/tavrin"));
+    EXPECT_EQ(found->LIBRARY_FILE, fs::path("/opt/tavrin/library.json"));
+    for (const char* link : {"missing", "not_a_link", "relative"}) {
+        EXPECT_FALSE(executable_dir(dir / link)) << link;
+        EXPECT_FALSE(paths_for_executable(dir / link)) << link;
+    }
+    // The running program does know its folder.
+    EXPECT_EQ(executable_dir(), fs::canonical("/proc/self/exe").parent_path());
+}
+
 TEST(Paths, TheProgramFindsItsFilesWhateverTheWorkingFolder) {
     // The companion tool reads the shipped database beside itself.
     test::TempDir dir;

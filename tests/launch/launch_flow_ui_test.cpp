@@ -71,7 +71,7 @@ TEST_F(LaunchFlow, CleanExitLeavesTheWindowAlone) {
     start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
     launch_row(0);
     ASSERT_TRUE(run_finished());
-    QTest::qWait(50);  // anything the run posted has been handled by now
+    test::run_posted_work();
     EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_NE(read_file(dir / "args.txt").find("mount c " + game.string() + "\n"), std::string::npos);
@@ -101,7 +101,7 @@ TEST_F(LaunchFlow, EmulatorThatCannotStartShowsNothing) {
     fs::remove(bin / "dosbox");  // gone after the start-up found it
     launch_row(0);
     ASSERT_TRUE(run_finished());
-    QTest::qWait(50);
+    test::run_posted_work();
     EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -247,7 +247,7 @@ TEST_F(RealDosbox, RunsABatchFileAndEnds) {
     QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
     EXPECT_EQ(read_file(game / "BIN" / "OUT.TXT"), "hello\r\n");
-    QTest::qWait(50);
+    test::run_posted_work();
     EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);  // DOSBox ended with code 0
 }
 

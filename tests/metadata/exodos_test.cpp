@@ -178,6 +178,23 @@ TEST_F(ExodosDb, ChangedFileTakesEffectAtTheNextCall) {
     EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
 }
 
+// A database replaced as a whole (a new file renamed over the old one, as
+// installers and editors do) counts from the next call, and a lookup that
+// read the old file keeps the record it handed out.
+TEST_F(ExodosDb, DatabaseReplacedByRenameIsReadAnew) {
+    const auto file = db(R"({"games": {"doom": {"title": "DOOM", "cycles": 3000}}})");
+    const std::optional<ExodosMatch> before = lookup_exodos(file, "Doom");
+    write_file(file.string() + ".new", R"({"games": {"doom": {"title": "DOOM, new", "cycles": 9000}, "mood": {}}})");
+    std::filesystem::rename(file.string() + ".new", file);
+
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->record.dump(), R"({"title":"DOOM","cycles":3000})");
+    const std::optional<ExodosMatch> after = lookup_exodos(file, "Doom");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->record.dump(), R"({"title":"DOOM, new","cycles":9000})");
+    EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
+}
+
 TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {
     const auto games = load_exodos(db(R"({"version": 3, "games": {
         "zeta": {"title": "Zeta", "ems": false, "cycles": 3000, "dosbox": {"z": 1, "a": [1, 2.5, null, "x\u00e9"]}},

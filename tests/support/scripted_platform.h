@@ -81,4 +81,8 @@ private:
 // Processes events until `done` holds or `timeout_ms` passes; true when it held.
 bool wait_until(const std::function<bool()>& done, int timeout_ms = 20000);
 
+// Runs every callback posted to the UI thread so far, and those they post in
+// turn: after a worker has finished, everything it handed over has run.
+void run_posted_work();
+
 }  // namespace tavrin::test

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTest>
 
@@ -126,5 +127,7 @@ int ScriptedPlatform::workers_finished() const {
 bool wait_until(const std::function<bool()>& done, int timeout_ms) {
     return QTest::qWaitFor(done, timeout_ms);
 }
+
+void run_posted_work() { QCoreApplication::sendPostedEvents(); }
 
 }  // namespace tavrin::test
