@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "common/process.h"
+#include "controller/gamepad_poll.h"
 
 class QObject;
 class QWidget;
@@ -19,7 +20,8 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, and starting the emulator.
+// work to the UI thread, starting the emulator, timers and the game
+// controller.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -45,6 +47,12 @@ public:
 
     // Starts the emulator with its argument list and waits for it to end.
     virtual ProcessResult run_emulator(const std::vector<std::string>& command) = 0;
+
+    // Runs `fn` on the UI thread once `delay_ms` milliseconds have passed;
+    // dropped when `context` is gone by then.
+    virtual void start_timer(QObject* context, int delay_ms, std::function<void()> fn) = 0;
+    // Polls game controller 0; returns at once.
+    virtual std::optional<ControllerPollResult> poll_controller() = 0;
 };
 
 }  // namespace tavrin::ui

@@ -6,8 +6,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace tavrin::ui {
+
+QtPlatform::QtPlatform() { read_xinput(); }
 
 void QtPlatform::show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
@@ -66,5 +69,11 @@ void QtPlatform::post(QObject* context, std::function<void()> fn) {
 ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) {
     return run_process(command, ProcessIo::Inherit);
 }
+
+void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
+    QTimer::singleShot(delay_ms, context, std::move(fn));
+}
+
+std::optional<ControllerPollResult> QtPlatform::poll_controller() { return read_xinput(); }
 
 }  // namespace tavrin::ui

@@ -34,7 +34,8 @@ TEST(LibraryOps, StoringFieldsKeepsWhatTheCurrentRecordGainedMeanwhile) {
     // The library's record was replaced (a settings save) and renamed after
     // the controller dialog opened on the old one.
     const Entry opened = make_entry(Json{{"id", "a"}, {"name", "Old"}, {"cycles", "3000"}, {"stale", 1}});
-    Library lib = {game("b", "B"), make_entry(Json{{"id", "a"}, {"name", "Renamed"}, {"cycles", "9000"}, {"stale", 2}})};
+    Library lib = {game("b", "B"),
+                   make_entry(Json{{"id", "a"}, {"name", "Renamed"}, {"cycles", "9000"}, {"stale", 2}})};
     (*opened)["controller_map"] = Json{{"btn_a", "key_lctrl"}};
     opened->erase("stale");
     store_fields_by_id(lib, opened, {"controller_map", "stale"});
