@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 namespace tavrin::test {
 
