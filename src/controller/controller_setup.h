@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json.h"
 #include "controller/gamepad_poll.h"
-#include "library/entry.h"
 
 namespace tavrin {
 

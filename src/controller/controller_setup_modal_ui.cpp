@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/platform.h"
-#include "app/style.h"
+#include "ui/platform.h"
+#include "ui/style.h"
 #include "controller/controller_setup.h"
 #include "controller/controller_tables.h"
 #include "dialogs/dialog_layout.h"
@@ -26,11 +26,23 @@ constexpr int CLOSE_AFTER_SAVE_MS = 600;
 
 QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-void set_colours(QWidget& widget, const QString& text, const QString& background) {
-    QPalette pal = widget.palette();
-    pal.setColor(QPalette::WindowText, QColor(text));
+// A widget painted in `background`.
+QWidget* filled(QWidget* widget, const QString& background) {
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, QColor(background));
-    widget.setPalette(pal);
+    widget->setPalette(pal);
+    return widget;
+}
+
+// A layout of `owner` with no space between its items and `margin` pixels
+// around them.
+template <class Layout>
+Layout* tight_layout(QWidget* owner, int margin) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    return layout;
 }
 
 QLabel* label(const QString& text, int points, const QString& colour, QWidget* parent) {
@@ -114,19 +126,11 @@ void ControllerSetupModal::_build_ui() {
     layout->addWidget(status_);
     layout->addSpacing(6);
 
-    auto* frame = new QWidget(this);
-    frame->setAutoFillBackground(true);
-    set_colours(*frame, ui::TEXT, ui::BORDER);
-    auto* frame_layout = new QVBoxLayout(frame);
-    frame_layout->setContentsMargins(2, 2, 2, 2);
-    frame_layout->setSpacing(0);
+    QWidget* frame = filled(new QWidget(this), ui::BORDER);
+    auto* frame_layout = tight_layout<QVBoxLayout>(frame, 2);
 
-    auto* header = new QWidget(frame);
-    header->setAutoFillBackground(true);
-    set_colours(*header, ui::TEXT, ui::BTN_BG);
-    auto* header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(0, 0, 0, 0);
-    header_layout->setSpacing(0);
+    QWidget* header = filled(new QWidget(frame), ui::BTN_BG);
+    auto* header_layout = tight_layout<QHBoxLayout>(header, 0);
     QLabel* input_heading = label(QStringLiteral("Controller Input"), 10, ui::TEXT, header);
     set_column_width(*input_heading);
     QLabel* key_heading = label(QStringLiteral("DOSBox Key"), 10, ui::TEXT, header);
@@ -141,7 +145,7 @@ void ControllerSetupModal::_build_ui() {
     table_->setWidgetResizable(true);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    set_colours(*table_->viewport(), ui::TEXT, ui::LIST_BG);
+    filled(table_->viewport(), ui::LIST_BG);
     frame_layout->addWidget(table_, 1);
     layout->addWidget(frame, 1);
     layout->addSpacing(8);
@@ -153,20 +157,12 @@ void ControllerSetupModal::_build_ui() {
 
 void ControllerSetupModal::_refresh_table() {
     _row_widgets.clear();
-    auto* rows = new QWidget();
-    rows->setAutoFillBackground(true);
-    set_colours(*rows, ui::TEXT, ui::LIST_BG);
-    auto* rows_layout = new QVBoxLayout(rows);
-    rows_layout->setContentsMargins(0, 0, 0, 0);
-    rows_layout->setSpacing(0);
+    QWidget* rows = filled(new QWidget(), ui::LIST_BG);
+    auto* rows_layout = tight_layout<QVBoxLayout>(rows, 0);
     for (size_t i = 0; i < CTRL_INPUTS.size(); ++i) {
         const ControllerInput& input = CTRL_INPUTS[i];
-        auto* row = new QWidget(rows);
-        row->setAutoFillBackground(true);
-        set_colours(*row, ui::TEXT, ui::row_background(static_cast<int>(i)));
-        auto* row_layout = new QHBoxLayout(row);
-        row_layout->setContentsMargins(0, 0, 0, 0);
-        row_layout->setSpacing(0);
+        QWidget* row = filled(new QWidget(rows), ui::row_background(static_cast<int>(i)));
+        auto* row_layout = tight_layout<QHBoxLayout>(row, 0);
 
         QLabel* name = label(qstr(input.label), 11, ui::TEXT, row);
         set_column_width(*name);
@@ -300,9 +296,7 @@ KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label,
     setWindowTitle(QStringLiteral("Choose DOSBox Key"));
     ui::style_dialog(*this, 300, 400);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(0);
+    auto* layout = tight_layout<QVBoxLayout>(this, 12);
     layout->addWidget(label(QStringLiteral("Assign %1 to:").arg(detected_label), 11, ui::TEXT, this));
     layout->addSpacing(4);
 

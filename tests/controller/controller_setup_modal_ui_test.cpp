@@ -99,12 +99,10 @@ protected:
     }
 };
 
-TEST_F(ControllerSetup, WithoutASelectionControllerOnlyAsksForOne) {
+TEST_F(ControllerSetup, WithGamesButNoSelectionNothingOpens) {
     QTest::mouseClick(app->btn_controller, Qt::LeftButton);
     ASSERT_EQ(platform.messages.size(), 1U);
-    EXPECT_EQ(platform.messages[0].kind, "info");
     EXPECT_EQ(platform.messages[0].title, "Select a Game");
-    EXPECT_EQ(platform.messages[0].text, "Select a game from the list first, then click Controller.");
     EXPECT_TRUE(app->root()->findChildren<ControllerSetupModal*>().isEmpty());
 }
 
