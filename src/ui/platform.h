@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QDate>
 #include <QString>
 
 #include "common/process.h"
@@ -20,8 +21,8 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, starting the emulator, timers and the game
-// controller.
+// work to the UI thread, starting the emulator, today's date, timers and
+// the game controller.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -47,6 +48,9 @@ public:
 
     // Starts the emulator with its argument list and waits for it to end.
     virtual ProcessResult run_emulator(const std::vector<std::string>& command) = 0;
+
+    // Today's local date.
+    virtual QDate today() = 0;
 
     // Runs `fn` on the UI thread once `delay_ms` milliseconds have passed;
     // dropped when `context` is gone by then.

@@ -70,6 +70,8 @@ ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) 
     return run_process(command, ProcessIo::Inherit);
 }
 
+QDate QtPlatform::today() { return QDate::currentDate(); }
+
 void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
     QTimer::singleShot(delay_ms, context, std::move(fn));
 }

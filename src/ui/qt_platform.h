@@ -5,7 +5,7 @@
 namespace tavrin::ui {
 
 // The real platform: Qt's message boxes and choosers, std::thread workers,
-// queued calls to the UI thread, child processes.
+// queued calls to the UI thread, child processes, the system clock.
 class QtPlatform : public Platform {
 public:
     // Starts setting up the game controller support in the background, so
@@ -25,6 +25,7 @@ public:
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
+    QDate today() override;
 };
 
 }  // namespace tavrin::ui
