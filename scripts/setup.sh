@@ -29,6 +29,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# scripts/test_sanitized.sh builds a folder of its own and wants only the packages.
+if [[ ${TAVRIN_PACKAGES_ONLY:-0} == 1 ]]; then
+  exit 0
+fi
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -26,28 +26,17 @@ struct ControllerInput {
 // direction is a hat number, the only form DOSBox parses: up 1, right 2,
 // down 4, left 8.
 inline constexpr std::array<ControllerInput, 22> CTRL_INPUTS{{
-    {"btn_a", "Button A", "stick_0 button 0"},
-    {"btn_b", "Button B", "stick_0 button 1"},
-    {"btn_x", "Button X", "stick_0 button 2"},
-    {"btn_y", "Button Y", "stick_0 button 3"},
-    {"btn_lb", "Left Bumper", "stick_0 button 4"},
-    {"btn_rb", "Right Bumper", "stick_0 button 5"},
-    {"btn_lt", "Left Trigger", "stick_0 button 6"},
-    {"btn_rt", "Right Trigger", "stick_0 button 7"},
-    {"btn_start", "Start", "stick_0 button 8"},
-    {"btn_select", "Back/Select", "stick_0 button 9"},
-    {"btn_dp_up", "D-Pad Up", "stick_0 hat 0 1"},
-    {"btn_dp_down", "D-Pad Down", "stick_0 hat 0 4"},
-    {"btn_dp_left", "D-Pad Left", "stick_0 hat 0 8"},
-    {"btn_dp_right", "D-Pad Right", "stick_0 hat 0 2"},
-    {"ls_up", "Left Stick Up", "stick_0 axis 1 0"},
-    {"ls_down", "Left Stick Down", "stick_0 axis 1 1"},
-    {"ls_left", "Left Stick Left", "stick_0 axis 0 0"},
-    {"ls_right", "Left Stick Right", "stick_0 axis 0 1"},
-    {"rs_up", "Right Stick Up", "stick_0 axis 3 0"},
-    {"rs_down", "Right Stick Down", "stick_0 axis 3 1"},
-    {"rs_left", "Right Stick Left", "stick_0 axis 2 0"},
-    {"rs_right", "Right Stick Right", "stick_0 axis 2 1"},
+    {"btn_a", "Button A", "stick_0 button 0"},           {"btn_b", "Button B", "stick_0 button 1"},
+    {"btn_x", "Button X", "stick_0 button 2"},           {"btn_y", "Button Y", "stick_0 button 3"},
+    {"btn_lb", "Left Bumper", "stick_0 button 4"},       {"btn_rb", "Right Bumper", "stick_0 button 5"},
+    {"btn_lt", "Left Trigger", "stick_0 button 6"},      {"btn_rt", "Right Trigger", "stick_0 button 7"},
+    {"btn_start", "Start", "stick_0 button 8"},          {"btn_select", "Back/Select", "stick_0 button 9"},
+    {"btn_dp_up", "D-Pad Up", "stick_0 hat 0 1"},        {"btn_dp_down", "D-Pad Down", "stick_0 hat 0 4"},
+    {"btn_dp_left", "D-Pad Left", "stick_0 hat 0 8"},    {"btn_dp_right", "D-Pad Right", "stick_0 hat 0 2"},
+    {"ls_up", "Left Stick Up", "stick_0 axis 1 0"},      {"ls_down", "Left Stick Down", "stick_0 axis 1 1"},
+    {"ls_left", "Left Stick Left", "stick_0 axis 0 0"},  {"ls_right", "Left Stick Right", "stick_0 axis 0 1"},
+    {"rs_up", "Right Stick Up", "stick_0 axis 3 0"},     {"rs_down", "Right Stick Down", "stick_0 axis 3 1"},
+    {"rs_left", "Right Stick Left", "stick_0 axis 2 0"}, {"rs_right", "Right Stick Right", "stick_0 axis 2 1"},
 }};
 
 // The binding text of an input key; nothing for a key that is not one of the
@@ -76,14 +65,14 @@ inline constexpr std::string_view NO_KEY = "(none)";
 
 // The key chooser's rows, in order: 60 DOSBox key events, then NO_KEY.
 inline constexpr std::array<std::string_view, 61> DOSBOX_KEYS{
-    "key_up",     "key_down",   "key_left", "key_right",     "key_lctrl", "key_rctrl",  "key_lalt",  "key_ralt",
-    "key_lshift", "key_rshift", "key_space", "key_enter",    "key_escape", "key_tab",   "key_backspace",
-    "key_1",      "key_2",      "key_3",    "key_4",         "key_5",     "key_6",      "key_7",     "key_8",
-    "key_9",      "key_0",      "key_f1",   "key_f2",        "key_f3",    "key_f4",     "key_f5",    "key_a",
-    "key_b",      "key_c",      "key_d",    "key_e",         "key_f",     "key_g",      "key_h",     "key_i",
-    "key_j",      "key_k",      "key_l",    "key_m",         "key_n",     "key_o",      "key_p",     "key_q",
-    "key_r",      "key_s",      "key_t",    "key_u",         "key_v",     "key_w",      "key_x",     "key_y",
-    "key_z",      "key_comma",  "key_period", "key_slash",   "key_minus", NO_KEY,
+    "key_up",     "key_down",   "key_left",  "key_right", "key_lctrl",  "key_rctrl", "key_lalt",      "key_ralt",
+    "key_lshift", "key_rshift", "key_space", "key_enter", "key_escape", "key_tab",   "key_backspace", "key_1",
+    "key_2",      "key_3",      "key_4",     "key_5",     "key_6",      "key_7",     "key_8",         "key_9",
+    "key_0",      "key_f1",     "key_f2",    "key_f3",    "key_f4",     "key_f5",    "key_a",         "key_b",
+    "key_c",      "key_d",      "key_e",     "key_f",     "key_g",      "key_h",     "key_i",         "key_j",
+    "key_k",      "key_l",      "key_m",     "key_n",     "key_o",      "key_p",     "key_q",         "key_r",
+    "key_s",      "key_t",      "key_u",     "key_v",     "key_w",      "key_x",     "key_y",         "key_z",
+    "key_comma",  "key_period", "key_slash", "key_minus", NO_KEY,
 };
 
 // The name DOSBox's mapper knows a key choice by: two of the choices carry

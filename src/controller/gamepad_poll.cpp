@@ -14,21 +14,25 @@ namespace {
 
 // SDL's buttons for XInput's bits.
 constexpr std::pair<SDL_GameControllerButton, std::uint16_t> SDL_BUTTON_BITS[] = {
-    {SDL_CONTROLLER_BUTTON_A, 0x1000},          {SDL_CONTROLLER_BUTTON_B, 0x2000},
-    {SDL_CONTROLLER_BUTTON_X, 0x4000},          {SDL_CONTROLLER_BUTTON_Y, 0x8000},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
-    {SDL_CONTROLLER_BUTTON_START, 0x0010},      {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
+    {SDL_CONTROLLER_BUTTON_A, 0x1000},
+    {SDL_CONTROLLER_BUTTON_B, 0x2000},
+    {SDL_CONTROLLER_BUTTON_X, 0x4000},
+    {SDL_CONTROLLER_BUTTON_Y, 0x8000},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
+    {SDL_CONTROLLER_BUTTON_START, 0x0010},
+    {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
 };
 
 // SDL's trigger runs 0..32767, XInput's 0..255.
 std::uint8_t trigger_of(Sint16 value) { return static_cast<std::uint8_t>(std::max<int>(value, 0) * 255 / 32767); }
 
 // SDL's Y axis grows downwards, XInput's upwards.
-std::int16_t up_positive(Sint16 value) {
-    return static_cast<std::int16_t>(std::min(32767, -static_cast<int>(value)));
-}
+std::int16_t up_positive(Sint16 value) { return static_cast<std::int16_t>(std::min(32767, -static_cast<int>(value))); }
 
 // Setting up SDL's controller support takes tens of milliseconds (it scans
 // the devices), so it runs on a thread of its own; until it is done, polls

@@ -1,9 +1,9 @@
-#include <set>
-#include <string>
+#include "controller/controller_tables.h"
 
 #include <gtest/gtest.h>
 
-#include "controller/controller_tables.h"
+#include <set>
+#include <string>
 
 namespace tavrin {
 namespace {

@@ -1,12 +1,12 @@
+#include "controller/gamepad_poll.h"
+
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "controller/controller_tables.h"
-#include "controller/gamepad_poll.h"
 #include "support/controller_polls.h"
 
 namespace tavrin {
@@ -24,11 +24,10 @@ std::vector<std::string> pressed(const ControllerPollResult& result) {
 
 TEST(GamepadPoll, ReportsAll22InputsInPollOrder) {
     const ControllerPollResult result = poll_result_from_state({});
-    const std::vector<std::string> order{"btn_a",     "btn_b",       "btn_x",       "btn_y",        "btn_lb",
-                                         "btn_rb",    "btn_start",   "btn_select",  "btn_dp_up",    "btn_dp_down",
-                                         "btn_dp_left", "btn_dp_right", "btn_lt",   "btn_rt",       "ls_up",
-                                         "ls_down",   "ls_left",     "ls_right",    "rs_up",        "rs_down",
-                                         "rs_left",   "rs_right"};
+    const std::vector<std::string> order{
+        "btn_a",     "btn_b",       "btn_x",       "btn_y",        "btn_lb",  "btn_rb",  "btn_start", "btn_select",
+        "btn_dp_up", "btn_dp_down", "btn_dp_left", "btn_dp_right", "btn_lt",  "btn_rt",  "ls_up",     "ls_down",
+        "ls_left",   "ls_right",    "rs_up",       "rs_down",      "rs_left", "rs_right"};
     ASSERT_EQ(result.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(result[i].first, order[i]);
@@ -45,8 +44,10 @@ TEST(GamepadPoll, ThresholdsAreStrict) {
         {{.left_trigger = 50, .right_trigger = 50}, {}},
         {{.left_trigger = 51, .right_trigger = 51}, {"btn_lt", "btn_rt"}},
         {{.left_x = 10000, .left_y = 10000, .right_x = -10000, .right_y = -10000}, {}},
-        {{.left_x = 10001, .left_y = 10001, .right_x = -10001, .right_y = -10001}, {"ls_up", "ls_right", "rs_down", "rs_left"}},
-        {{.left_x = -10001, .left_y = -10001, .right_x = 10001, .right_y = 10001}, {"ls_down", "ls_left", "rs_up", "rs_right"}},
+        {{.left_x = 10001, .left_y = 10001, .right_x = -10001, .right_y = -10001},
+         {"ls_up", "ls_right", "rs_down", "rs_left"}},
+        {{.left_x = -10001, .left_y = -10001, .right_x = 10001, .right_y = 10001},
+         {"ls_down", "ls_left", "rs_up", "rs_right"}},
         {{.buttons = 0x0001 | 0x0020 | 0x4000 | 0x00C0, .left_trigger = 255, .left_y = 32767},
          {"btn_x", "btn_select", "btn_dp_up", "btn_lt", "ls_up"}},  // stick clicks (0x40, 0x80) belong to no input
     };
@@ -120,7 +121,7 @@ TEST_F(VirtualGamepad, EachInputIsReported) {
     };
     // SDL's Y grows downwards; the poll reports up as XInput does.
     const AxisCase axes[] = {
-        {"btn_lt", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767},  {"btn_rt", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767},
+        {"btn_lt", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767}, {"btn_rt", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767},
         {"ls_up", SDL_CONTROLLER_AXIS_LEFTY, -32768},       {"ls_down", SDL_CONTROLLER_AXIS_LEFTY, 32767},
         {"ls_left", SDL_CONTROLLER_AXIS_LEFTX, -32768},     {"ls_right", SDL_CONTROLLER_AXIS_LEFTX, 32767},
         {"rs_up", SDL_CONTROLLER_AXIS_RIGHTY, -32768},      {"rs_down", SDL_CONTROLLER_AXIS_RIGHTY, 32767},
