@@ -313,13 +313,4 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
 }
 
-void App::_show_controller_setup() {
-    const Entry entry = _get_selected_entry();
-    if (!entry) {
-        platform_.show_info(root_, QStringLiteral("Select a Game"),
-                            QStringLiteral("Select a game from the list first, then click Controller."));
-        return;
-    }
-}
-
 }  // namespace tavrin

@@ -80,6 +80,9 @@ public:
     // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
+    // Controller button (controller/controller_commands_ui.cpp).
+    void _show_controller_setup();
+
     // Widgets, for the window's own handlers and for tests.
     QListView* listbox = nullptr;
     ui::GameListModel* list_model = nullptr;
@@ -109,7 +112,6 @@ private:
     void _on_select();
     void _on_search();
     void _show_context_menu(const QPoint& viewport_pos);
-    void _show_controller_setup();
     bool _search_box_event(QEvent* event);
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.

@@ -15,9 +15,6 @@ namespace tavrin::ui {
 
 namespace {
 
-// Return in a picker's list, or a double-click of the left button on one of
-// its rows, confirms. Other buttons and the empty space below the rows do
-// not, whatever the desktop's single-click activation setting.
 class PickerConfirmKeys : public QObject {
 public:
     PickerConfirmKeys(QListWidget& list, std::function<void()> confirm)
@@ -58,6 +55,10 @@ private:
 
 }  // namespace
 
+void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm) {
+    new PickerConfirmKeys(list, std::move(confirm));
+}
+
 QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
     dialog.setWindowTitle(shape.title);
     style_dialog(dialog, shape.width, shape.height);
@@ -79,19 +80,24 @@ QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
     return layout;
 }
 
-QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
-                            std::function<void()> on_confirm, std::function<void()> on_dismiss) {
-    auto* confirm = pill_button(confirm_label, &dialog);
-    auto* dismiss = pill_button(dismiss_label, &dialog);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, [on_confirm = std::move(on_confirm)] { on_confirm(); });
-    QObject::connect(dismiss, &QPushButton::clicked, &dialog, [on_dismiss = std::move(on_dismiss)] { on_dismiss(); });
+QHBoxLayout* button_row(QWidget& dialog, const std::vector<RowButton>& buttons) {
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
-    row->addWidget(confirm);
-    row->addSpacing(8);
-    row->addWidget(dismiss);
+    for (const RowButton& b : buttons) {
+        if (row->count() > 0) {
+            row->addSpacing(8);
+        }
+        QPushButton* button = pill_button(b.label, &dialog);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [on_click = b.on_click] { on_click(); });
+        row->addWidget(button);
+    }
     row->addStretch(1);
     return row;
+}
+
+QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
+                            std::function<void()> on_confirm, std::function<void()> on_dismiss) {
+    return button_row(dialog, {{confirm_label, std::move(on_confirm)}, {dismiss_label, std::move(on_dismiss)}});
 }
 
 QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
@@ -105,7 +111,7 @@ QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_poi
     for (const QString& row : rows) {
         add_row(*list, row);
     }
-    new PickerConfirmKeys(*list, confirm);
+    confirm_on_return_and_double_click(*list, confirm);
 
     layout->addSpacing(12);
     layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"),

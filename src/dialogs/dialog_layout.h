@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
 class QListWidget;
@@ -28,9 +29,22 @@ struct DialogShape {
 // add the input and the button row to.
 QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape);
 
+struct RowButton {
+    QString label;
+    std::function<void()> on_click;
+};
+
+// A row of buttons from the left, 8 pixels apart.
+QHBoxLayout* button_row(QWidget& dialog, const std::vector<RowButton>& buttons);
+
 // The confirming button at the left, then the dismissing one 8 pixels apart.
 QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
                             std::function<void()> on_confirm, std::function<void()> on_dismiss);
+
+// Return in `list`, or a double-click of the left button on one of its rows,
+// calls `confirm`. Other buttons and the empty space below the rows do not,
+// whatever the desktop's single-click activation setting.
+void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm);
 
 // Builds and opens a picker: the list of `rows` (each shown after two
 // spaces) fills the space between the prompt and "▶  Launch" / "Cancel".

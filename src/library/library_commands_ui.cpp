@@ -51,8 +51,10 @@ void App::_on_settings_saved(const Entry& entry) {
 }
 
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
+    // Only the map is the dialog's: a name or settings another dialog
+    // stored while it was open stay.
     (*entry)["controller_map"] = ctrl_map;
-    store_back_by_id(library, entry);
+    store_fields_by_id(library, entry, {"controller_map"});
     _save_library();
 }
 

@@ -19,6 +19,23 @@ void store_back_by_id(Library& library, const Entry& entry) {
     }
 }
 
+void store_fields_by_id(Library& library, const Entry& record, std::initializer_list<std::string_view> fields) {
+    const std::string id = entry_id(*record);
+    const auto it = std::find_if(library.begin(), library.end(), [&](const Entry& e) { return entry_id(*e) == id; });
+    if (it == library.end() || *it == record) {
+        return;
+    }
+    Json& current = **it;
+    for (const std::string_view field : fields) {
+        const std::string name(field);
+        if (record->contains(name)) {
+            current[name] = record->at(name);
+        } else {
+            current.erase(name);
+        }
+    }
+}
+
 void move_to_end_by_id(Library& library, const Entry& entry) {
     const std::string id = entry_id(*entry);
     std::erase_if(library, [&](const Entry& e) { return e == entry || entry_id(*e) == id; });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 
 #include "library/entry.h"
 
@@ -10,6 +12,11 @@ namespace tavrin {
 void append_entry(Library& library, const Entry& entry);
 // Puts `entry` in place of the first entry with its id; no such entry: no change.
 void store_back_by_id(Library& library, const Entry& entry);
+// Copies the named fields of `record` into the first entry with its id and
+// leaves that entry's other fields as the library holds them, so what another
+// dialog stored meanwhile stays. A field `record` lacks is taken out. No
+// entry with the id: no change.
+void store_fields_by_id(Library& library, const Entry& record, std::initializer_list<std::string_view> fields);
 // Removes every entry with the record's id (the record included) and appends it.
 void move_to_end_by_id(Library& library, const Entry& entry);
 void remove_at(Library& library, size_t index);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "common/process.h"
+#include "controller/gamepad_poll.h"
 
 class QObject;
 class QWidget;
@@ -20,7 +21,8 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, starting the emulator, and today's date.
+// work to the UI thread, starting the emulator, today's date, timers and
+// the game controller.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -52,6 +54,12 @@ public:
 
     // Today's local date.
     virtual QDate today() = 0;
+
+    // Runs `fn` on the UI thread once `delay_ms` milliseconds have passed;
+    // dropped when `context` is gone by then.
+    virtual void start_timer(QObject* context, int delay_ms, std::function<void()> fn) = 0;
+    // Polls game controller 0; returns at once.
+    virtual std::optional<ControllerPollResult> poll_controller() = 0;
 };
 
 }  // namespace tavrin::ui

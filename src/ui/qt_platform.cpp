@@ -6,8 +6,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace tavrin::ui {
+
+QtPlatform::QtPlatform() { read_xinput(); }
 
 void QtPlatform::show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
@@ -85,5 +88,11 @@ ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) 
 }
 
 QDate QtPlatform::today() { return QDate::currentDate(); }
+
+void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
+    QTimer::singleShot(delay_ms, context, std::move(fn));
+}
+
+std::optional<ControllerPollResult> QtPlatform::poll_controller() { return read_xinput(); }
 
 }  // namespace tavrin::ui

@@ -8,6 +8,10 @@ namespace tavrin::ui {
 // queued calls to the UI thread, child processes, the system clock.
 class QtPlatform : public Platform {
 public:
+    // Starts setting up the game controller support in the background, so
+    // that the first Assign already finds a connected pad.
+    QtPlatform();
+
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
@@ -20,6 +24,8 @@ public:
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
+    std::optional<ControllerPollResult> poll_controller() override;
     QDate today() override;
 };
 

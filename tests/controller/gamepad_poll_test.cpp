@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "controller/controller_tables.h"
+#include "support/controller_polls.h"
 
 namespace tavrin {
 namespace {
@@ -60,38 +59,11 @@ TEST(GamepadPoll, ThresholdsAreStrict) {
 // SDL's virtual controller stands in for a gamepad: no hardware needed.
 class VirtualGamepad : public ::testing::Test {
 protected:
-    SDL_Joystick* stick = nullptr;
-    SDL_GameController* pad = nullptr;
+    test::VirtualGamepad gamepad;
+    SDL_Joystick*& stick = gamepad.stick;
+    SDL_GameController*& pad = gamepad.pad;
 
-    void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        stick = SDL_JoystickOpen(index);
-        pad = SDL_GameControllerOpen(index);
-        ASSERT_NE(pad, nullptr);
-        // The first poll only starts SDL's set-up; wait until polls see the pad.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!read_xinput() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-    }
-
-    void TearDown() override {
-        if (pad != nullptr) {
-            SDL_GameControllerClose(pad);
-        }
-        if (stick != nullptr) {
-            SDL_JoystickClose(stick);
-        }
-        SDL_JoystickDetachVirtual(0);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
+    void SetUp() override { ASSERT_TRUE(gamepad.ready) << SDL_GetError(); }
 
     void reset() {
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {

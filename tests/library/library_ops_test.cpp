@@ -30,6 +30,23 @@ TEST(LibraryOps, StoreBackReplacesTheFirstEntryWithTheId) {
     EXPECT_EQ(names(lib), (std::vector<std::string>{"New", "B", "A2"}));
 }
 
+TEST(LibraryOps, StoringFieldsKeepsWhatTheCurrentRecordGainedMeanwhile) {
+    // The library's record was replaced (a settings save) and renamed after
+    // the controller dialog opened on the old one.
+    const Entry opened = make_entry(Json{{"id", "a"}, {"name", "Old"}, {"cycles", "3000"}, {"stale", 1}});
+    Library lib = {game("b", "B"),
+                   make_entry(Json{{"id", "a"}, {"name", "Renamed"}, {"cycles", "9000"}, {"stale", 2}})};
+    (*opened)["controller_map"] = Json{{"btn_a", "key_lctrl"}};
+    opened->erase("stale");
+    store_fields_by_id(lib, opened, {"controller_map", "stale"});
+    EXPECT_EQ(lib[1]->dump(), R"({"id":"a","name":"Renamed","cycles":"9000","controller_map":{"btn_a":"key_lctrl"}})");
+
+    const Json before = *lib[1];
+    store_fields_by_id(lib, make_entry(Json{{"id", "gone"}, {"controller_map", Json::object()}}), {"controller_map"});
+    EXPECT_EQ(*lib[1], before);
+    EXPECT_EQ(lib.size(), 2U);
+}
+
 TEST(LibraryOps, MoveToEndDropsEveryEntryWithTheIdAndAppends) {
     const Entry chosen = game("a", "Chosen");
     Library lib = {game("a", "A1"), game("b", "B"), chosen, game("a", "A2")};

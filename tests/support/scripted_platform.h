@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
 
 #include "ui/platform.h"
@@ -42,6 +43,23 @@ public:
     int workers_started() const;
     int workers_finished() const;
 
+    // Timers wait until the test runs them, oldest first: `delay_ms` shows
+    // what the program asked for, and no test waits for real time.
+    struct Timer {
+        int delay_ms = 0;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    std::deque<Timer> timers;
+    // Runs the oldest pending timer (nothing happens when its context is
+    // gone); false when none was pending.
+    bool run_next_timer();
+
+    // Controller polls answer from this script, in order; with the script
+    // used up they poll the real controller 0.
+    std::deque<std::optional<ControllerPollResult>> polls;
+    int polls_made = 0;
+
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
@@ -55,6 +73,8 @@ public:
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
+    std::optional<ControllerPollResult> poll_controller() override;
     QDate today() override { return today_date; }
 
     // The titles and filters the file and folder choosers were opened with.

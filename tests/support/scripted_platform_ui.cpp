@@ -109,6 +109,32 @@ ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& com
     return emulator ? emulator(command) : run_process(command, ProcessIo::Capture);
 }
 
+void ScriptedPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
+    timers.push_back({delay_ms, context, std::move(fn)});
+}
+
+bool ScriptedPlatform::run_next_timer() {
+    if (timers.empty()) {
+        return false;
+    }
+    const Timer timer = timers.front();
+    timers.pop_front();
+    if (timer.context) {
+        timer.fn();
+    }
+    return true;
+}
+
+std::optional<ControllerPollResult> ScriptedPlatform::poll_controller() {
+    ++polls_made;
+    if (polls.empty()) {
+        return read_xinput();
+    }
+    std::optional<ControllerPollResult> poll = polls.front();
+    polls.pop_front();
+    return poll;
+}
+
 std::vector<std::vector<std::string>> ScriptedPlatform::emulator_commands() const {
     std::lock_guard lock(mutex_);
     return emulator_commands_;

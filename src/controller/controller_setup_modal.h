@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "library/entry.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+
+namespace tavrin {
+
+namespace ui {
+class Platform;
+}
+
+// Edits one game's controller map: presets, Clear All, and Assign, which
+// listens for a press on controller 0 and then lets the user choose the
+// DOSBox key for the row whose Assign was clicked. Save calls back with a copy
+// of the map, shows "Saved!" and closes 600 ms later; Cancel and the close box
+// store nothing.
+class ControllerSetupModal : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnSave = std::function<void(const Entry& entry, const Json& ctrl_map)>;
+
+    ControllerSetupModal(QWidget* parent, ui::Platform& platform, Entry entry, OnSave on_save);
+
+    const Json& mapping() const { return mapping_; }
+    QLabel* status_label() const { return status_; }
+    QScrollArea* table() const { return table_; }
+    // The value label and the Assign button of an input's row.
+    QLabel* value_label(std::string_view input_key) const;
+    QPushButton* assign_button(std::string_view input_key) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct RowWidgets {
+        QLabel* value = nullptr;
+        QPushButton* assign = nullptr;
+    };
+    enum class Phase { Open, Closing, Closed };
+
+    void _build_ui();
+    void _refresh_table();
+    void _apply_preset(std::string_view name);
+    void _start_listen(const std::string& input_key, const QString& label);
+    void _poll_for_input();
+    void _show_key_chooser(const QString& detected_label);
+    void _assign_key(const std::string& input_key, const QString& detected_label, const std::string& key);
+    void _clear_all();
+    void _save();
+    void _close();
+    void _set_status(const QString& text);
+
+    ui::Platform& platform_;
+    Entry entry_;
+    OnSave on_save_;
+    Json mapping_;
+    bool _polling = false;
+    std::string _poll_target;
+    Phase phase_ = Phase::Open;
+    QLabel* status_ = nullptr;
+    QScrollArea* table_ = nullptr;
+    std::map<std::string, RowWidgets, std::less<>> _row_widgets;
+};
+
+// Lets the user choose the DOSBox key for one input. OK, Return in the list
+// and a double-click on a row confirm the selected row; without one nothing
+// happens. The close box changes nothing.
+class KeyChooserModal : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnChoose = std::function<void(const std::string& key)>;
+
+    KeyChooserModal(QWidget* parent, const QString& detected_label, std::string_view current, OnChoose on_choose);
+
+    QListWidget* list() const { return list_; }
+
+private:
+    void _confirm();
+
+    OnChoose on_choose_;
+    QListWidget* list_ = nullptr;
+};
+
+}  // namespace tavrin
