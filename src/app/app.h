@@ -14,7 +14,6 @@
 #include "app/game_list_model.h"
 #include "ui/platform.h"
 #include "common/paths.h"
-#include "controller/gamepad_poll.h"
 #include "import/archive_import.h"
 #include "import/running_imports.h"
 #include "launch/emulator.h"
@@ -48,8 +47,6 @@ public:
     std::optional<EmulatorLocation> dosbox;
     // What all emulator runs share; every run holds it, so it outlives the window.
     std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
-    // Polls game controller 0 for the controller dialog; tests script it.
-    ControllerPoll controller_poll = read_xinput;
 
     // Main window (app.cpp).
     void _refresh_list(const QString& query = {});

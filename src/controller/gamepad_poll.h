@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -31,9 +30,5 @@ ControllerPollResult poll_result_from_state(const GamepadState& state);
 // controller is connected or SDL cannot be used. Quick enough for a UI-thread
 // timer: it reads SDL's current state and never waits for input.
 std::optional<ControllerPollResult> read_xinput();
-
-// How the controller dialog polls: read_xinput in the program, a script in
-// tests.
-using ControllerPoll = std::function<std::optional<ControllerPollResult>()>;
 
 }  // namespace tavrin
