@@ -26,6 +26,11 @@ int print_json(const Json& doc);
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
 // Subcommands, one function each.
+// cd-images DIR: the disc images of a game folder, in the order Add CD keeps.
+int inspect_cd_images(const Args& args);
+// cd-scan IMAGE: the programs Add CD offers from a disc image ([] when it
+// cannot be read).
+int inspect_cd_scan(const Args& args);
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int inspect_command(const Args& args);
 // detect DIR STEM: the ranked executables of a game folder with their scores.
