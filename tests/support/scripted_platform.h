@@ -30,6 +30,9 @@ public:
     };
 
     std::vector<Message> messages;
+    // Called while each message box is open (a box is modal: the window
+    // goes on only once it is dismissed).
+    std::function<void(const Message&)> while_box_open;
     std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
     std::deque<std::optional<std::filesystem::path>> chosen_files;
     std::deque<std::optional<std::filesystem::path>> chosen_folders;
@@ -54,6 +57,7 @@ public:
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
 
 private:
+    void show(Message message);
     ui::Answer next_answer();
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> emulator_commands_;
