@@ -2,19 +2,20 @@
 // listing the same image, and the whole Add CD of a folder holding it, from
 // the click to the disc executable picker.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/style.h"
 #include "common/process.h"
 #include "dialogs/exe_picker_modal.h"
 #include "import/iso_scan.h"
 #include "support/disc_builder.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "ui/style.h"
 
 namespace {
 
@@ -63,9 +64,20 @@ void ScanIsoForExes(benchmark::State& state) {
 }
 BENCHMARK(ScanIsoForExes)->Unit(benchmark::kMillisecond);
 
-// The yardstick: isoinfo listing every file of the same image.
+// Processor time of the children that have ended, in milliseconds.
+double children_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The yardstick: isoinfo listing every file of the same image. Its own
+// processor time is counted as isoinfo_cpu_ms per listing: on a busy machine
+// the wall time of both sides mostly measures waiting for a processor.
 void IsoinfoListAll(benchmark::State& state) {
     const std::string image = big_disc().image.string();
+    const double cpu_before = children_cpu_ms();
     for (auto _ : state) {
         const ProcessResult listed = run_process({"isoinfo", "-f", "-i", image}, ProcessIo::Capture);
         if (!listed.succeeded()) {
@@ -73,6 +85,7 @@ void IsoinfoListAll(benchmark::State& state) {
             return;
         }
     }
+    state.counters["isoinfo_cpu_ms"] = (children_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(IsoinfoListAll)->Unit(benchmark::kMillisecond);
 

@@ -3,31 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace tavrin {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 // A folder named like an image is no disc.
 bool is_image(const fs::directory_entry& entry) {
@@ -77,7 +59,7 @@ bool is_cd_image_name(std::string_view name) {
             continue;
         }
         const std::string_view ending = name.substr(name.size() - ext.size());
-        if (ending == ext || ending == ascii_upper(ext)) {
+        if (ending == ext || ending == ascii_upper(std::string(ext))) {
             return true;
         }
     }

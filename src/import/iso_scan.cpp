@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
+
+#include "common/text.h"
 
 namespace tavrin {
 
@@ -26,8 +28,9 @@ constexpr lsn_t PRIMARY_DESCRIPTOR_LSN = 16;
 // How far into a raw sector the reader looks for the volume descriptor
 // (16 bytes of sync and header in mode 1, 24 in mode 2).
 constexpr uint16_t SECTOR_HEADER_FUZZ = 24;
-// Directories are read this many blocks at a time, whatever size they claim.
-constexpr long READ_CHUNK_BLOCKS = 32;
+// Blocks read at once: the folders of an image mostly lie one after the
+// other, so one read serves many of them.
+constexpr long READ_CHUNK_BLOCKS = 64;
 // A CUE sheet is a few lines; anything bigger is not one.
 constexpr std::streamsize MAX_CUE_BYTES = 1 << 20;
 
@@ -40,12 +43,6 @@ constexpr size_t REC_NAME = 33;
 constexpr uint8_t FLAG_DIRECTORY = 0x02;
 constexpr size_t PVD_VOLUME_BLOCKS = 80;
 constexpr size_t PVD_ROOT_RECORD = 156;
-
-std::string ascii_upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
 
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -67,6 +64,43 @@ using IsoImage = std::unique_ptr<iso9660_t, IsoClose>;
 bool read_blocks(const IsoImage& iso, uint8_t* into, uint32_t lsn, long count) {
     return iso9660_iso_seek_read(iso.get(), into, static_cast<lsn_t>(lsn), count) == count * static_cast<long>(BLOCK);
 }
+
+// The blocks of an image read a chunk at a time, the last chunk kept.
+class BlockReader {
+public:
+    // libcdio reads several blocks at once only from images of bare
+    // 2048-byte blocks; raw sectors are read one at a time.
+    BlockReader(const IsoImage& iso, uint64_t volume_blocks, bool bare_blocks)
+        : iso_(iso),
+          volume_blocks_(volume_blocks),
+          chunk_blocks_(bare_blocks ? READ_CHUNK_BLOCKS : 1),
+          chunk_(static_cast<size_t>(chunk_blocks_) * BLOCK) {}
+
+    // The block, or null when it cannot be read.
+    const uint8_t* block(uint32_t lsn) {
+        if (lsn < start_ || lsn >= start_ + count_) {
+            start_ = lsn;
+            count_ = static_cast<long>(std::min<uint64_t>(chunk_blocks_, volume_blocks_ - lsn));
+            // Near a damaged end of the image the chunk may not be there in
+            // full; the block alone may still be.
+            if (!read_blocks(iso_, chunk_.data(), lsn, count_)) {
+                count_ = read_blocks(iso_, chunk_.data(), lsn, 1) ? 1 : 0;
+            }
+            if (count_ == 0) {
+                return nullptr;
+            }
+        }
+        return chunk_.data() + (lsn - start_) * BLOCK;
+    }
+
+private:
+    const IsoImage& iso_;
+    uint64_t volume_blocks_;
+    long chunk_blocks_;
+    std::vector<uint8_t> chunk_;
+    uint32_t start_ = 0;
+    long count_ = 0;
+};
 
 struct Record {
     uint32_t extent = 0;
@@ -94,31 +128,27 @@ std::optional<Record> parse_record(const uint8_t* bytes, size_t available) {
 // primary volume descriptor, each folder once.
 class DirectoryWalk {
 public:
-    DirectoryWalk(const IsoImage& iso, uint64_t volume_blocks) : iso_(iso), volume_blocks_(volume_blocks) {
-        // Never more directory blocks than the image holds: a damaged image
-        // whose folders claim to be huge or to overlap still ends soon.
-        budget_ = volume_blocks;
-    }
+    DirectoryWalk(const IsoImage& iso, uint64_t volume_blocks, bool bare_blocks)
+        : blocks_(iso, volume_blocks, bare_blocks), volume_blocks_(volume_blocks), budget_(volume_blocks) {}
 
     bool run(const Record& root, std::vector<std::string>& names) {
         enqueue(root);
-        std::vector<uint8_t> chunk(READ_CHUNK_BLOCKS * BLOCK);
         while (!pending_.empty()) {
-            const Record dir = pending_.front();
-            pending_.pop_front();
+            const Record dir = pending_.begin()->second;
+            pending_.erase(pending_.begin());
             const uint64_t blocks = (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK;
+            // Never more directory blocks than the image holds: a damaged
+            // image whose folders claim to be huge or to overlap still ends.
             if (blocks > budget_) {
                 return true;
             }
             budget_ -= blocks;
-            for (uint64_t done = 0; done < blocks; done += READ_CHUNK_BLOCKS) {
-                const long count = static_cast<long>(std::min<uint64_t>(READ_CHUNK_BLOCKS, blocks - done));
-                if (!read_blocks(iso_, chunk.data(), static_cast<uint32_t>(dir.extent + done), count)) {
+            for (uint64_t b = 0; b < blocks; ++b) {
+                const uint8_t* sector = blocks_.block(static_cast<uint32_t>(dir.extent + b));
+                if (sector == nullptr) {
                     return false;
                 }
-                for (long b = 0; b < count; ++b) {
-                    walk_sector(chunk.data() + b * BLOCK, names);
-                }
+                walk_sector(sector, names);
             }
         }
         return true;
@@ -130,7 +160,7 @@ private:
         if (blocks == 0 || dir.extent + blocks > volume_blocks_ || !visited_.insert(dir.extent).second) {
             return;
         }
-        pending_.push_back(dir);
+        pending_.emplace(dir.extent, dir);
     }
 
     void walk_sector(const uint8_t* sector, std::vector<std::string>& names) {
@@ -156,10 +186,12 @@ private:
         }
     }
 
-    const IsoImage& iso_;
+    BlockReader blocks_;
     uint64_t volume_blocks_;
-    uint64_t budget_ = 0;
-    std::deque<Record> pending_;
+    uint64_t budget_;
+    // By place on the image: the folders are then read front to back, and
+    // one chunk read serves the folders that lie in it.
+    std::map<uint32_t, Record> pending_;
     std::unordered_set<uint32_t> visited_;
 };
 
@@ -174,6 +206,15 @@ std::string cue_file_name(const std::string& rest) {
         return end == std::string::npos ? std::string{} : rest.substr(start + 1, end - start - 1);
     }
     return rest.substr(start, rest.find_first_of(" \t", start) - start);
+}
+
+// True when the volume descriptor sits where an image of bare 2048-byte
+// blocks has it, rather than inside a raw sector.
+bool has_bare_blocks(const fs::path& image) {
+    std::ifstream in(image, std::ios::binary);
+    char id[6] = {};
+    in.seekg(static_cast<std::streamoff>(PRIMARY_DESCRIPTOR_LSN) * BLOCK);
+    return in.read(id, sizeof id) && std::memcmp(id + 1, ISO_STANDARD_ID, std::strlen(ISO_STANDARD_ID)) == 0;
 }
 
 }  // namespace
@@ -204,7 +245,7 @@ std::optional<std::vector<std::string>> iso_record_names(const fs::path& image) 
         return std::nullopt;
     }
     std::vector<std::string> names;
-    if (!DirectoryWalk(iso, volume_blocks).run(*root, names)) {
+    if (!DirectoryWalk(iso, volume_blocks, has_bare_blocks(image)).run(*root, names)) {
         return std::nullopt;
     }
     return names;
@@ -223,9 +264,7 @@ std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded
         if (group == GROUPS.end()) {
             continue;
         }
-        std::string stem = name.substr(0, dot);
-        std::transform(stem.begin(), stem.end(), stem.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const std::string stem = ascii_lower(name.substr(0, dot));
         if (stem.size() < 2 ||
             std::find(_ISO_EXE_BLACKLIST.begin(), _ISO_EXE_BLACKLIST.end(), stem) != _ISO_EXE_BLACKLIST.end()) {
             continue;
@@ -258,7 +297,7 @@ std::optional<fs::path> cue_data_file(const fs::path& cue_sheet) {
         const std::string rest = word_end == std::string::npos ? std::string{} : line.substr(word_end);
         if (keyword == "FILE") {
             file = cue_file_name(rest);
-        } else if (keyword == "TRACK" && ascii_upper(rest).find("MODE") != std::string::npos && !file.empty()) {
+        } else if (keyword == "TRACK" && contains(ascii_upper(rest), "MODE") && !file.empty()) {
             // Sheets written elsewhere often carry a whole path; the track
             // file is looked for beside the sheet, never anywhere else.
             const size_t slash = file.find_last_of("/\\");

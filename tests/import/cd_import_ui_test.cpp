@@ -17,19 +17,10 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::open_dialog;
 using test::read_file;
 using test::wait_until;
 using test::write_file;
-
-template <typename Dialog>
-Dialog* open_dialog(const App& app) {
-    for (Dialog* d : app.root()->findChildren<Dialog*>()) {
-        if (d->isVisible()) {
-            return d;
-        }
-    }
-    return nullptr;
-}
 
 const QString NO_EXE_TEXT = QStringLiteral(
     "Could not detect a game executable inside the disc image.\n"
@@ -304,11 +295,7 @@ TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheCho
 // ISO, its batch file on D: writing to C:.
 class RealDosboxCd : public test::AppFixture {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        fs::copy_file(fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf", paths().DOSBOX_CONF);
-    }
+    void SetUp() override { use_real_dosbox(); }
 };
 
 TEST_F(RealDosboxCd, ImportedDiscGameRunsFromD) {
