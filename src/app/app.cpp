@@ -179,6 +179,7 @@ QWidget* App::_build_buttons() {
 
     connect(btn_launch, &QPushButton::clicked, this, [this] { _launch_selected(); });
     connect(btn_add_zip, &QPushButton::clicked, this, [this] { _add_archive(); });
+    connect(btn_add_cd, &QPushButton::clicked, this, [this] { _add_cd(); });
     connect(btn_controller, &QPushButton::clicked, this, [this] { _show_controller_setup(); });
     connect(btn_remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
     return bar;

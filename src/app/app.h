@@ -74,6 +74,11 @@ public:
     void _import_archive(const std::filesystem::path& archive);
     void _import_dropped(const std::vector<std::filesystem::path>& dropped);
 
+    // CD game import (import/cd_import_ui.cpp).
+    void _add_cd();
+    void _on_iso_exe_picked(const Entry& entry, const std::string& cd_exe);
+    void _show_disc_tip(const Entry& entry);
+
     // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
@@ -115,6 +120,16 @@ private:
     static void _dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
                                const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
                                const EmulatorLocation& location, const RunPlaces& places);
+    // The CD import's worker: finds the game's record and images and reads
+    // its first disc, then hands the entry to the window.
+    static void _ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app,
+                                  const std::filesystem::path& exodos_file, const std::filesystem::path& dest,
+                                  const std::string& stem, const std::string& today);
+    // A new disc game joins the library in place of any earlier one with its id.
+    void _add_cd_entry(const Entry& entry);
+    void _show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_candidates);
+    // Change EXE of a disc game: its first image is read anew.
+    void _change_disc_exe(const Entry& entry);
     // The library's record for a game a flow started with: the same record
     // while it is there, else the first with its id (a dialog may have
     // stored a new one), else the record itself (the game was removed).

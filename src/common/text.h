@@ -8,6 +8,7 @@ namespace tavrin {
 // Only A-Z changed: file suffixes and DOS names are compared this way, with
 // bytes of other scripts left as they are.
 std::string ascii_lower(std::string text);
+std::string ascii_upper(std::string text);
 
 bool contains(std::string_view text, std::string_view part);
 

@@ -33,6 +33,11 @@ std::optional<std::string> take_option(Args& args, const std::string& name);
 Json read_entry_file(const std::string& file);
 
 // Subcommands, one function each.
+// cd-images DIR: the disc images of a game folder, in the order Add CD keeps.
+int inspect_cd_images(const Args& args);
+// cd-scan IMAGE: the programs Add CD offers from a disc image ([] when it
+// cannot be read).
+int inspect_cd_scan(const Args& args);
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int inspect_command(const Args& args);
 // mapper ENTRY_JSON_FILE --flavor classic|staging: the generated mapper

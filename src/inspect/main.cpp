@@ -59,6 +59,8 @@ struct Subcommand {
 };
 
 constexpr Subcommand SUBCOMMANDS[] = {
+    {"cd-images", "DIR", inspect_cd_images},
+    {"cd-scan", "IMAGE", inspect_cd_scan},
     {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", inspect_command},
     {"detect", "DIR STEM", inspect_detect},
     {"extract", "ARCHIVE DEST", inspect_extract},

@@ -21,10 +21,6 @@ std::optional<std::string> max_cycles_digits(const std::string& text) {
     return text.substr(digits->first, digits->second - digits->first);
 }
 
-bool is_cd_only(const Json& entry) {
-    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
-}
-
 // A batch file typed on its own never gives control back to the start-up
 // commands, so the closing "exit" would never run; "call" returns after it.
 std::string run_command(const std::string& program) {
@@ -58,6 +54,10 @@ std::string make_imgmount(const std::vector<std::string>& isos) {
         command += ' ' + dos_quoted(iso);
     }
     return command + " -t iso";
+}
+
+bool is_cd_only(const Json& entry) {
+    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
 }
 
 LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, const Json& entry) {

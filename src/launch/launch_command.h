@@ -24,6 +24,9 @@ std::string dos_quoted(const std::string& text);
 // the drive.
 std::string make_imgmount(const std::vector<std::string>& isos);
 
+// A disc game: its images are mounted and its disc executable runs from D:.
+bool is_cd_only(const Json& entry);
+
 // Why an entry cannot be launched, checked before its command is composed.
 enum class LaunchRefusal {
     None,

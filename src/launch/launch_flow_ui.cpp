@@ -90,6 +90,11 @@ Entry App::_current_record(const Entry& entry) const {
 }
 
 void App::_show_exe_picker(const Entry& entry) {
+    // A disc game runs the program chosen from its disc, not one in its folder.
+    if (is_cd_only(*entry)) {
+        _change_disc_exe(entry);
+        return;
+    }
     const std::filesystem::path dest = entry_string(*entry, "extracted_path");
     std::vector<std::filesystem::path> exes = detect_exe(dest, entry_id(*entry)).candidates;
     if (exes.empty()) {

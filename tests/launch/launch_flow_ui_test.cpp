@@ -16,6 +16,7 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::open_dialog;
 using test::read_file;
 using test::ScopedPath;
 using test::wait_until;
@@ -229,11 +230,7 @@ TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {
 // path holds a blank, and a disc game whose batch file copies from D: to C:.
 class RealDosbox : public test::AppFixture {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        fs::copy_file(fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf", paths().DOSBOX_CONF);
-    }
+    void SetUp() override { use_real_dosbox(); }
 };
 
 TEST_F(RealDosbox, RunsABatchFileAndEnds) {

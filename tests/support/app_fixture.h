@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "app/app.h"
@@ -11,6 +12,17 @@
 #include "support/temp_dir.h"
 
 namespace tavrin::test {
+
+// The dialog of that kind open over the main window, or null.
+template <typename Dialog>
+Dialog* open_dialog(const App& app) {
+    for (Dialog* d : app.root()->findChildren<Dialog*>()) {
+        if (d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
 
 // A main window over a fresh base folder (BASE_DIR and ASSET_DIR alike) with
 // a scripted platform.
@@ -25,6 +37,10 @@ protected:
     void start(const std::string& library_json = {});
     // A library entry for a game folder (created on disc) inside GAMES_DIR.
     static std::string game_json(const std::string& id, const std::string& name, const std::string& folder);
+
+    // Lets the emulator found on PATH run headless, with the program's own
+    // DOSBox settings.
+    void use_real_dosbox();
 
     QStringList rows() const;
     void click_row(int row);

@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include <cstdlib>
+
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -26,6 +28,13 @@ std::string AppFixture::game_json(const std::string& id, const std::string& name
     e["extracted_path"] = folder;
     e["exe_path"] = "";
     return e.dump();
+}
+
+void AppFixture::use_real_dosbox() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::copy_file(std::filesystem::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf",
+                               paths().DOSBOX_CONF);
 }
 
 QStringList AppFixture::rows() const {

@@ -32,6 +32,9 @@ public:
     };
 
     std::vector<Message> messages;
+    // Called while each message box is open (a box is modal: the window
+    // goes on only once it is dismissed).
+    std::function<void(const Message&)> while_box_open;
     std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
     std::deque<std::optional<std::filesystem::path>> chosen_files;
     std::deque<std::optional<std::filesystem::path>> chosen_folders;
@@ -90,6 +93,7 @@ public:
 private:
     std::deque<std::function<void()>> held_;
     void run_worker(std::function<void()> work);
+    void show(Message message);
     ui::Answer next_answer();
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> emulator_commands_;

@@ -17,26 +17,33 @@ ui::Answer ScriptedPlatform::next_answer() {
     return a;
 }
 
+void ScriptedPlatform::show(Message message) {
+    messages.push_back(std::move(message));
+    if (while_box_open) {
+        while_box_open(messages.back());
+    }
+}
+
 void ScriptedPlatform::show_error(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({"error", title, text});
+    show({"error", title, text});
 }
 
 void ScriptedPlatform::show_warning(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({"warning", title, text});
+    show({"warning", title, text});
 }
 
 void ScriptedPlatform::show_info(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({"info", title, text});
+    show({"info", title, text});
 }
 
 bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text, ui::Answer default_answer) {
-    messages.push_back({"yes_no", title, text, default_answer});
+    show({"yes_no", title, text, default_answer});
     return next_answer() == ui::Answer::Yes;
 }
 
 ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text,
                                                ui::Answer default_answer) {
-    messages.push_back({"yes_no_cancel", title, text, default_answer});
+    show({"yes_no_cancel", title, text, default_answer});
     return next_answer();
 }
 

@@ -1,0 +1,323 @@
+#include "import/iso_scan.h"
+
+#include <cdio/iso9660.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "common/text.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t BLOCK = ISO_BLOCKSIZE;
+constexpr lsn_t PRIMARY_DESCRIPTOR_LSN = 16;
+// How far into a raw sector the reader looks for the volume descriptor
+// (16 bytes of sync and header in mode 1, 24 in mode 2).
+constexpr uint16_t SECTOR_HEADER_FUZZ = 24;
+// Blocks read at once: the folders of an image mostly lie one after the
+// other, so one read serves many of them.
+constexpr long READ_CHUNK_BLOCKS = 64;
+// A CUE sheet is a few lines; anything bigger is not one.
+constexpr std::streamsize MAX_CUE_BYTES = 1 << 20;
+
+// Offsets in a directory record and in the primary volume descriptor.
+constexpr size_t REC_EXTENT = 2;
+constexpr size_t REC_SIZE = 10;
+constexpr size_t REC_FLAGS = 25;
+constexpr size_t REC_NAME_LEN = 32;
+constexpr size_t REC_NAME = 33;
+constexpr uint8_t FLAG_DIRECTORY = 0x02;
+constexpr size_t PVD_VOLUME_BLOCKS = 80;
+constexpr size_t PVD_ROOT_RECORD = 156;
+
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// libcdio writes its warnings to standard error, and its default handler
+// aborts on an internal assertion; neither suits an image the user handed us.
+void silence_libcdio() {
+    static std::once_flag once;
+    std::call_once(once, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+}
+
+struct IsoClose {
+    void operator()(iso9660_t* iso) const { iso9660_close(iso); }
+};
+using IsoImage = std::unique_ptr<iso9660_t, IsoClose>;
+
+bool read_blocks(const IsoImage& iso, uint8_t* into, uint32_t lsn, long count) {
+    return iso9660_iso_seek_read(iso.get(), into, static_cast<lsn_t>(lsn), count) == count * static_cast<long>(BLOCK);
+}
+
+// The blocks of an image read a chunk at a time, the last chunk kept.
+class BlockReader {
+public:
+    // libcdio reads several blocks at once only from images of bare
+    // 2048-byte blocks; raw sectors are read one at a time.
+    BlockReader(const IsoImage& iso, uint64_t volume_blocks, bool bare_blocks)
+        : iso_(iso),
+          volume_blocks_(volume_blocks),
+          chunk_blocks_(bare_blocks ? READ_CHUNK_BLOCKS : 1),
+          chunk_(static_cast<size_t>(chunk_blocks_) * BLOCK) {}
+
+    // The block, or null when it cannot be read.
+    const uint8_t* block(uint32_t lsn) {
+        if (lsn < start_ || lsn >= start_ + count_) {
+            start_ = lsn;
+            count_ = static_cast<long>(std::min<uint64_t>(chunk_blocks_, volume_blocks_ - lsn));
+            // Near a damaged end of the image the chunk may not be there in
+            // full; the block alone may still be.
+            if (!read_blocks(iso_, chunk_.data(), lsn, count_)) {
+                count_ = read_blocks(iso_, chunk_.data(), lsn, 1) ? 1 : 0;
+            }
+            if (count_ == 0) {
+                return nullptr;
+            }
+        }
+        return chunk_.data() + (lsn - start_) * BLOCK;
+    }
+
+private:
+    const IsoImage& iso_;
+    uint64_t volume_blocks_;
+    long chunk_blocks_;
+    std::vector<uint8_t> chunk_;
+    uint32_t start_ = 0;
+    long count_ = 0;
+};
+
+struct Record {
+    uint32_t extent = 0;
+    uint32_t size = 0;
+    bool is_directory = false;
+    std::string_view name;
+};
+
+// The record at the start of `bytes`, which end where its sector ends;
+// nothing when it is too short for its fields or its name runs past it.
+std::optional<Record> parse_record(const uint8_t* bytes, size_t available) {
+    const size_t length = bytes[0];
+    if (length <= REC_NAME || length > available) {
+        return std::nullopt;
+    }
+    const size_t name_len = bytes[REC_NAME_LEN];
+    if (name_len == 0 || REC_NAME + name_len > length) {
+        return std::nullopt;
+    }
+    return Record{le32(bytes + REC_EXTENT), le32(bytes + REC_SIZE), (bytes[REC_FLAGS] & FLAG_DIRECTORY) != 0,
+                  std::string_view(reinterpret_cast<const char*>(bytes + REC_NAME), name_len)};
+}
+
+// Walks the directory tree of an open image from the root record of its
+// primary volume descriptor, each folder once.
+class DirectoryWalk {
+public:
+    DirectoryWalk(const IsoImage& iso, uint64_t volume_blocks, bool bare_blocks)
+        : blocks_(iso, volume_blocks, bare_blocks), volume_blocks_(volume_blocks), budget_(volume_blocks) {}
+
+    bool run(const Record& root, std::vector<std::string>& names) {
+        enqueue(root);
+        while (!pending_.empty()) {
+            const Record dir = pending_.begin()->second;
+            pending_.erase(pending_.begin());
+            const uint64_t blocks = (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK;
+            // Never more directory blocks than the image holds: a damaged
+            // image whose folders claim to be huge or to overlap still ends.
+            if (blocks > budget_) {
+                return true;
+            }
+            budget_ -= blocks;
+            for (uint64_t b = 0; b < blocks; ++b) {
+                const uint8_t* sector = blocks_.block(static_cast<uint32_t>(dir.extent + b));
+                if (sector == nullptr) {
+                    return false;
+                }
+                walk_sector(sector, names);
+            }
+        }
+        return true;
+    }
+
+private:
+    void enqueue(const Record& dir) {
+        const uint64_t blocks = (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK;
+        if (blocks == 0 || dir.extent + blocks > volume_blocks_ || !visited_.insert(dir.extent).second) {
+            return;
+        }
+        pending_.emplace(dir.extent, dir);
+    }
+
+    void walk_sector(const uint8_t* sector, std::vector<std::string>& names) {
+        size_t offset = 0;
+        // A zero length ends the records of a sector; a record that runs past
+        // its sector leaves no trustworthy place for the next one.
+        while (offset < BLOCK && sector[offset] != 0 && offset + sector[offset] <= BLOCK) {
+            const std::optional<Record> record = parse_record(sector + offset, BLOCK - offset);
+            offset += sector[offset];
+            if (!record) {
+                continue;
+            }
+            const bool self_or_parent =
+                record->name.size() == 1 && (record->name[0] == '\0' || record->name[0] == '\1');
+            if (self_or_parent) {
+                continue;
+            }
+            if (record->is_directory) {
+                enqueue(*record);
+            } else {
+                names.emplace_back(record->name);
+            }
+        }
+    }
+
+    BlockReader blocks_;
+    uint64_t volume_blocks_;
+    uint64_t budget_;
+    // By place on the image: the folders are then read front to back, and
+    // one chunk read serves the folders that lie in it.
+    std::map<uint32_t, Record> pending_;
+    std::unordered_set<uint32_t> visited_;
+};
+
+// The part of a CUE line after its keyword: a quoted text or one word.
+std::string cue_file_name(const std::string& rest) {
+    const size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string::npos) {
+        return {};
+    }
+    if (rest[start] == '"') {
+        const size_t end = rest.find('"', start + 1);
+        return end == std::string::npos ? std::string{} : rest.substr(start + 1, end - start - 1);
+    }
+    return rest.substr(start, rest.find_first_of(" \t", start) - start);
+}
+
+// True when the volume descriptor sits where an image of bare 2048-byte
+// blocks has it, rather than inside a raw sector.
+bool has_bare_blocks(const fs::path& image) {
+    std::ifstream in(image, std::ios::binary);
+    char id[6] = {};
+    in.seekg(static_cast<std::streamoff>(PRIMARY_DESCRIPTOR_LSN) * BLOCK);
+    return in.read(id, sizeof id) && std::memcmp(id + 1, ISO_STANDARD_ID, std::strlen(ISO_STANDARD_ID)) == 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> iso_record_names(const fs::path& image) {
+    std::error_code ec;
+    // Opening a pipe or a device named like an image could wait forever.
+    if (!fs::is_regular_file(image, ec)) {
+        return std::nullopt;
+    }
+    const uintmax_t file_size = fs::file_size(image, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    silence_libcdio();
+    const IsoImage iso(iso9660_open_fuzzy_ext(image.c_str(), ISO_EXTENSION_NONE, SECTOR_HEADER_FUZZ));
+    if (!iso) {
+        return std::nullopt;
+    }
+    std::array<uint8_t, BLOCK> pvd{};
+    if (!read_blocks(iso, pvd.data(), PRIMARY_DESCRIPTOR_LSN, 1) || pvd[0] != ISO_VD_PRIMARY ||
+        std::memcmp(pvd.data() + 1, ISO_STANDARD_ID, std::strlen(ISO_STANDARD_ID)) != 0) {
+        return std::nullopt;
+    }
+    const uint64_t volume_blocks = std::min<uint64_t>(le32(pvd.data() + PVD_VOLUME_BLOCKS), file_size / BLOCK);
+    const std::optional<Record> root = parse_record(pvd.data() + PVD_ROOT_RECORD, BLOCK - PVD_ROOT_RECORD);
+    if (!root || !root->is_directory) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    if (!DirectoryWalk(iso, volume_blocks, has_bare_blocks(image)).run(*root, names)) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded_names) {
+    static constexpr std::array<std::string_view, 3> GROUPS = {"EXE", "BAT", "COM"};
+    std::set<std::pair<size_t, std::string>> ranked;
+    for (const std::string& recorded : recorded_names) {
+        std::string name = ascii_upper(recorded.substr(0, recorded.find(';')));
+        const size_t dot = name.rfind('.');
+        if (name.empty() || dot == std::string::npos) {
+            continue;
+        }
+        const auto group = std::find(GROUPS.begin(), GROUPS.end(), std::string_view(name).substr(dot + 1));
+        if (group == GROUPS.end()) {
+            continue;
+        }
+        const std::string stem = ascii_lower(name.substr(0, dot));
+        if (stem.size() < 2 ||
+            std::find(_ISO_EXE_BLACKLIST.begin(), _ISO_EXE_BLACKLIST.end(), stem) != _ISO_EXE_BLACKLIST.end()) {
+            continue;
+        }
+        ranked.emplace(static_cast<size_t>(group - GROUPS.begin()), std::move(name));
+    }
+    std::vector<std::string> out;
+    out.reserve(ranked.size());
+    for (auto& [group, name] : ranked) {
+        out.push_back(name);
+    }
+    return out;
+}
+
+std::optional<fs::path> cue_data_file(const fs::path& cue_sheet) {
+    std::error_code ec;
+    if (!fs::is_regular_file(cue_sheet, ec) || fs::file_size(cue_sheet, ec) > static_cast<uintmax_t>(MAX_CUE_BYTES)) {
+        return std::nullopt;
+    }
+    std::ifstream in(cue_sheet, std::ios::binary);
+    std::string line;
+    std::string file;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos) {
+            continue;
+        }
+        const size_t word_end = line.find_first_of(" \t\r", start);
+        const std::string keyword = ascii_upper(line.substr(start, word_end - start));
+        const std::string rest = word_end == std::string::npos ? std::string{} : line.substr(word_end);
+        if (keyword == "FILE") {
+            file = cue_file_name(rest);
+        } else if (keyword == "TRACK" && contains(ascii_upper(rest), "MODE") && !file.empty()) {
+            // Sheets written elsewhere often carry a whole path; the track
+            // file is looked for beside the sheet, never anywhere else.
+            const size_t slash = file.find_last_of("/\\");
+            return cue_sheet.parent_path() / file.substr(slash == std::string::npos ? 0 : slash + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> scan_iso_for_exes(const fs::path& iso_path) {
+    fs::path image = iso_path;
+    if (ascii_upper(iso_path.extension().string()) == ".CUE") {
+        const std::optional<fs::path> data = cue_data_file(iso_path);
+        if (!data) {
+            return {};
+        }
+        image = *data;
+    }
+    const std::optional<std::vector<std::string>> names = iso_record_names(image);
+    return names ? rank_disc_exes(*names) : std::vector<std::string>{};
+}
+
+}  // namespace tavrin

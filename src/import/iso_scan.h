@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+// Stems (lower-case) of programs on a disc that never start the game itself.
+inline constexpr std::array<std::string_view, 28> _ISO_EXE_BLACKLIST = {
+    "cfg",     "run",     "help",    "logo",    "main",    "read",     "intro",    "movie",    "patch",   "setup",
+    "start",   "config",  "dos4gw",  "dosbox",  "himemx",  "readme",   "uninst",   "update",   "convert", "cwsdpmi",
+    "directx", "dxsetup", "fixsave", "install", "scummvm", "loadpats", "register", "uninstall"};
+
+// The programs on a disc image that may start the game, for the user to
+// choose from: EXE names, then BAT, then COM, each group in character order,
+// upper-case, each name once whatever folder it is in. The names are those
+// of the ISO 9660 directory records (never Joliet or Rock Ridge names). Reads
+// plain ISO images, raw 2352-byte BIN/IMG images and, through a CUE sheet,
+// the file of its first data track. Any image that cannot be read gives an
+// empty list.
+std::vector<std::string> scan_iso_for_exes(const std::filesystem::path& iso_path);
+
+// The choice rule of scan_iso_for_exes applied to file names as recorded on
+// a disc ("GAME.EXE;1").
+std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded_names);
+
+// Every file name in the ISO 9660 directory records of an image, each
+// folder walked once from the root, as recorded; nothing when the image
+// cannot be read.
+std::optional<std::vector<std::string>> iso_record_names(const std::filesystem::path& image);
+
+// The file holding the first data track of a CUE sheet, looked for in the
+// sheet's folder; nothing when the sheet names none.
+std::optional<std::filesystem::path> cue_data_file(const std::filesystem::path& cue_sheet);
+
+}  // namespace tavrin

@@ -1,0 +1,76 @@
+#include "import/cd_import.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+TEST(MakeCdEntry, TakesWhatTheRecordHasAndDefaultsTheRest) {
+    struct Case {
+        const char* what;
+        std::optional<Json> record;
+        Json expected;  // the fields that depend on the record
+    };
+    const std::vector<Case> cases = {
+        {"no record",
+         std::nullopt,
+         {{"name", "Space Quest 4"},
+          {"cycles", "3000"},
+          {"memsize", 16},
+          {"xms", true},
+          {"ems", true},
+          {"cd_exe", ""}}},
+        {"a record with no fields counts as none",
+         Json::object(),
+         {{"name", "Space Quest 4"},
+          {"cycles", "3000"},
+          {"memsize", 16},
+          {"xms", true},
+          {"ems", true},
+          {"cd_exe", ""}}},
+        {"a record without title or exe",
+         Json{{"cycles", "max"}, {"memsize", "3"}, {"xms", ""}, {"ems", nullptr}},
+         {{"name", "Space Quest 4"},
+          {"cycles", "max"},
+          {"memsize", 2},
+          {"xms", false},
+          {"ems", false},
+          {"cd_exe", ""}}},
+        {"a full record",
+         Json{{"title", "Space Quest IV"}, {"cycles", 20000}, {"memsize", 320}, {"exe", 7}},
+         {{"name", "Space Quest IV"},
+          {"cycles", "20000"},
+          {"memsize", 256},
+          {"xms", true},
+          {"ems", true},
+          {"cd_exe", "7"}}},
+    };
+    const std::vector<std::string> isos = {"/games/space_quest-4/SQ4.ISO"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json entry = make_cd_entry("/games/space_quest-4", "space_quest-4", c.record, isos, "2024-03-09");
+        for (const auto& [field, value] : c.expected.items()) {
+            EXPECT_EQ(entry[field], value) << field;
+        }
+        EXPECT_EQ(entry["id"], "space_quest-4");
+        EXPECT_EQ(entry["archive_name"], "space_quest-4");
+        EXPECT_EQ(entry["date_added"], "2024-03-09");
+        EXPECT_EQ(entry["cd_isos"], Json(isos));
+    }
+}
+
+TEST(FolderName, IsTheLastComponentWithOrWithoutATrailingSeparator) {
+    EXPECT_EQ(folder_name("/srv/dos/wc3"), "wc3");
+    EXPECT_EQ(folder_name("/srv/dos/wc3/"), "wc3");
+}
+
+TEST(MultiDiscMessage, OnlyForMoreThanOneImage) {
+    EXPECT_FALSE(multi_disc_message(Json{{"name", "X"}, {"cd_isos", {"/a/x.iso"}}}));
+    EXPECT_FALSE(multi_disc_message(Json{{"name", "X"}}));
+    EXPECT_EQ(multi_disc_message(Json{{"name", "X"}, {"cd_isos", {"/a/1.cue", "/b/c/2.bin", "3.iso"}}}),
+              "X has 3 discs:\n  Disc 1: 1.cue\n  Disc 2: 2.bin\n  Disc 3: 3.iso\n\n"
+              "Disc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.");
+}
+
+}  // namespace
+}  // namespace tavrin

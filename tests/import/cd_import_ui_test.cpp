@@ -1,0 +1,319 @@
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "common/process.h"
+#include "dialogs/exe_picker_modal.h"
+#include "dialogs/rename_modal.h"
+#include "library/library_file.h"
+#include "support/app_fixture.h"
+#include "support/dialog_driver.h"
+#include "support/disc_builder.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::open_dialog;
+using test::read_file;
+using test::wait_until;
+using test::write_file;
+
+const QString NO_EXE_TEXT = QStringLiteral(
+    "Could not detect a game executable inside the disc image.\n"
+    "Right-click the game \u2192 Game Settings to set the exe manually.");
+
+// Add CD over a small games database, with a fake `dosbox` on PATH that
+// records its arguments.
+class CdImport : public test::AppFixture {
+protected:
+    fs::path bin = dir / "bin";
+    std::optional<test::ScopedPath> path_guard;
+    int discs_made = 0;
+
+    void SetUp() override {
+        fs::create_directories(bin);
+        // The discs are made with the real genisoimage, from the same PATH.
+        const std::optional<fs::path> genisoimage = find_on_path("genisoimage");
+        ASSERT_TRUE(genisoimage) << "genisoimage is not installed";
+        fs::create_symlink(*genisoimage, bin / "genisoimage");
+        path_guard.emplace(bin.string());
+        test::write_script(bin / "dosbox", "printf '%s\\n' \"$@\" > \"" + (dir / "args.txt").string() + "\"\n");
+        write_file(paths().EXODOS_FILE, R"({"games": {
+            "wc3": {"title": "Wing Commander III", "cycles": 12000, "memsize": 20, "xms": true, "ems": 0,
+                    "exe": "WC3.EXE"},
+            "rally": {"title": "Rally Championship", "memsize": 8}
+        }})");
+    }
+
+    // A disc image holding the given files, made with genisoimage.
+    void make_disc(const fs::path& iso, const std::vector<std::string>& files) {
+        const fs::path content = dir / "content" / std::to_string(discs_made++);
+        test::make_tree(content, files);
+        test::make_iso(content, iso);
+    }
+
+    void add_cd(const fs::path& folder) {
+        platform.chosen_folders.push_back(folder);
+        QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
+    }
+
+    bool import_done(int workers = 1) {
+        return wait_until([&] { return platform.workers_finished() == workers; }) &&
+               wait_until([&] { return platform.workers_finished() == platform.workers_started(); });
+    }
+
+    Json stored_library() const { return Json::parse(read_file(paths().LIBRARY_FILE)); }
+};
+
+TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRename) {
+    const fs::path game = dir / "games on disc" / "wc3";
+    // Not images a scan could read: the database names the program.
+    write_file(game / "CD" / "disc2.iso", "not read");
+    write_file(game / "CD" / "disc1.iso", "not read");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "info");
+    EXPECT_EQ(platform.messages[0].title, "Multi-Disc Game");
+    EXPECT_EQ(platform.messages[0].text,
+              "Wing Commander III has 2 discs:\n  Disc 1: disc1.iso\n  Disc 2: disc2.iso\n\n"
+              "Disc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.");
+    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(rows(), QStringList{"  Wing Commander III"});
+
+    const Json stored = stored_library();
+    ASSERT_EQ(stored.size(), 1u);
+    std::vector<std::string> fields;
+    for (const auto& [key, value] : stored[0].items()) {
+        fields.push_back(key);
+    }
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"id", "name", "archive_name", "extracted_path", "exe_path", "date_added",
+                                        "cycles", "memsize", "xms", "ems", "cd_isos", "cd_mount", "cd_exe"}));
+    EXPECT_EQ(stored[0]["id"], "wc3");
+    EXPECT_EQ(stored[0]["archive_name"], "wc3");
+    EXPECT_EQ(stored[0]["extracted_path"], game.string());
+    EXPECT_EQ(stored[0]["exe_path"], "");
+    EXPECT_EQ(stored[0]["date_added"], "2024-03-09");  // the scripted platform's today
+    EXPECT_EQ(stored[0]["cycles"], "12000");
+    EXPECT_EQ(stored[0]["memsize"], 16);  // 20 snapped
+    EXPECT_EQ(stored[0]["xms"], true);
+    EXPECT_EQ(stored[0]["ems"], false);
+    EXPECT_EQ(stored[0]["cd_isos"],
+              Json::array({(game / "CD" / "disc1.iso").string(), (game / "CD" / "disc2.iso").string()}));
+    EXPECT_EQ(stored[0]["cd_mount"], true);
+    EXPECT_EQ(stored[0]["cd_exe"], "WC3.EXE");
+
+    const std::vector<std::string> cmd = platform.emulator_commands()[0];
+    EXPECT_NE(std::find(cmd.begin(), cmd.end(), "WC3.EXE"), cmd.end());
+}
+
+TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "discs" / "a.iso", {"RALLY.EXE", "SETUP.EXE", "TOOLS/CFG.EXE", "GO.BAT"});
+    make_disc(game / "discs" / "b.iso", {"OTHER.EXE"});
+    start();
+    bool rename_open_during_message = true;
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message&) {
+        rename_open_during_message = open_dialog<RenameModal>(*app) != nullptr;
+    };
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+
+    // The game is in the library, without its program, while the picker is open.
+    EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "");
+    EXPECT_EQ(stored_library()[0]["memsize"], 8);
+    EXPECT_EQ(stored_library()[0]["cycles"], "3000");
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  RALLY.EXE");
+    EXPECT_EQ(picker->list()->item(1)->text(), "  GO.BAT");
+    EXPECT_TRUE(platform.messages.empty());
+
+    ASSERT_TRUE(test::wait_active(picker));
+    test::press_key(Qt::Key_Return);
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "RALLY.EXE");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_FALSE(rename_open_during_message);
+    // Five parts: the name and count, one line per disc, a blank line, the closing lines.
+    EXPECT_EQ(platform.messages[0].text.split('\n'),
+              (QStringList{"Rally Championship has 2 discs:", "  Disc 1: a.iso", "  Disc 2: b.iso", "",
+                           "Disc 1 will be mounted as D: on launch.", "Press Ctrl+F4 in DOSBox to swap discs."}));
+
+    RenameModal* rename = open_dialog<RenameModal>(*app);
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(platform.workers_started(), 1);
+    QTest::mouseClick(test::button(rename, QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    const std::string args = read_file(dir / "args.txt");
+    EXPECT_NE(args.find("D:\n"), std::string::npos);
+    EXPECT_NE(args.find("\nRALLY.EXE\n"), std::string::npos);
+}
+
+TEST_F(CdImport, CancelledPickerKeepsTheGameWithoutProgram) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "rally.iso", {"RALLY.EXE"});
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    QTest::mouseClick(test::button(open_dialog<IsoExePickerModal>(*app), QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+    EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "");
+    EXPECT_TRUE(platform.messages.empty());  // one disc: no multi-disc message
+    EXPECT_EQ(platform.workers_started(), 1);
+}
+
+TEST_F(CdImport, FolderWithoutImagesOrThatCannotBeListedIsReportedAndAddsNothing) {
+    write_file(dir / "empty game" / "README.TXT", "no disc here");
+    start();
+    add_cd(dir / "empty game");
+    add_cd(dir / "gone");  // removed after it was chosen
+    ASSERT_TRUE(import_done(2));
+    ASSERT_TRUE(wait_until([&] { return platform.messages.size() == 2; }));
+    for (const auto& m : platform.messages) {
+        EXPECT_EQ(m.kind, "error");
+        EXPECT_EQ(m.title, "No Disc Images Found");
+        EXPECT_EQ(m.text, "No ISO, BIN, CUE, or IMG files found in that folder.");
+    }
+    EXPECT_TRUE(app->library.empty());
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+}
+
+TEST_F(CdImport, DiscWithoutProgramWarnsAndKeepsTheGame) {
+    const fs::path game = dir / "demo_disc";
+    make_disc(game / "demo.iso", {"SETUP.EXE", "README.TXT"});
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "warning");
+    EXPECT_EQ(platform.messages[0].title, "No Exe Found in Disc");
+    EXPECT_EQ(platform.messages[0].text, NO_EXE_TEXT);
+    EXPECT_EQ(rows(), QStringList{"  Demo Disc"});
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "");
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+}
+
+TEST_F(CdImport, ChooserCancelledChangesNothing) {
+    start();
+    QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
+    EXPECT_EQ(platform.workers_started(), 0);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId) {
+    const fs::path first = dir / "a" / "rally";
+    const fs::path second = dir / "b" / "rally";
+    make_disc(first / "rally.iso", {"RALLY.EXE"});
+    make_disc(second / "rally.iso", {"RALLY2.EXE"});
+    start("[" + game_json("keen", "Keen", (dir / "keen").string()) + "]");
+
+    const auto import_and_pick = [&](const fs::path& folder, int workers) {
+        add_cd(folder);
+        ASSERT_TRUE(import_done(workers));
+        ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+        QTest::keyClick(open_dialog<IsoExePickerModal>(*app)->list(), Qt::Key_Return);
+        open_dialog<RenameModal>(*app)->close();
+        test::delete_closed_windows();
+    };
+    import_and_pick(first, 1);
+    // Same name, other path: no question, and the new folder's entry replaces the old one.
+    import_and_pick(second, 2);
+    EXPECT_TRUE(platform.messages.empty());
+    Json stored = stored_library();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]["extracted_path"], second.string());
+    EXPECT_EQ(stored[1]["cd_exe"], "RALLY2.EXE");
+
+    // The same path again: asked; No stops there.
+    platform.answers.push_back(ui::Answer::No);
+    add_cd(second);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].title, "Duplicate");
+    EXPECT_EQ(platform.messages[0].text, "'rally' is already in your library. Re-import it?");
+    EXPECT_EQ(platform.workers_started(), 2);
+
+    // Yes imports anew; the earlier entry gives way to the new one.
+    platform.answers.push_back(ui::Answer::Yes);
+    import_and_pick(second, 3);
+    stored = stored_library();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]["id"], "keen");
+    EXPECT_EQ(stored[1]["id"], "rally");
+    EXPECT_EQ(stored[1]["cd_exe"], "RALLY2.EXE");
+    EXPECT_EQ(app->library.size(), 2u);
+}
+
+TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
+    Json e = Json::parse(game_json("rally", "Rally", game.string()));
+    e["cd_isos"] = {(game / "rally.iso").string()};
+    e["cd_mount"] = true;
+    e["cd_exe"] = "RALLY.EXE";
+    start("[" + e.dump() + "]");
+
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    app->context_menu->actions()[2]->trigger();  // Change EXE
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_NE(picker, nullptr);
+    test::double_click_row(picker->list(), 1, Qt::LeftButton);
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "RALLYX.EXE");
+    EXPECT_EQ(stored_library()[0]["exe_path"], "");
+    RenameModal* rename = open_dialog<RenameModal>(*app);
+    ASSERT_NE(rename, nullptr);
+    QTest::mouseClick(test::button(rename, QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }));
+    EXPECT_NE(read_file(dir / "args.txt").find("\nRALLYX.EXE\n"), std::string::npos);
+
+    // A disc that can no longer be read says so.
+    write_file(game / "rally.iso", "gone bad");
+    right_click_row(0);
+    app->context_menu->actions()[2]->trigger();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "warning");
+    EXPECT_EQ(platform.messages[0].title, "No Exe Found in Disc");
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+}
+
+// The real emulator, headless: a disc game imported from a folder holding an
+// ISO, its batch file on D: writing to C:.
+class RealDosboxCd : public test::AppFixture {
+protected:
+    void SetUp() override { use_real_dosbox(); }
+};
+
+TEST_F(RealDosboxCd, ImportedDiscGameRunsFromD) {
+    const fs::path content = dir / "content";
+    write_file(content / "DATA" / "HELLO.TXT", "hello from the disc\r\n");
+    write_file(content / "PLAYDISC.BAT", "@echo off\r\ncopy D:\\DATA\\HELLO.TXT C:\\SAVED.TXT\r\n");
+    const fs::path game = dir / "my cd games" / "hello_cd";
+    test::make_iso(content, game / "hello.iso");
+    start();
+    ASSERT_TRUE(app->dosbox);
+    platform.chosen_folders.push_back(game);
+    QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    QTest::keyClick(open_dialog<IsoExePickerModal>(*app)->list(), Qt::Key_Return);
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }, 60000));
+    EXPECT_EQ(read_file(game / "SAVED.TXT"), "hello from the disc\r\n");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+}  // namespace
+}  // namespace tavrin
