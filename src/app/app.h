@@ -76,6 +76,7 @@ public:
 
     // CD game import (import/cd_import_ui.cpp).
     void _add_cd();
+    void _import_cd_folder(const std::filesystem::path& folder);
     void _on_iso_exe_picked(const Entry& entry, const std::string& cd_exe);
     void _show_disc_tip(const Entry& entry);
 

@@ -30,11 +30,14 @@ const QString NO_EXE_TEXT = QStringLiteral(
 void App::_add_cd() {
     const std::optional<std::filesystem::path> folder =
         platform_.choose_folder(root_, QStringLiteral("Select game folder"));
-    if (!folder) {
-        return;
+    if (folder) {
+        _import_cd_folder(*folder);
     }
-    const std::string stem = folder_name(*folder);
-    const std::string path_text = folder->string();
+}
+
+void App::_import_cd_folder(const std::filesystem::path& folder) {
+    const std::string stem = folder_name(folder);
+    const std::string path_text = folder.string();
     for (const Entry& e : library) {
         if (entry_string(*e, "extracted_path") == path_text) {
             if (!platform_.ask_yes_no(root_, QStringLiteral("Duplicate"),
@@ -46,7 +49,7 @@ void App::_add_cd() {
         }
     }
     platform_.start_worker([&platform = platform_, app = QPointer<App>(this), exodos = paths_.EXODOS_FILE,
-                            dest = *folder, stem, today = platform_.today().toString(Qt::ISODate).toStdString()] {
+                            dest = folder, stem, today = platform_.today().toString(Qt::ISODate).toStdString()] {
         _ingest_cd_thread(platform, app, exodos, dest, stem, today);
     });
 }

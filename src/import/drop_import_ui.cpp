@@ -1,5 +1,6 @@
 // Games dropped onto the main window: each archive is imported as Add Zip
-// imports the archive it is given.
+// imports the archive it is given, each folder as Add CD imports the folder
+// it is given.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -61,10 +62,12 @@ bool App::_drop_event(QEvent* event) {
 void App::_import_dropped(const std::vector<fs::path>& dropped) {
     for (const fs::path& path : dropped) {
         std::error_code ec;
-        if (fs::is_regular_file(path, ec) && is_archive_name(path)) {
+        if (fs::is_directory(path, ec)) {
+            _import_cd_folder(path);
+        } else if (fs::is_regular_file(path, ec) && is_archive_name(path)) {
             _import_archive(path);
         }
-        // Only archives are imported; folders and other files are left alone.
+        // Anything else dropped is left alone.
     }
 }
 
