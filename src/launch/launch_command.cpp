@@ -53,10 +53,6 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
-bool is_cd_only(const Json& entry) {
-    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
-}
-
 // A batch file typed on its own never gives control back to the start-up
 // commands, so the closing "exit" would never run; "call" returns after it.
 std::string run_command(const std::string& program) {
@@ -96,7 +92,7 @@ LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, cons
     if (!dosbox) {
         return LaunchRefusal::NoEmulator;
     }
-    if (is_cd_only(entry)) {
+    if (is_disc_game(entry)) {
         return entry_string(entry, "cd_exe").empty() ? LaunchRefusal::NoDiscExe : LaunchRefusal::None;
     }
     return entry_string(entry, "exe_path").empty() ? LaunchRefusal::NoExePath : LaunchRefusal::None;
@@ -128,7 +124,7 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     fs::path drive_c = game_folder;
     std::string drive = "D:";
     std::string program = entry_string(entry, "cd_exe");
-    if (!is_cd_only(entry)) {
+    if (!is_disc_game(entry)) {
         const fs::path exe = entry_string(entry, "exe_path");
         drive_c = (game_folder / exe).parent_path();
         drive = "c:";
