@@ -15,12 +15,11 @@ namespace tavrin::ui {
 
 namespace {
 
-// Return in a picker's list, or a double-click of the left button on one of
-// its rows, confirms. Other buttons and the empty space below the rows do
-// not, whatever the desktop's single-click activation setting.
-class PickerConfirmKeys : public QObject {
+// Other buttons and the empty space below the rows do not confirm, whatever
+// the desktop's single-click activation setting.
+class ListConfirmKeys : public QObject {
 public:
-    PickerConfirmKeys(QListWidget& list, std::function<void()> confirm)
+    ListConfirmKeys(QListWidget& list, std::function<void()> confirm)
         : QObject(&list), list_(list), confirm_(std::move(confirm)) {
         list.installEventFilter(this);
         list.viewport()->installEventFilter(this);
@@ -53,6 +52,18 @@ private:
 };
 
 }  // namespace
+
+void confirm_on_return_or_double_click(QListWidget& list, std::function<void()> confirm) {
+    new ListConfirmKeys(list, std::move(confirm));
+}
+
+QWidget* separator(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(BORDER));
+    return line;
+}
 
 QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
     dialog.setWindowTitle(shape.title);
@@ -101,7 +112,7 @@ QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_poi
     for (const QString& row : rows) {
         add_row(*list, row);
     }
-    new PickerConfirmKeys(*list, confirm);
+    confirm_on_return_or_double_click(*list, confirm);
 
     layout->addSpacing(12);
     layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"),

@@ -32,6 +32,13 @@ QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape);
 QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
                             std::function<void()> on_confirm, std::function<void()> on_dismiss);
 
+// Return in `list`, or a double-click of the left button on one of its rows
+// (which becomes the current row), calls `confirm`.
+void confirm_on_return_or_double_click(QListWidget& list, std::function<void()> confirm);
+
+// A one-pixel line in BORDER across the width it is given.
+QWidget* separator(QWidget* parent);
+
 // Builds and opens a picker: the list of `rows` (each shown after two
 // spaces) fills the space between the prompt and "▶  Launch" / "Cancel".
 // Launch, Return in the list and a double-click of the left button on a row
