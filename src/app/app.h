@@ -51,7 +51,6 @@ public:
     void _load_library();
     bool _save_library();
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
-    void _on_settings_saved(const Entry& entry);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
 
@@ -60,6 +59,11 @@ public:
     void _launch_entry(const Entry& entry);
     void _show_exe_picker(const Entry& entry);
     void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
+
+    // Game settings (settings/game_settings_ui.cpp).
+    void _show_game_settings(const Entry& entry);
+    // `edited` is the dialog's copy of `entry`.
+    void _on_settings_saved(const Entry& entry, const Entry& edited);
 
     // Dialog commands (dialogs/dialog_commands.cpp).
     void _rename_game(const Entry& entry);

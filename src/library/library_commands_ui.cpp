@@ -35,11 +35,6 @@ void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
     }
 }
 
-void App::_on_settings_saved(const Entry& entry) {
-    store_back_by_id(library, entry);
-    _save_library();
-}
-
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
     (*entry)["controller_map"] = ctrl_map;
     store_back_by_id(library, entry);

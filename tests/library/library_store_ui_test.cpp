@@ -159,9 +159,9 @@ TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
     click_row(0);
     Entry copy = make_entry(*app->library[0]);
     (*copy)["cycles"] = "max";
-    app->_on_settings_saved(copy);
-    EXPECT_EQ(app->library[0], copy);
-    app->_on_controller_saved(copy, Json{{"btn_a", "key_lctrl"}});
+    app->_on_settings_saved(app->library[0], copy);
+    EXPECT_EQ(entry_cycles(*app->library[0]), "max");
+    app->_on_controller_saved(app->library[0], Json{{"btn_a", "key_lctrl"}});
     EXPECT_TRUE(app->btn_launch->isEnabled());  // still selected: no rebuild
     EXPECT_NE(library_text().find("\"controller_map\": {\n      \"btn_a\": \"key_lctrl\"\n    }"), std::string::npos);
 }
