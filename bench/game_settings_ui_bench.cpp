@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/style.h"
+#include "ui/style.h"
 #include "metadata/exodos.h"
 #include "settings/game_settings_modal.h"
 #include "support/exodos_generator.h"

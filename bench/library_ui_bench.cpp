@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
-#include "app/style.h"
+#include "ui/style.h"
 #include "library/library_file.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo.h"
-#include "app/style.h"
+#include "ui/style.h"
 
 namespace tavrin {
 

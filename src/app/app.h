@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "app/game_list_model.h"
-#include "app/platform.h"
+#include "ui/platform.h"
 #include "common/paths.h"
 #include "launch/emulator.h"
 #include "library/entry.h"
@@ -41,7 +41,7 @@ public:
     // Found once at start; an emulator installed later is seen at the next start.
     std::optional<EmulatorLocation> dosbox;
 
-    // Main window (window.cpp).
+    // Main window (app.cpp).
     void _refresh_list(const QString& query = {});
     Entry _get_selected_entry() const;
     std::optional<size_t> _get_selected_lib_index() const;
@@ -65,7 +65,7 @@ public:
     // `edited` is the dialog's copy of `entry`.
     void _on_settings_saved(const Entry& entry, const Entry& edited);
 
-    // Dialog commands (dialogs/dialog_commands.cpp).
+    // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);
 
     // Widgets, for the window's own handlers and for tests.

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "app/style.h"
+#include "ui/style.h"
 
 namespace tavrin::ui {
 

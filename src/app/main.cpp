@@ -2,8 +2,8 @@
 #include <QWidget>
 
 #include "app/app.h"
-#include "app/qt_platform.h"
-#include "app/style.h"
+#include "ui/qt_platform.h"
+#include "ui/style.h"
 #include "common/paths.h"
 
 int main(int argc, char** argv) {

@@ -25,20 +25,20 @@ fs::path resolved(const fs::path& p) {
     return normal_form(ec ? abs : out);
 }
 
+bool lies_within(std::string_view p, std::string_view root) {
+    if (root == "/") {
+        return p.starts_with('/');
+    }
+    return p.starts_with(root) && (p.size() == root.size() || p[root.size()] == '/');
+}
+
 fs::path relative_inside(const fs::path& p, const fs::path& base) {
     const fs::path inner = resolved(p);
     const fs::path outer = resolved(base);
-    auto it_inner = inner.begin();
-    for (auto it_outer = outer.begin(); it_outer != outer.end(); ++it_outer, ++it_inner) {
-        if (it_inner == inner.end() || *it_inner != *it_outer) {
-            return {};
-        }
+    if (inner == outer || !lies_within(inner.native(), outer.native())) {
+        return {};
     }
-    fs::path rel;
-    for (; it_inner != inner.end(); ++it_inner) {
-        rel /= *it_inner;
-    }
-    return rel;
+    return inner.lexically_relative(outer);
 }
 
 bool is_strictly_inside(const fs::path& inner, const fs::path& outer) {

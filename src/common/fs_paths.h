@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace tavrin {
 
@@ -11,6 +12,10 @@ std::filesystem::path normal_form(const std::filesystem::path& p);
 // The path with symbolic links and "." / ".." resolved as far as it exists;
 // the rest is kept in normal form. Never throws.
 std::filesystem::path resolved(const std::filesystem::path& p);
+
+// True when `p` is `root` or lies below it, both absolute and in normal form;
+// compared as written, without looking at the disc.
+bool lies_within(std::string_view p, std::string_view root);
 
 // True when `inner` lies below `outer` (not equal to it), both compared in
 // resolved form.

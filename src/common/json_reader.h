@@ -2,7 +2,7 @@
 
 #include <simdjson.h>
 
-#include "library/entry.h"
+#include "common/json.h"
 
 namespace tavrin {
 

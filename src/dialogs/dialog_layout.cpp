@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/style.h"
+#include "ui/style.h"
 
 namespace tavrin::ui {
 

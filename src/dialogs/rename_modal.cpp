@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/style.h"
+#include "ui/style.h"
 #include "dialogs/dialog_layout.h"
 
 namespace tavrin {

@@ -17,17 +17,10 @@ namespace {
 constexpr int MAX_LINKS_FOLLOWED = 40;
 
 // `p` is `root` or lies below it; both absolute and normal.
-bool is_within(const std::string& p, const std::string& root) {
-    if (root == "/") {
-        return true;
-    }
-    return p.compare(0, root.size(), root) == 0 && (p.size() == root.size() || p[root.size()] == '/');
-}
-
 // A place a link may pass on its way: inside `dest`, or one of the folders
 // above it (a name such as "../game/x" goes up and comes straight back).
 bool may_pass(const std::string& p, const std::string& dest) {
-    return is_within(p, dest) || is_within(dest, p);
+    return lies_within(p, dest) || lies_within(dest, p);
 }
 
 // Pushes the components of `target` so that its first one is popped first.
@@ -114,7 +107,7 @@ bool link_target_stays_inside(const fs::path& dest, const fs::path& link_dir, st
             return false;
         }
     }
-    return is_within(here, root);
+    return lies_within(here, root);
 }
 
 void remove_links_leading_out(const fs::path& dest, const std::vector<fs::path>& links) {

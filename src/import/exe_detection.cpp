@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/fs_paths.h"
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace tavrin {
@@ -33,10 +34,6 @@ GameKey game_key(std::string_view stem) {
     GameKey k{utf8_lower(stem), {}};
     std::copy_if(k.key.begin(), k.key.end(), std::back_inserter(k.joined), [](char c) { return c != '-' && c != '_'; });
     return k;
-}
-
-bool contains(std::string_view text, std::string_view fragment) {
-    return text.find(fragment) != std::string_view::npos;
 }
 
 template <size_t N>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/process.h"
+#include "common/text.h"
 #include "import/archive_reader.h"
 #include "import/dest_guard.h"
 
@@ -17,15 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Method { Zip, Tar, SevenZip, Rar };
-
-std::string ascii_lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // From the last dot on, when that dot is neither the first nor the last
 // character of the name; as written.

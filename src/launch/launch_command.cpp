@@ -1,14 +1,9 @@
 #include "launch/launch_command.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
-#include <algorithm>
-#include <cctype>
-#include <memory>
-
 #include "common/fs_paths.h"
 #include "common/game_values.h"
+#include "common/regex.h"
+#include "common/text.h"
 
 namespace tavrin {
 
@@ -16,41 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Pattern = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
-using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
-
 // "max 20000", "MAX limit 35000", "max 80%": the first number after max.
-const pcre2_code* max_cycles_pattern() {
-    static const Pattern pattern = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        return Pattern(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(R"(max\s+(?:limit\s+)?(\d+))"),
-                                     PCRE2_ZERO_TERMINATED,
-                                     PCRE2_ANCHORED | PCRE2_CASELESS | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF,
-                                     &error, &offset, nullptr),
-                       &pcre2_code_free);
-    }();
-    return pattern.get();
-}
-
 std::optional<std::string> max_cycles_digits(const std::string& text) {
-    const pcre2_code* pattern = max_cycles_pattern();
-    if (pattern == nullptr) {
+    static const Regex pattern(R"(max\s+(?:limit\s+)?(\d+))", {.anchored = true, .caseless = true});
+    const auto digits = pattern.find(text, 0, 1);
+    if (!digits) {
         return std::nullopt;
     }
-    const MatchData match(pcre2_match_data_create_from_pattern(pattern, nullptr), &pcre2_match_data_free);
-    if (!match || pcre2_match(pattern, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(),
-                              nullptr) < 2) {
-        return std::nullopt;
-    }
-    const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(match.get());
-    return text.substr(groups[2], groups[3] - groups[2]);
-}
-
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return text.substr(digits->first, digits->second - digits->first);
 }
 
 // A batch file typed on its own never gives control back to the start-up

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "common/json.h"
 
 namespace tavrin {
 
@@ -12,7 +12,6 @@ namespace tavrin {
 // the game: the library, the dialogs opened for it and the flows that launch
 // it. Fields the program does not know, and values of unexpected types,
 // survive a load and a save unchanged.
-using Json = nlohmann::ordered_json;
 using Entry = std::shared_ptr<Json>;
 using Library = std::vector<Entry>;
 

@@ -1,14 +1,13 @@
 #include "metadata/exodos.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "common/json_reader.h"
+#include "common/regex.h"
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace tavrin {
@@ -28,16 +27,6 @@ constexpr size_t EXPECTED_RECORDS = 8192;
 // \b, whose word class differs between PCRE2 releases (10.43 added marks).
 constexpr const char* NOISE_PATTERN =
     "(?<![\\p{L}\\p{N}_])(?:dos|win|windows|gog|cd|cdrom|version|v\\d+|19\\d\\d|20\\d\\d)(?![\\p{L}\\p{N}_])";
-
-const pcre2_code* noise_pattern() {
-    static const pcre2_code* const code = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(NOISE_PATTERN), PCRE2_ZERO_TERMINATED,
-                             PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
-    }();
-    return code;
-}
 
 bool is_key_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -108,24 +97,17 @@ void simple_key_into(std::string_view text, std::string& out) {
 }
 
 std::string remove_noise(const std::string& lowered) {
-    const pcre2_code* code = noise_pattern();
-    if (code == nullptr) {
-        return lowered;
-    }
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-        pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
-    if (!match) {
-        return lowered;
-    }
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(lowered.data());
+    static const Regex noise(NOISE_PATTERN);
     std::string out;
-    PCRE2_SIZE start = 0;
+    size_t start = 0;
     // The pattern never matches empty text, so each match moves on.
-    while (start < lowered.size() &&
-           pcre2_match(code, subject, lowered.size(), start, PCRE2_NO_UTF_CHECK, match.get(), nullptr) >= 0) {
-        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
-        out.append(lowered, start, span[0] - start);
-        start = span[1];
+    while (start < lowered.size()) {
+        const auto span = noise.find(lowered, start);
+        if (!span) {
+            break;
+        }
+        out.append(lowered, start, span->first - start);
+        start = span->second;
     }
     out.append(lowered, start);
     return out;
@@ -395,8 +377,6 @@ const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_vie
     const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& r) { return r.key == key; });
     return it == records.end() ? nullptr : &*it;
 }
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The best record whose key or title overlaps one of the name's keys, when
 // its key is close enough in length to the simple key.

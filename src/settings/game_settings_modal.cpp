@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/style.h"
+#include "ui/style.h"
 #include "common/game_values.h"
 #include "dialogs/dialog_layout.h"
 

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 namespace tavrin::test {
 
