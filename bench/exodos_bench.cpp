@@ -10,21 +10,12 @@
 
 #include "metadata/exodos.h"
 #include "support/exodos_generator.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using namespace tavrin;
 
-const std::filesystem::path& database() {
-    static const test::TempDir dir;
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path path = dir / "master_games.json";
-        test::write_file(path, test::generate_exodos_database());
-        return path;
-    }();
-    return file;
-}
+const std::filesystem::path& database() { return test::full_exodos_database_file(); }
 
 void BM_ReadOnly(benchmark::State& state) {
     for (auto _ : state) {

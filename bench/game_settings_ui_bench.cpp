@@ -18,7 +18,6 @@
 #include "metadata/exodos.h"
 #include "settings/game_settings_modal.h"
 #include "support/exodos_generator.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -26,15 +25,7 @@ using namespace tavrin;
 
 constexpr int KEY_STROKES = 200;
 
-const std::filesystem::path& database() {
-    static const test::TempDir dir;
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path path = dir / "master_games.json";
-        test::write_file(path, test::generate_exodos_database());
-        return path;
-    }();
-    return file;
-}
+const std::filesystem::path& database() { return test::full_exodos_database_file(); }
 
 double p95(const std::vector<double>& times) {
     std::vector<double> sorted = times;

@@ -8,6 +8,7 @@
 
 #include "library/entry.h"
 #include "metadata/exodos.h"
+#include "support/temp_dir.h"
 
 namespace tavrin::test {
 
@@ -268,6 +269,16 @@ std::string generate_exodos_database(size_t records, uint64_t seed) {
     db["source"] = "ExoDOS metadata export";
     db["games"] = std::move(games);
     return db.dump(2, ' ', false) + "\n";
+}
+
+const std::filesystem::path& full_exodos_database_file() {
+    static const TempDir dir;
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path path = dir / "master_games.json";
+        write_file(path, generate_exodos_database());
+        return path;
+    }();
+    return file;
 }
 
 }  // namespace tavrin::test

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace tavrin::test {
@@ -21,5 +22,9 @@ inline constexpr size_t FULL_EXODOS_RECORDS = 7600;
 // benchmarks and tests can aim at known hits; no generated title contains
 // their words.
 std::string generate_exodos_database(size_t records = FULL_EXODOS_RECORDS, uint64_t seed = 1);
+
+// The full-size database as a file, written at the first call into a
+// temporary folder that lasts as long as the process; for benchmarks.
+const std::filesystem::path& full_exodos_database_file();
 
 }  // namespace tavrin::test
