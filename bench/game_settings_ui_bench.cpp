@@ -14,7 +14,6 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/style.h"
 #include "metadata/exodos.h"
 #include "settings/game_settings_modal.h"
 #include "support/exodos_generator.h"
@@ -85,13 +84,3 @@ BENCHMARK_CAPTURE(KeyToListFilled, miss, "qw", 'z')->Apply(per_key_stroke);
 BENCHMARK_CAPTURE(SearchAlone, dra, "dr", 'a')->Apply(per_key_stroke);
 BENCHMARK_CAPTURE(SearchAlone, wing_comma, "wing comm", 'a')->Apply(per_key_stroke);
 BENCHMARK_CAPTURE(SearchAlone, miss, "qw", 'z')->Apply(per_key_stroke);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::install_app_style(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,14 +3,12 @@
 #include <atomic>
 #include <chrono>
 
-#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
-#include "ui/style.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -75,13 +73,3 @@ void ClickToEmulatorStarted(benchmark::State& state) {
 BENCHMARK(ClickToEmulatorStarted)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavrin::ui::install_app_style(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

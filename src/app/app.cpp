@@ -22,6 +22,7 @@
 namespace tavrin {
 
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
+const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
 
 App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
     dosbox = find_dosbox(paths_);
@@ -67,13 +68,32 @@ void App::_build_ui() {
     layout->addWidget(_build_list(), 1);
     layout->addWidget(_build_buttons());
 
-    auto* hint = new QLabel(QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove"), root_);
-    hint->setObjectName(QStringLiteral("hint"));
-    hint->setFont(ui::ui_font(9, true));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ui::TEXT));
-    hint->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(hint);
+    hint_label = new QLabel(HINT, root_);
+    hint_label->setObjectName(QStringLiteral("hint"));
+    hint_label->setFont(ui::ui_font(9, true));
+    hint_label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::TEXT));
+    hint_label->setAlignment(Qt::AlignHCenter);
+    // A long text is shortened, never widens the window.
+    hint_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(hint_label);
     layout->addSpacing(6);
+
+    // Archives dropped anywhere on the window are imported.
+    root_->setAcceptDrops(true);
+    root_->installEventFilter(this);
+}
+
+void App::_show_running_imports() {
+    const std::vector<std::string> running = running_imports_->labels();
+    if (running.empty()) {
+        hint_label->setText(HINT);
+    } else if (running.size() == 1) {
+        const QString name = hint_label->fontMetrics().elidedText(QFile::decodeName(running.front().c_str()),
+                                                                  Qt::ElideMiddle, root_->width() * 2 / 3);
+        hint_label->setText(QStringLiteral("Importing %1...").arg(name));
+    } else {
+        hint_label->setText(QStringLiteral("Importing %1 games...").arg(running.size()));
+    }
 }
 
 QWidget* App::_build_logo() {
@@ -141,6 +161,7 @@ QWidget* App::_build_buttons() {
     layout->addWidget(btn_remove);
 
     connect(btn_launch, &QPushButton::clicked, this, [this] { _launch_selected(); });
+    connect(btn_add_zip, &QPushButton::clicked, this, [this] { _add_archive(); });
     connect(btn_controller, &QPushButton::clicked, this, [this] { _show_controller_setup(); });
     connect(btn_remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
     return bar;
@@ -191,6 +212,9 @@ void App::_on_search() { _refresh_list(search_text()); }
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_box) {
         return _search_box_event(event);
+    }
+    if (watched == root_) {
+        return _drop_event(event);
     }
     if (watched != listbox->viewport()) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "app/game_list_model.h"
 #include "ui/platform.h"
 #include "common/paths.h"
+#include "import/archive_import.h"
+#include "import/running_imports.h"
 #include "launch/emulator.h"
 #include "library/entry.h"
 
@@ -60,6 +64,11 @@ public:
     void _show_exe_picker(const Entry& entry);
     void _on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
+    // Archive import (import/archive_import_ui.cpp, import/drop_import_ui.cpp).
+    void _add_archive();
+    void _import_archive(const std::filesystem::path& archive);
+    void _import_dropped(const std::vector<std::filesystem::path>& dropped);
+
     // Game settings (settings/game_settings_ui.cpp).
     void _show_game_settings(const Entry& entry);
     // `edited` is the dialog's copy of `entry`.
@@ -78,10 +87,12 @@ public:
     QPushButton* btn_controller = nullptr;
     QPushButton* btn_remove = nullptr;
     QLabel* logo_label = nullptr;
+    QLabel* hint_label = nullptr;
     QPixmap logo_img;
     QPointer<QMenu> context_menu;  // the open context menu, if any
 
     static const QString PLACEHOLDER;
+    static const QString HINT;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,11 +117,24 @@ private:
     // while it is there, else the first with its id (a dialog may have
     // stored a new one), else the record itself (the game was removed).
     Entry _current_record(const Entry& entry) const;
+    // Puts a game last in the library in place of every entry with its id,
+    // saves, shows every game and asks for the game's name; the game
+    // launches after OK or Skip.
+    void _store_and_name(const Entry& record);
+
+    // The import's work on a worker thread; it hands its end to the window.
+    static void _ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,
+                               const ArchiveImport& job);
+    void _finish_archive_import(const ArchiveImportResult& result);
+    // The hint line names the imports that run; without any, the usual hint.
+    void _show_running_imports();
+    bool _drop_event(QEvent* event);
 
     Paths paths_;
     ui::Platform& platform_;
     QWidget* root_ = nullptr;
     std::vector<size_t> _filtered_indices;
+    std::shared_ptr<RunningImports> running_imports_ = RunningImports::create();
     // The library file could not be read at start: set it aside before the
     // first save replaces it.
     bool set_aside_pending_ = false;

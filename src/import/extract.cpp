@@ -41,10 +41,11 @@ std::vector<std::string> all_extensions(const std::string& name) {
     return out;
 }
 
-Method choose_method(const fs::path& archive) {
+// The way an archive is unpacked, by its name; nothing for a name that is
+// not one of an archive.
+std::optional<Method> method_for(const fs::path& archive) {
     const std::string name = archive.filename().string();
-    const std::string suffix = last_extension(name);
-    const std::string last = ascii_lower(suffix);
+    const std::string last = ascii_lower(last_extension(name));
     if (last == ".zip") {
         return Method::Zip;
     }
@@ -62,7 +63,14 @@ Method choose_method(const fs::path& archive) {
             return Method::Tar;
         }
     }
-    throw ExtractionError("Unsupported archive format: " + suffix);
+    return std::nullopt;
+}
+
+Method choose_method(const fs::path& archive) {
+    if (const std::optional<Method> method = method_for(archive)) {
+        return *method;
+    }
+    throw ExtractionError("Unsupported archive format: " + last_extension(archive.filename().string()));
 }
 
 // The tool in the tools folder when a file is there, else the first of
@@ -132,6 +140,8 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
 }
 
 }  // namespace
+
+bool is_archive_name(const fs::path& file) { return method_for(file).has_value(); }
 
 void extract_archive(const fs::path& archive, const fs::path& dest, const Paths& paths) {
     switch (choose_method(archive)) {

@@ -22,6 +22,9 @@ struct ExtractionError : std::runtime_error {
 // Throws ExtractionError carrying the text for the user.
 void extract_archive(const std::filesystem::path& archive, const std::filesystem::path& dest, const Paths& paths);
 
+// True when the file's name is one extract_archive can unpack.
+bool is_archive_name(const std::filesystem::path& file);
+
 // Where an archive member lands, relative to the destination: a drive letter
 // and leading separators are removed, empty, "." and ".." components dropped
 // ("a/../../b" gives "a/b"). "/" and "\" both separate folders. Empty when

@@ -92,9 +92,11 @@ void App::_show_exe_picker(const Entry& entry) {
         platform_.show_error(root_, QStringLiteral("Error"), QStringLiteral("No executables found in game directory."));
         return;
     }
+    // The game is in the library: what the choice is stored in is the
+    // library's record for it at that moment.
     new ExePickerModal(root_, std::move(exes), dest, entry,
                        [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
-                           _on_exe_picked(e, chosen, d);
+                           _on_exe_picked(_current_record(e), chosen, d);
                        });
 }
 
@@ -109,8 +111,11 @@ void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen
                                  .arg(QString::fromStdString(chosen.string())));
         return;
     }
-    const Entry record = _current_record(entry);
-    (*record)["exe_path"] = relative.string();
+    (*entry)["exe_path"] = relative.string();
+    _store_and_name(entry);
+}
+
+void App::_store_and_name(const Entry& record) {
     move_to_end_by_id(library, record);
     if (!_save_library()) {
         return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QDate>
 #include <QString>
 
 #include "common/process.h"
@@ -19,7 +20,7 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, and starting the emulator.
+// work to the UI thread, starting the emulator, and today's date.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -45,6 +46,9 @@ public:
 
     // Starts the emulator with its argument list and waits for it to end.
     virtual ProcessResult run_emulator(const std::vector<std::string>& command) = 0;
+
+    // Today's local date.
+    virtual QDate today() = 0;
 };
 
 }  // namespace tavrin::ui

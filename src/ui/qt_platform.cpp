@@ -67,4 +67,6 @@ ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) 
     return run_process(command, ProcessIo::Inherit);
 }
 
+QDate QtPlatform::today() { return QDate::currentDate(); }
+
 }  // namespace tavrin::ui

@@ -5,7 +5,7 @@
 namespace tavrin::ui {
 
 // The real platform: Qt's message boxes and choosers, std::thread workers,
-// queued calls to the UI thread, child processes.
+// queued calls to the UI thread, child processes, the system clock.
 class QtPlatform : public Platform {
 public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
@@ -19,6 +19,7 @@ public:
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    QDate today() override;
 };
 
 }  // namespace tavrin::ui

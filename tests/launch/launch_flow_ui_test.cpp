@@ -22,16 +22,6 @@ using test::wait_until;
 using test::write_file;
 using test::write_script;
 
-template <typename Dialog>
-Dialog* open_dialog(const App& app) {
-    for (Dialog* d : app.root()->findChildren<Dialog*>()) {
-        if (d->isVisible()) {
-            return d;
-        }
-    }
-    return nullptr;
-}
-
 // A main window whose PATH holds only a folder of fake programs; a fake
 // `dosbox` there records its arguments and exits as the test says.
 class LaunchFlow : public test::AppFixture {
@@ -82,7 +72,7 @@ TEST_F(LaunchFlow, CleanExitLeavesTheWindowAlone) {
     launch_row(0);
     ASSERT_TRUE(run_finished());
     QTest::qWait(50);  // anything the run posted has been handled by now
-    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
+    EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_NE(read_file(dir / "args.txt").find("mount c " + game.string() + "\n"), std::string::npos);
 }
@@ -94,8 +84,8 @@ TEST_F(LaunchFlow, FailedRunOpensThePickerOnTheGameFolder) {
         const fs::path game = make_game("keen", {"KEEN4E.EXE", "SUB/START.BAT"});
         start("[" + entry_json("keen", "Keen", game, "KEEN4E.EXE") + "]");
         launch_row(0);
-        ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
-        ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
+        ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
+        ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
         EXPECT_EQ(picker->list()->count(), 2);
         EXPECT_TRUE(platform.messages.empty());
         picker->close();
@@ -112,7 +102,7 @@ TEST_F(LaunchFlow, EmulatorThatCannotStartShowsNothing) {
     launch_row(0);
     ASSERT_TRUE(run_finished());
     QTest::qWait(50);
-    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
+    EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -159,7 +149,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
 
     // Double-click the third row: no executable yet, so the picker opens.
     test::double_click_row(app->listbox, 2, Qt::LeftButton);
-    ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
+    ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(platform.messages.empty());
     QTest::keyClick(picker->list(), Qt::Key_Return);
@@ -169,7 +159,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
     EXPECT_EQ(platform.workers_started(), 0);
 
-    RenameModal* rename = open_dialog<RenameModal>(*app);
+    RenameModal* rename = test::open_dialog<RenameModal>(app->root());
     ASSERT_NE(rename, nullptr);
     rename->name_entry()->setText("Commander Keen 4");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
@@ -200,11 +190,11 @@ TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     app->_on_settings_saved(app->library[0], edited);
     renamed.set_value();
 
-    ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
-    QTest::keyClick(open_dialog<ExePickerModal>(*app)->list(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
+    QTest::keyClick(test::open_dialog<ExePickerModal>(app->root())->list(), Qt::Key_Return);
     ASSERT_EQ(app->library.size(), 1u);
     EXPECT_EQ(entry_cycles(*app->library[0]), "max");
-    open_dialog<RenameModal>(*app)->close();
+    test::open_dialog<RenameModal>(app->root())->close();
 }
 
 TEST_F(LaunchFlow, ChangeExeOnAFolderWithoutExecutablesSaysSo) {
@@ -231,7 +221,7 @@ TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {
     EXPECT_EQ(platform.messages[0].kind, "error");
     EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "");
     EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
-    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+    EXPECT_EQ(test::open_dialog<RenameModal>(app->root()), nullptr);
 }
 
 // The real emulator, headless: a batch file in a sub-folder of a folder whose
@@ -257,7 +247,7 @@ TEST_F(RealDosbox, RunsABatchFileAndEnds) {
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
     EXPECT_EQ(read_file(game / "BIN" / "OUT.TXT"), "hello\r\n");
     QTest::qWait(50);
-    EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);  // DOSBox ended with code 0
+    EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);  // DOSBox ended with code 0
 }
 
 TEST_F(RealDosbox, RunsFromTheDiscImageAndEnds) {

@@ -73,12 +73,7 @@ protected:
             return nullptr;
         }
         settings->trigger();
-        GameSettingsModal* dialog = nullptr;
-        for (auto* d : app->root()->findChildren<GameSettingsModal*>()) {
-            if (d->isVisible()) {
-                dialog = d;
-            }
-        }
+        GameSettingsModal* dialog = test::open_dialog<GameSettingsModal>(app->root());
         return dialog != nullptr && test::wait_active(dialog) ? dialog : nullptr;
     }
 

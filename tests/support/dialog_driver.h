@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <Qt>
 
 class QAbstractItemView;
 class QPushButton;
-class QWidget;
 
 namespace tavrin::test {
 
@@ -21,6 +21,17 @@ void type_text(const QString& text);
 // The dialog's button with that label, or null.
 QPushButton* button(QWidget* dialog, const QString& label);
 void double_click_row(QAbstractItemView* list, int row, Qt::MouseButton mouse_button);
+
+// The open dialog of that class among the window's children, or null.
+template <typename Dialog>
+Dialog* open_dialog(const QWidget* window) {
+    for (Dialog* d : window->findChildren<Dialog*>()) {
+        if (d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
 
 // Lets closed dialogs (deleted on close) go away.
 void delete_closed_windows();

@@ -52,8 +52,21 @@ public:
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    QDate today() override { return today_date; }
+
+    // The titles and filters the file and folder choosers were opened with.
+    std::vector<Message> choosers;
+    QDate today_date{2024, 3, 9};
+
+    // While held, started workers wait in line instead of running, so a test
+    // can look at the window while work is under way; release_workers()
+    // starts them.
+    bool hold_workers = false;
+    void release_workers();
 
 private:
+    std::deque<std::function<void()>> held_;
+    void run_worker(std::function<void()> work);
     ui::Answer next_answer();
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> emulator_commands_;

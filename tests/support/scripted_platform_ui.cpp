@@ -38,7 +38,9 @@ ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, c
     return next_answer();
 }
 
-std::optional<std::filesystem::path> ScriptedPlatform::choose_file(QWidget*, const QString&, const QString&) {
+std::optional<std::filesystem::path> ScriptedPlatform::choose_file(QWidget*, const QString& title,
+                                                                   const QString& filters) {
+    choosers.push_back({"file", title, filters});
     if (chosen_files.empty()) {
         return std::nullopt;
     }
@@ -47,7 +49,8 @@ std::optional<std::filesystem::path> ScriptedPlatform::choose_file(QWidget*, con
     return f;
 }
 
-std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, const QString&) {
+std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, const QString& title) {
+    choosers.push_back({"folder", title, {}});
     if (chosen_folders.empty()) {
         return std::nullopt;
     }
@@ -57,8 +60,10 @@ std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, c
 }
 
 ScriptedPlatform::~ScriptedPlatform() {
+    const int never_run = static_cast<int>(held_.size());  // still held: dropped
     std::unique_lock lock(mutex_);
-    worker_done_.wait_for(lock, std::chrono::seconds(60), [this] { return workers_finished_ == workers_started_; });
+    worker_done_.wait_for(lock, std::chrono::seconds(60),
+                          [&] { return workers_finished_ + never_run == workers_started_; });
 }
 
 void ScriptedPlatform::start_worker(std::function<void()> work) {
@@ -66,6 +71,22 @@ void ScriptedPlatform::start_worker(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         ++workers_started_;
     }
+    if (hold_workers) {
+        held_.push_back(std::move(work));
+        return;
+    }
+    run_worker(std::move(work));
+}
+
+void ScriptedPlatform::release_workers() {
+    hold_workers = false;
+    while (!held_.empty()) {
+        run_worker(std::move(held_.front()));
+        held_.pop_front();
+    }
+}
+
+void ScriptedPlatform::run_worker(std::function<void()> work) {
     std::thread([this, work = std::move(work)] {
         work();
         std::lock_guard lock(mutex_);

@@ -1,0 +1,66 @@
+#include "import/archive_import.h"
+
+#include <exception>
+#include <system_error>
+
+#include "common/fs_paths.h"
+#include "common/game_values.h"
+#include "import/exe_detection.h"
+#include "import/extract.h"
+#include "import/import_entry.h"
+#include "library/library_ops.h"
+#include "metadata/exodos.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+std::string archive_folder_name(const fs::path& archive) {
+    const std::string name = archive.filename().string();
+    return name.substr(0, name.find('.'));
+}
+
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths) {
+    ArchiveImportResult result;
+    std::error_code ec;
+    const bool made_here = !fs::exists(fs::symlink_status(job.dest, ec));
+    fs::create_directories(job.dest, ec);
+    if (ec) {
+        result.error = ec.message() + ": " + job.dest.string();
+        return result;
+    }
+    try {
+        extract_archive(job.archive, job.dest, paths);
+    } catch (const std::exception& e) {  // ExtractionError, or a failure of the file system
+        result.error = e.what();
+        return result;
+    }
+
+    ExeDetection found = detect_exe(job.dest, job.stem);
+    if (found.candidates.empty()) {
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        result.end = ArchiveImportResult::End::NoExecutable;
+        return result;
+    }
+
+    std::optional<Json> record;
+    if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(job.stem))) {
+        record = std::move(match->record);
+    }
+    result.entry = make_entry(
+        make_import_entry({job.stem, job.archive.filename().string(), job.dest.string(), job.date_added}, record));
+
+    const fs::path exe_path = found.best ? relative_inside(*found.best, job.dest) : fs::path();
+    if (!exe_path.empty()) {
+        (*result.entry)["exe_path"] = exe_path.string();
+        result.end = ArchiveImportResult::End::ClearWinner;
+    } else {
+        result.end = ArchiveImportResult::End::NeedsChoice;
+        result.candidates = std::move(found.candidates);
+    }
+    return result;
+}
+
+}  // namespace tavrin

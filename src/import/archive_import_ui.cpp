@@ -1,0 +1,107 @@
+// Importing a game from an archive: the Add Zip command, the worker that
+// unpacks and examines the archive, and the end the window gives it.
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QString>
+#include <algorithm>
+
+#include "app/app.h"
+#include "dialogs/exe_picker_modal.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "All Files" first: it is the filter in force when the chooser opens.
+const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz)");
+
+QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
+
+}  // namespace
+
+void App::_add_archive() {
+    if (const std::optional<fs::path> archive =
+            platform_.choose_file(root_, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS)) {
+        _import_archive(*archive);
+    }
+}
+
+void App::_import_archive(const fs::path& archive) {
+    const std::string file_name = archive.filename().string();
+    const std::string stem = archive_folder_name(archive);
+    if (stem.empty()) {
+        // The games folder itself is never an import's folder.
+        platform_.show_error(root_, QStringLiteral("Cannot Import"),
+                             QStringLiteral("'%1' has no name in front of its first dot, so it cannot have a "
+                                            "game folder of its own.\nRename the archive and try again.")
+                                 .arg(file_text(file_name)));
+        return;
+    }
+    const fs::path dest = paths_.GAMES_DIR / stem;
+    std::optional<RunningImports::Claim> claim = running_imports_->claim(dest, file_name);
+    if (!claim) {
+        platform_.show_info(root_, QStringLiteral("Import Running"),
+                            QStringLiteral("A game is being imported into the folder '%1' right now.\n"
+                                           "Try again when that import has finished.")
+                                .arg(file_text(stem)));
+        return;
+    }
+    const bool known = std::any_of(library.begin(), library.end(),
+                                   [&](const Entry& e) { return entry_string(*e, "archive_name") == file_name; });
+    if (known && !platform_.ask_yes_no(
+                     root_, QStringLiteral("Duplicate"),
+                     QStringLiteral("'%1' is already in your library. Re-import it?").arg(file_text(file_name)))) {
+        return;
+    }
+    std::error_code ec;
+    fs::create_directory(paths_.GAMES_DIR, ec);  // a failure shows when the worker makes the game's folder
+
+    const ArchiveImport job{archive, dest, stem, platform_.today().toString(Qt::ISODate).toStdString()};
+    auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), paths = paths_, job, held]() mutable {
+        _ingest_thread(platform, app, paths, job);
+        held.reset();
+        platform.post(qApp, [app] {
+            if (app) {
+                app->_show_running_imports();
+            }
+        });
+    });
+    _show_running_imports();
+}
+
+void App::_ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,
+                         const ArchiveImport& job) {
+    ArchiveImportResult result = ingest_archive(job, paths);
+    platform.post(qApp, [app, result = std::move(result)] {
+        if (app) {
+            app->_finish_archive_import(result);
+        }
+    });
+}
+
+void App::_finish_archive_import(const ArchiveImportResult& result) {
+    switch (result.end) {
+        case ArchiveImportResult::End::ExtractionFailed:
+            platform_.show_error(root_, QStringLiteral("Extraction Failed"), QString::fromStdString(result.error));
+            return;
+        case ArchiveImportResult::End::NoExecutable:
+            platform_.show_error(root_, QStringLiteral("No Executable Found"),
+                                 QStringLiteral("No .exe files were found in this archive."));
+            return;
+        case ArchiveImportResult::End::ClearWinner:
+            _store_and_name(result.entry);
+            return;
+        case ArchiveImportResult::End::NeedsChoice:
+            new ExePickerModal(root_, result.candidates, entry_string(*result.entry, "extracted_path"), result.entry,
+                               [this](const Entry& e, const fs::path& chosen, const fs::path& dest) {
+                                   _on_exe_picked(e, chosen, dest);
+                               });
+            return;
+    }
+}
+
+}  // namespace tavrin

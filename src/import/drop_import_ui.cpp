@@ -1,0 +1,71 @@
+// Games dropped onto the main window: each archive is imported as Add Zip
+// imports the archive it is given.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/app.h"
+#include "import/extract.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> local_files(const QMimeData* mime) {
+    std::vector<fs::path> out;
+    if (mime == nullptr) {
+        return out;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            out.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool App::_drop_event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!local_files(drag->mimeData()).empty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<fs::path> dropped = local_files(drop->mimeData());
+            if (dropped.empty()) {
+                return false;
+            }
+            drop->acceptProposedAction();
+            // After the drop has ended: an import may ask a question, and
+            // the application the files came from waits for the drop's end.
+            platform_.post(this, [this, dropped = std::move(dropped)] { _import_dropped(dropped); });
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void App::_import_dropped(const std::vector<fs::path>& dropped) {
+    for (const fs::path& path : dropped) {
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec) && is_archive_name(path)) {
+            _import_archive(path);
+        }
+        // Only archives are imported; folders and other files are left alone.
+    }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "library/entry.h"
+
+namespace tavrin {
+
+// What an import knows of a new game before the database is asked.
+struct NewGame {
+    std::string id;              // the game's folder name
+    std::string archive_name;    // the archive's file name, or the folder name of a disc game
+    std::string extracted_path;  // the game folder, absolute
+    std::string date_added;      // year-month-day
+};
+
+// A new game's library entry: id, name, archive_name, extracted_path,
+// exe_path (empty), date_added, cycles, memsize, xms, ems, in that order.
+// The name and the emulator settings come from the database record when
+// there is one (a record without members counts as none); otherwise the
+// name is made from the folder name and the settings are the defaults.
+Json make_import_entry(const NewGame& game, const std::optional<Json>& record);
+
+}  // namespace tavrin

@@ -1,0 +1,452 @@
+// Importing games from archives through the main window: real archives, a
+// small games database, a fake emulator that records its arguments.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+
+#include "common/process.h"
+#include "dialogs/exe_picker_modal.h"
+#include "dialogs/rename_modal.h"
+#include "import/archive_import.h"
+#include "import/exe_detection.h"
+#include "library/library_file.h"
+#include "support/app_fixture.h"
+#include "support/archive_builder.h"
+#include "support/dialog_driver.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ArchiveKind;
+using test::file_member;
+using test::open_dialog;
+using test::read_file;
+using test::shell;
+using test::shell_quote;
+using test::wait_until;
+using test::write_file;
+
+constexpr const char* GAMES_DB = R"({"games": {
+  "doom": {"title": "DOOM", "cycles": 20000, "memsize": 24, "xms": false, "ems": true},
+  "keen": {"title": "Commander Keen", "memsize": 4, "ems": 0},
+  "hexen": {"title": "Hexen", "memsize": "lots"},
+  "heretic": {"title": "Heretic", "cycles": "max", "xms": null}
+}})";
+
+class ArchiveImport : public test::AppFixture {
+protected:
+    fs::path bin = dir / "bin";
+    fs::path archives = dir / "archives";
+    std::optional<test::ScopedPath> path_guard;
+
+    void SetUp() override {
+        // PATH holds the fake emulator and the real 7-Zip only.
+        const std::optional<fs::path> seven_zip = find_on_path("7z");
+        ASSERT_TRUE(seven_zip) << "7z is installed by scripts/setup.sh";
+        fs::create_directories(bin);
+        fs::create_directories(archives);
+        fs::create_symlink(*seven_zip, bin / "7z");
+        test::write_script(bin / "dosbox", "printf '%s\\n' \"$@\" > \"" + (dir / "args.txt").string() + "\"\nexit 0\n");
+        path_guard.emplace(bin.string());
+        write_file(paths().EXODOS_FILE, GAMES_DB);
+    }
+
+    fs::path make_archive(const std::string& name, ArchiveKind kind, const std::vector<test::Member>& members) {
+        const fs::path file = archives / name;
+        test::write_archive(file, kind, members);
+        return file;
+    }
+
+    // Packs `files` (relative path, content) with the real 7-Zip.
+    fs::path make_7z(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+        const fs::path src = dir / ("7z-" + name);
+        for (const auto& [rel, content] : files) {
+            write_file(src / rel, content);
+        }
+        const fs::path file = archives / name;
+        EXPECT_EQ(shell("cd " + shell_quote(src.string()) + " && 7z a " + shell_quote(file.string()) + " . >/dev/null"),
+                  0);
+        return file;
+    }
+
+    // Add Zip, with the chooser answered by `archive`.
+    void add_zip(const fs::path& archive) {
+        platform.chosen_files.push_back(archive);
+        QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    }
+
+    // Waits until every import (and launch) started so far has ended and the
+    // window has taken what they handed over.
+    void settle() {
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == platform.workers_started(); }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    template <typename Dialog>
+    Dialog* wait_for_dialog() {
+        wait_until([&] { return open_dialog<Dialog>(app->root()) != nullptr; });
+        return open_dialog<Dialog>(app->root());
+    }
+
+    std::vector<std::string> message_titles() const {
+        std::vector<std::string> out;
+        for (const auto& m : platform.messages) {
+            out.push_back(m.kind + ": " + m.title.toStdString());
+        }
+        return out;
+    }
+
+    Library saved_library() const { return parse_library(read_file(paths().LIBRARY_FILE)).value_or(Library{}); }
+
+    static size_t count_id(const Library& library, const std::string& id) {
+        return std::count_if(library.begin(), library.end(), [&](const Entry& e) { return entry_id(*e) == id; });
+    }
+
+    fs::path games(const std::string& folder) const { return paths().GAMES_DIR / folder; }
+};
+
+TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
+    start();
+    const fs::path archive = make_archive("doom.zip", ArchiveKind::Zip,
+                                          {file_member("DOOM/DOOM.EXE", "MZ"), file_member("DOOM/DOOM1.WAD", "IWAD")});
+    add_zip(archive);
+    ASSERT_EQ(platform.choosers.size(), 1u);
+    EXPECT_EQ(platform.choosers[0].title, "Select a game archive");
+    EXPECT_EQ(platform.choosers[0].text, "All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz)");
+
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    // Stored and shown before the name is asked for.
+    const Library saved = saved_library();
+    ASSERT_EQ(saved.size(), 1u);
+    Json expected = Json::object();
+    expected["id"] = "doom";
+    expected["name"] = "DOOM";
+    expected["archive_name"] = "doom.zip";
+    expected["extracted_path"] = games("doom").string();
+    expected["exe_path"] = "DOOM/DOOM.EXE";
+    expected["date_added"] = "2024-03-09";
+    expected["cycles"] = "20000";
+    expected["memsize"] = 16;
+    expected["xms"] = false;
+    expected["ems"] = true;
+    EXPECT_EQ(saved[0]->dump(), expected.dump());
+    EXPECT_EQ(rows(), QStringList{"  DOOM"});
+    EXPECT_EQ(rename->name_entry()->text(), "DOOM");
+    EXPECT_EQ(platform.workers_started(), 1);  // nothing launched yet
+
+    QTest::mouseClick(test::button(rename, "Skip"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(platform.workers_started(), 2);
+    const std::string args = read_file(dir / "args.txt");
+    EXPECT_NE(args.find("mount c " + games("doom/DOOM").string() + "\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("DOOM.EXE"), std::string::npos) << args;
+    EXPECT_EQ(rows(), QStringList{"  DOOM"});
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
+    start();
+    const fs::path archive = make_archive("pack.tar.gz", ArchiveKind::TarGz,
+                                          {file_member("GAMES/ALPHA.EXE", "MZ"), file_member("GAMES/BETA.EXE", "MZ"),
+                                           file_member("GAMES/SETUP.EXE", "MZ")});
+    add_zip(archive);
+    ExePickerModal* picker = wait_for_dialog<ExePickerModal>();
+    ASSERT_NE(picker, nullptr);
+    QStringList shown;
+    for (int i = 0; i < picker->list()->count(); ++i) {
+        shown << picker->list()->item(i)->text();
+    }
+    QStringList ranked;
+    for (const fs::path& exe : detect_exe(games("pack"), "pack").candidates) {
+        ranked << "  " + QString::fromStdString(exe.lexically_relative(fs::canonical(games("pack"))).string());
+    }
+    EXPECT_EQ(shown, ranked);
+    EXPECT_EQ(shown.size(), 3);
+
+    QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(app->library.empty());
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    EXPECT_TRUE(fs::exists(games("pack/GAMES/ALPHA.EXE")));
+    EXPECT_EQ(platform.workers_started(), 1);
+}
+
+TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
+    fs::create_directories(games("pack"));
+    start("[" + game_json("pack", "Old Pack", games("pack").string()) + "," + game_json("hex", "Hexen", "/y") + "]");
+    const fs::path archive = make_archive("pack.tar.gz", ArchiveKind::TarGz,
+                                          {file_member("ALPHA.EXE", "MZ"), file_member("BETA.EXE", "MZ")});
+    add_zip(archive);  // another archive name: no question
+    ExePickerModal* picker = wait_for_dialog<ExePickerModal>();
+    ASSERT_NE(picker, nullptr);
+    const QString first = picker->list()->item(0)->text().trimmed();
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(entry_id(*library[0]), "hex");
+        EXPECT_EQ(entry_id(*library[1]), "pack");
+        EXPECT_EQ(entry_string(*library[1], "archive_name"), "pack.tar.gz");
+        EXPECT_EQ(entry_string(*library[1], "exe_path"), first.toStdString());
+    }
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Pack"}));
+    RenameModal* rename = open_dialog<RenameModal>(app->root());
+    ASSERT_NE(rename, nullptr);
+    rename->close();
+}
+
+TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone) {
+    start();
+    const fs::path data_only = make_archive("data.zip", ArchiveKind::Zip,
+                                            {file_member("DATA/LEVELS.DAT", "x"), file_member("README.TXT", "y")});
+    const fs::path com_only = make_7z("comgame.7z", {{"GAME/GAME.COM", "\xE9"}, {"GAME/DATA.DAT", "z"}});
+    for (const fs::path& archive : {data_only, com_only}) {
+        SCOPED_TRACE(archive.filename().string());
+        platform.messages.clear();
+        add_zip(archive);
+        settle();
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].kind, "error");
+        EXPECT_EQ(platform.messages[0].title, "No Executable Found");
+        EXPECT_EQ(platform.messages[0].text, "No .exe files were found in this archive.");
+        EXPECT_FALSE(fs::exists(games(archive_folder_name(archive))));
+        EXPECT_TRUE(fs::is_directory(paths().GAMES_DIR));
+        EXPECT_TRUE(app->library.empty());
+        EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    }
+}
+
+TEST_F(ArchiveImport, ReimportWithoutExeKeepsTheEarlierFolderAndEntry) {
+    // The earlier game has no .exe for detection to find again.
+    write_file(games("doom/DOOM.COM"), "\xE9");
+    write_file(games("doom/DOOMSAV0.DSG"), "saved game");
+    Json earlier = Json::parse(game_json("doom", "Doom", games("doom").string()));
+    earlier["exe_path"] = "DOOM.COM";
+    start("[" + earlier.dump() + "]");
+    const std::vector<test::Member> no_exe = {file_member("MANUAL.TXT", "read me")};
+    // The same archive again (after Yes to the question), and another
+    // archive for the same folder.
+    const fs::path same = make_archive("doom.zip", ArchiveKind::Zip, no_exe);
+    const fs::path other = make_archive("doom.tar.gz", ArchiveKind::TarGz, no_exe);
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(same);
+    settle();
+    add_zip(other);
+    settle();
+
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Duplicate", "error: No Executable Found",
+                                                          "error: No Executable Found"}));
+    EXPECT_EQ(platform.messages[0].text, "'doom.zip' is already in your library. Re-import it?");
+    EXPECT_EQ(read_file(games("doom/DOOMSAV0.DSG")), "saved game");
+    EXPECT_TRUE(fs::exists(games("doom/DOOM.COM")));
+    ASSERT_EQ(app->library.size(), 1u);
+    EXPECT_EQ(app->library[0]->dump(), earlier.dump());
+}
+
+TEST_F(ArchiveImport, NoToTheDuplicateQuestionChangesNothing) {
+    write_file(games("doom/DOOM.EXE"), "MZ");
+    start("[" + game_json("doom", "Doom", games("doom").string()) + "]");
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    platform.answers.push_back(ui::Answer::No);
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM2.EXE", "MZ")}));
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Duplicate"});
+    EXPECT_EQ(platform.workers_started(), 0);
+    EXPECT_FALSE(fs::exists(games("doom/DOOM2.EXE")));
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+    EXPECT_EQ(app->hint_label->text(), App::HINT);
+}
+
+TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterARename) {
+    write_file(games("doom/DOOM.EXE"), "MZ");
+    start("[" + game_json("doom", "My Doom", games("doom").string()) + "," + game_json("hex", "Hexen", "/y") + "]");
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(count_id(app->library, "doom"), 1u);
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  DOOM"}));
+
+    rename->name_entry()->setText("Doom Again");
+    QTest::keyClick(rename->name_entry(), Qt::Key_Return);
+    settle();
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(count_id(library, "doom"), 1u);
+        EXPECT_EQ(entry_name(*library[1]), "Doom Again");
+        EXPECT_EQ(entry_string(*library[1], "exe_path"), "DOOM.EXE");
+    }
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
+}
+
+TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEntry) {
+    start();
+    // Text that does not compress, so a cut in the stream falls inside the
+    // second member.
+    std::string noise(400000, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const fs::path whole = make_archive("whole.tar.gz", ArchiveKind::TarGz,
+                                        {file_member("HALF/README.TXT", "first"), file_member("HALF/HALF.EXE", noise)});
+    const std::string bytes = read_file(whole);
+    write_file(archives / "half.tar.gz", bytes.substr(0, bytes.size() / 2));
+    add_zip(archives / "half.tar.gz");
+    settle();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
+    EXPECT_FALSE(platform.messages[0].text.isEmpty());
+    EXPECT_EQ(read_file(games("half/HALF/README.TXT")), "first");
+    EXPECT_TRUE(app->library.empty());
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+}
+
+TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
+    start();
+    const struct {
+        const char* archive;
+        const char* name;
+        const char* cycles;
+        int memsize;
+        bool xms;
+        bool ems;
+    } cases[] = {
+        {"doom.zip", "DOOM", "20000", 16, false, true},          // 24 MB: the tie goes to 16
+        {"keen.zip", "Commander Keen", "3000", 4, true, false},  // no xms: true
+        {"hexen.zip", "Hexen", "3000", 16, true, true},          // a memory size that is no number
+        {"heretic.zip", "Heretic", "max", 16, false, true},      // xms null: false
+        {"quake_2.zip", "Quake 2", "3000", 16, true, true},      // not in the database
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        add_zip(make_archive(c.archive, ArchiveKind::Zip, {file_member("GAME.EXE", "MZ")}));
+        RenameModal* rename = wait_for_dialog<RenameModal>();
+        ASSERT_NE(rename, nullptr);
+        rename->close();
+        test::delete_closed_windows();
+        const Json& e = *app->library.back();
+        EXPECT_EQ(e["name"], c.name);
+        EXPECT_EQ(e["cycles"], c.cycles);
+        EXPECT_EQ(e["memsize"], c.memsize);
+        EXPECT_EQ(e["xms"], c.xms);
+        EXPECT_EQ(e["ems"], c.ems);
+    }
+    EXPECT_EQ(saved_library().size(), std::size(cases));
+}
+
+TEST_F(ArchiveImport, TheDateAddedIsTodaysDate) {
+    start();
+    platform.today_date = QDate(2031, 12, 1);
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
+    ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
+    EXPECT_EQ((*app->library.back())["date_added"], "2031-12-01");
+}
+
+TEST_F(ArchiveImport, ArchiveNamedWithoutAStemIsRefused) {
+    start();
+    write_file(archives / ".zip", "");
+    add_zip(archives / ".zip");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].title, "Cannot Import");
+    EXPECT_TRUE(platform.messages[0].text.startsWith("'.zip' has no name"));
+    EXPECT_EQ(platform.workers_started(), 0);
+    EXPECT_FALSE(fs::exists(paths().GAMES_DIR));
+}
+
+TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolderIsRefused) {
+    start();
+    ASSERT_EQ(app->hint_label->text(), "Double-click to launch  \u00b7  Right-click to change EXE or remove");
+    const fs::path doom_zip = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
+    const fs::path doom_7z = make_7z("doom.7z", {{"DOOM.EXE", "MZ"}});
+    const fs::path keen = make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")});
+
+    platform.hold_workers = true;  // the imports stay under way until released
+    add_zip(doom_zip);
+    EXPECT_EQ(app->hint_label->text(), "Importing doom.zip...");
+    add_zip(doom_7z);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "info");
+    EXPECT_EQ(platform.messages[0].title, "Import Running");
+    EXPECT_TRUE(platform.messages[0].text.contains("'doom'"));
+    EXPECT_EQ(platform.workers_started(), 1);
+    add_zip(keen);
+    EXPECT_EQ(app->hint_label->text(), "Importing 2 games...");
+
+    platform.release_workers();
+    settle();
+    EXPECT_EQ(app->hint_label->text(), App::HINT);
+    EXPECT_EQ(app->library.size(), 2u);
+
+    // A long name is shortened in the middle; the window keeps its width.
+    const int width = app->root()->width();
+    platform.hold_workers = true;
+    add_zip(make_archive(std::string(200, 'x') + ".zip", ArchiveKind::Zip, {file_member("X.EXE", "MZ")}));
+    const QString hint = app->hint_label->text();
+    EXPECT_TRUE(hint.startsWith("Importing xxx") && hint.contains(QChar(0x2026)) && hint.endsWith("x.zip..."))
+        << hint.toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->root()->width(), width);
+    platform.release_workers();
+    settle();
+
+    // Once the first has ended, the folder takes the next import.
+    add_zip(doom_7z);
+    settle();
+    EXPECT_EQ(platform.workers_started(), 4);
+    EXPECT_EQ(platform.messages.size(), 1u);
+    for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
+        r->close();
+    }
+}
+
+TEST_F(ArchiveImport, DroppedArchivesAreImportedAndOtherThingsIgnored) {
+    start();
+    const fs::path doom = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
+    write_file(archives / "notes.txt", "not a game");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(doom.string())),
+                  QUrl::fromLocalFile(QString::fromStdString((archives / "notes.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString(archives.string())), QUrl("https://example.org/x.zip")});
+    QWidget* target = app->listbox->viewport();
+    const QPointF at = target->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(platform.workers_started(), 1);
+    ASSERT_EQ(app->library.size(), 1u);
+    EXPECT_EQ(entry_string(*app->library[0], "archive_name"), "doom.zip");
+    EXPECT_TRUE(platform.choosers.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    rename->close();
+}
+
+TEST_F(ArchiveImport, DropWithoutLocalFilesIsNotTaken) {
+    start();
+    QMimeData mime;
+    mime.setText("doom.zip");
+    QWidget* target = app->listbox->viewport();
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+}  // namespace
+}  // namespace tavrin
