@@ -1,12 +1,12 @@
 // How long a launch holds the UI thread, and how soon after the click the
 // worker starts the emulator's process.
-#include <atomic>
-#include <chrono>
+#include <benchmark/benchmark.h>
 
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
 
 #include "app/app.h"
 #include "support/scripted_platform.h"
@@ -23,8 +23,12 @@ struct LaunchFixture {
     std::unique_ptr<App> app;
     std::atomic<Clock::rep> started_at{0};
 
-    LaunchFixture() {
+    // With a controller map, a launch also writes the game's mapper file and
+    // puts it in place of DOSBox's default one.
+    explicit LaunchFixture(bool with_controller_map = false) {
         const Paths paths = make_paths(dir.path(), dir.path());
+        ::setenv("LOCALAPPDATA", dir.path().c_str(), 1);
+        test::write_file(dir / "DOSBox" / "mapper-sdl2-0.82.2.map", "key_a \"key 97\"\n");
         test::write_file(paths.GAMES_DIR / "doom" / "DOOM.EXE", "MZ");
         Json e = Json::object();
         e["id"] = "doom";
@@ -32,6 +36,11 @@ struct LaunchFixture {
         e["archive_name"] = "doom.zip";
         e["extracted_path"] = (paths.GAMES_DIR / "doom").string();
         e["exe_path"] = "DOOM.EXE";
+        if (with_controller_map) {
+            e["controller_map"] = Json::parse(R"({"ls_up":"key_up","ls_down":"key_down","btn_a":"key_lctrl",
+                "btn_b":"key_space","btn_x":"key_lshift","btn_y":"key_tab","btn_start":"key_enter",
+                "btn_select":"key_escape"})");
+        }
         test::write_file(paths.LIBRARY_FILE, "[" + e.dump() + "]");
         // The worker hands the command to the process start here; the
         // emulator itself is /bin/true.
@@ -41,6 +50,9 @@ struct LaunchFixture {
         };
         app = std::make_unique<App>(paths, platform);
         app->dosbox = EmulatorLocation{"dosbox", {}};
+        // Which DOSBox is in use is learnt once per program run, before the
+        // first launch's hand-over; it is not part of what is measured.
+        app->emulator_runs->flavor(*app->dosbox);
         app->root()->show();
         app->listbox->selectionModel()->select(app->listbox->model()->index(0, 0), QItemSelectionModel::Select);
     }
@@ -58,7 +70,7 @@ void LaunchClickReturns(benchmark::State& state) {
 BENCHMARK(LaunchClickReturns)->Unit(benchmark::kMicrosecond);
 
 void ClickToEmulatorStarted(benchmark::State& state) {
-    LaunchFixture f;
+    LaunchFixture f(state.range(0) != 0);
     int runs = 0;
     for (auto _ : state) {
         const auto clicked = Clock::now();
@@ -70,6 +82,7 @@ void ClickToEmulatorStarted(benchmark::State& state) {
             std::chrono::duration<double>(Clock::time_point(Clock::duration(f.started_at.load())) - clicked).count());
     }
 }
-BENCHMARK(ClickToEmulatorStarted)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// 0: the run's configuration file only; 1: with the game's mapper file too.
+BENCHMARK(ClickToEmulatorStarted)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,12 +7,13 @@ cd "$(dirname "$0")/.."
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libarchive-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
 # What a user needs at run time: the emulator, the archive tools and a font
 # that draws the symbols of the button labels.
 RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji)
-# What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display.
-TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth)
+# What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
+# and keys typed into it.
+TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool)
 
 missing=()
 for pkg in "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
@@ -28,6 +29,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# scripts/test_sanitized.sh builds a folder of its own and wants only the packages.
+if [[ ${TAVRIN_PACKAGES_ONLY:-0} == 1 ]]; then
+  exit 0
+fi
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -40,7 +40,14 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     _load_library();
 }
 
-App::~App() { delete root_; }
+App::~App() {
+    // The widgets die with the window; no event of their teardown may reach
+    // this filter, which would call into a half-destroyed list.
+    search_box->removeEventFilter(this);
+    list_viewport_->removeEventFilter(this);
+    root_->removeEventFilter(this);
+    delete root_;
+}
 
 void App::_setup_window() {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
@@ -133,7 +140,8 @@ QWidget* App::_build_list() {
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listbox->viewport()->installEventFilter(this);
+    list_viewport_ = listbox->viewport();
+    list_viewport_->installEventFilter(this);
     connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _on_select(); });
     return area;
 }
@@ -216,7 +224,7 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == root_) {
         return _drop_event(event);
     }
-    if (watched != listbox->viewport()) {
+    if (watched != list_viewport_) {
         return false;
     }
     auto* mouse = dynamic_cast<QMouseEvent*>(event);

@@ -14,9 +14,11 @@
 #include "app/game_list_model.h"
 #include "ui/platform.h"
 #include "common/paths.h"
+#include "controller/gamepad_poll.h"
 #include "import/archive_import.h"
 #include "import/running_imports.h"
 #include "launch/emulator.h"
+#include "launch/emulator_run.h"
 #include "library/entry.h"
 
 class QLabel;
@@ -44,6 +46,10 @@ public:
     Library library;
     // Found once at start; an emulator installed later is seen at the next start.
     std::optional<EmulatorLocation> dosbox;
+    // What all emulator runs share; every run holds it, so it outlives the window.
+    std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
+    // Polls game controller 0 for the controller dialog; tests script it.
+    ControllerPoll controller_poll = read_xinput;
 
     // Main window (app.cpp).
     void _refresh_list(const QString& query = {});
@@ -53,6 +59,7 @@ public:
 
     // Library store (library/library_commands_ui.cpp).
     void _load_library();
+    // False (after an error box saying why) when the file could not be written.
     bool _save_library();
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
@@ -111,8 +118,9 @@ private:
     void _set_search_colour(const QString& colour);
     // The emulator run, on a worker thread: it reaches the window only
     // through what it posts, and only while the window still exists.
-    static void _dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
-                               const Entry& entry, const Json& entry_copy);
+    static void _dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
+                               const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
+                               const EmulatorLocation& location, const RunPlaces& places);
     // The library's record for a game a flow started with: the same record
     // while it is there, else the first with its id (a dialog may have
     // stored a new one), else the record itself (the game was removed).
@@ -133,6 +141,7 @@ private:
     Paths paths_;
     ui::Platform& platform_;
     QWidget* root_ = nullptr;
+    QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
     std::shared_ptr<RunningImports> running_imports_ = RunningImports::create();
     // The library file could not be read at start: set it aside before the

@@ -1,5 +1,9 @@
 #include "common/json_reader.h"
 
+#include <optional>
+
+#include "common/utf8.h"
+
 namespace tavrin {
 
 namespace od = simdjson::ondemand;
@@ -29,9 +33,102 @@ simdjson::error_code read_number(od::value value, Json& out) {
     return error;
 }
 
-}  // namespace
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 
-simdjson::error_code read_json_object(od::object object, Json& out, RepeatedMember repeated) {
+// The four hex digits at `p` (the text goes on at least to the closing quote).
+std::optional<char32_t> hex4(const char* p) {
+    char32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hex_digit(p[i]);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<char32_t>(digit);
+    }
+    return value;
+}
+
+// The text of a JSON string whose opening quote is at `raw`, where a lone
+// \udc80 to \udcff stands for the byte 0x80 to 0xff. Only strings that the
+// parser's own unescaping refuses come here; any other broken escape is
+// still refused.
+std::optional<std::string> unescape_with_bytes(const char* raw) {
+    std::string out;
+    for (const char* p = raw + 1; *p != '"'; ++p) {
+        if (*p != '\\') {
+            out.push_back(*p);
+            continue;
+        }
+        ++p;
+        switch (*p) {
+        case '"': case '\\': case '/': out.push_back(*p); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+            std::optional<char32_t> unit = hex4(p + 1);
+            if (!unit) {
+                return std::nullopt;
+            }
+            p += 4;
+            char32_t code_point = *unit;
+            if (*unit >= 0xD800 && *unit < 0xDC00) {
+                std::optional<char32_t> low = p[1] == '\\' && p[2] == 'u' ? hex4(p + 3) : std::nullopt;
+                if (!low || *low < 0xDC00 || *low > 0xDFFF) {
+                    return std::nullopt;
+                }
+                p += 6;
+                code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+            } else if (*unit >= 0xDC80 && *unit <= 0xDCFF) {
+                out.push_back(static_cast<char>(*unit - 0xDC00));
+                break;
+            } else if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
+                return std::nullopt;
+            }
+            out += utf8_encode(std::u32string_view(&code_point, 1));
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+simdjson::error_code read_string(od::value value, Json& out) {
+    const std::string_view token = value.raw_json_token();
+    std::string_view text;
+    auto error = value.get_string().get(text);
+    if (error == simdjson::STRING_ERROR) {
+        std::optional<std::string> with_bytes = unescape_with_bytes(token.data());
+        if (with_bytes) {
+            out = std::move(*with_bytes);
+            return simdjson::SUCCESS;
+        }
+    }
+    out = std::string(text);
+    return error;
+}
+
+simdjson::error_code read_value(od::value value, Json& out, RepeatedMember repeated, size_t depth);
+
+simdjson::error_code read_object(od::object object, Json& out, RepeatedMember repeated, size_t depth) {
+    if (depth > MAX_JSON_DEPTH) {
+        return simdjson::DEPTH_ERROR;
+    }
     out = Json::object();
     size_t members = 0;
     if (auto error = object.count_fields().get(members)) {
@@ -39,24 +136,35 @@ simdjson::error_code read_json_object(od::object object, Json& out, RepeatedMemb
     }
     out.get_ref<Json::object_t&>().reserve(members);
     for (auto field : object) {
-        std::string_view name;
-        if (auto error = field.unescaped_key().get(name)) {
+        if (auto error = field.error()) {
             return error;
         }
+        const char* raw_name = field.value_unsafe().key().raw() - 1;
+        std::string name;
+        std::string_view unescaped;
+        if (auto error = field.value_unsafe().unescaped_key().get(unescaped)) {
+            std::optional<std::string> with_bytes = unescape_with_bytes(raw_name);
+            if (error != simdjson::STRING_ERROR || !with_bytes) {
+                return error;
+            }
+            name = std::move(*with_bytes);
+        } else {
+            name = unescaped;
+        }
         Json value;
-        if (auto error = read_json_value(field.value().value_unsafe(), value, repeated)) {
+        if (auto error = read_value(field.value_unsafe().value(), value, repeated, depth + 1)) {
             return error;
         }
         if (repeated == RepeatedMember::FirstCounts) {
-            out.emplace(std::string(name), std::move(value));
+            out.emplace(std::move(name), std::move(value));
         } else {
-            out[std::string(name)] = std::move(value);
+            out[std::move(name)] = std::move(value);
         }
     }
     return simdjson::SUCCESS;
 }
 
-simdjson::error_code read_json_value(od::value value, Json& out, RepeatedMember repeated) {
+simdjson::error_code read_value(od::value value, Json& out, RepeatedMember repeated, size_t depth) {
     od::json_type type{};
     if (auto error = value.type().get(type)) {
         return error;
@@ -67,10 +175,13 @@ simdjson::error_code read_json_value(od::value value, Json& out, RepeatedMember 
             if (auto error = value.get_object().get(object)) {
                 return error;
             }
-            return read_json_object(object, out, repeated);
+            return read_object(object, out, repeated, depth);
         }
         case od::json_type::array: {
             od::array array;
+            if (depth > MAX_JSON_DEPTH) {
+                return simdjson::DEPTH_ERROR;
+            }
             if (auto error = value.get_array().get(array)) {
                 return error;
             }
@@ -81,19 +192,15 @@ simdjson::error_code read_json_value(od::value value, Json& out, RepeatedMember 
                 if (auto error = item.get(item_value)) {
                     return error;
                 }
-                if (auto error = read_json_value(item_value, element, repeated)) {
+                if (auto error = read_value(item_value, element, repeated, depth + 1)) {
                     return error;
                 }
                 out.push_back(std::move(element));
             }
             return simdjson::SUCCESS;
         }
-        case od::json_type::string: {
-            std::string_view text;
-            auto error = value.get_string().get(text);
-            out = std::string(text);
-            return error;
-        }
+        case od::json_type::string:
+            return read_string(value, out);
         case od::json_type::number:
             return read_number(value, out);
         case od::json_type::boolean: {
@@ -107,6 +214,16 @@ simdjson::error_code read_json_value(od::value value, Json& out, RepeatedMember 
             return value.is_null().error();
     }
     return simdjson::INCORRECT_TYPE;
+}
+
+}  // namespace
+
+simdjson::error_code read_json_value(od::value value, Json& out, RepeatedMember repeated) {
+    return read_value(value, out, repeated, 1);
+}
+
+simdjson::error_code read_json_object(od::object object, Json& out, RepeatedMember repeated) {
+    return read_object(object, out, repeated, 1);
 }
 
 bool at_document_end(od::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }

@@ -1,15 +1,17 @@
 #include "common/process.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -47,14 +49,25 @@ private:
     std::array<int, 2> fds_{-1, -1};
 };
 
-// Reads both pipes until the child closes them, without letting either fill up.
-void drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err) {
+// Reads both pipes until the child closes them, without letting either fill
+// up; false when the deadline passed first.
+bool drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err,
+           std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::array<pollfd, 2> fds{pollfd{out_pipe.read_end(), POLLIN, 0}, pollfd{err_pipe.read_end(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&out, &err};
     int open_count = 2;
     std::array<char, 65536> buf{};
     while (open_count > 0) {
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        int wait_ms = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            wait_ms = static_cast<int>(left.count());
+        }
+        if (poll(fds.data(), fds.size(), wait_ms) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -73,11 +86,11 @@ void drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err) {
             }
         }
     }
+    return true;
 }
 
-}  // namespace
-
-ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) {
+ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
+                  std::optional<std::chrono::steady_clock::time_point> deadline) {
     ProcessResult result;
     if (argv.empty()) {
         result.start_error = std::strerror(ENOENT);
@@ -117,7 +130,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) {
     if (io == ProcessIo::Capture) {
         out_pipe.close_write();
         err_pipe.close_write();
-        drain(out_pipe, err_pipe, result.out, result.err);
+        if (!drain(out_pipe, err_pipe, result.out, result.err, deadline)) {
+            ::kill(pid, SIGKILL);
+        }
     }
 
     int status = 0;
@@ -131,6 +146,14 @@ ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) {
         result.exit_code = WEXITSTATUS(status);
     }
     return result;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) { return run(argv, io, std::nullopt); }
+
+ProcessResult run_process_within(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return run(argv, ProcessIo::Capture, std::chrono::steady_clock::now() + limit);
 }
 
 std::optional<std::filesystem::path> find_on_path(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ enum class ProcessIo {
 // Starts argv[0] with the rest as its arguments, no shell, and waits for it to
 // end. A bare program name is looked up on PATH.
 ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io);
+
+// The same with captured output, for a program that must answer within
+// `limit`: past it the program is killed and the result does not count as a
+// normal exit.
+ProcessResult run_process_within(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // The first executable regular file of that name in a folder of PATH.
 std::optional<std::filesystem::path> find_on_path(const std::string& name);

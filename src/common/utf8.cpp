@@ -1,8 +1,9 @@
 #include "common/utf8.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace tavrin {
 
@@ -20,49 +21,49 @@ locale_t unicode_locale() {
 
 }  // namespace
 
+Utf8Step utf8_step(std::string_view text, size_t at) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    if (b0 < 0x80) {
+        return {b0, 1};
+    }
+    size_t len = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return {REPLACEMENT, 0};
+    }
+    if (at + len > text.size()) {
+        return {REPLACEMENT, 0};
+    }
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[at + k]);
+        if ((b & 0xC0) != 0x80) {
+            return {REPLACEMENT, 0};
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t MIN_FOR_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return {REPLACEMENT, 0};
+    }
+    return {cp, len};
+}
+
 std::u32string utf8_decode(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int len = 0;
-        char32_t cp = 0;
-        if (b0 < 0x80) {
-            out.push_back(b0);
-            ++i;
-            continue;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            len = 2;
-            cp = b0 & 0x1F;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            len = 3;
-            cp = b0 & 0x0F;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            len = 4;
-            cp = b0 & 0x07;
-        } else {
-            out.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= text.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (b & 0x3F);
-            }
-        }
-        static constexpr char32_t MIN_FOR_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Step step = utf8_step(text, i);
+        out.push_back(step.code_point);
+        i += step.length == 0 ? 1 : step.length;
     }
     return out;
 }
@@ -117,6 +118,12 @@ std::string utf8_lower(std::string_view text) {
         c = to_lower_char(c);
     }
     return utf8_encode(cps);
+}
+
+bool is_valid_utf8(std::string_view text) {
+    // Decoding turns each bad byte into U+FFFD, so only well-formed text
+    // comes back byte for byte.
+    return utf8_encode(utf8_decode(text)) == text;
 }
 
 }  // namespace tavrin

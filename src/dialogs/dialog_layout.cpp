@@ -20,12 +20,15 @@ namespace {
 class ListConfirmKeys : public QObject {
 public:
     ListConfirmKeys(QListWidget& list, std::function<void()> confirm)
-        : QObject(&list), list_(list), confirm_(std::move(confirm)) {
+        : QObject(&list), list_(list), viewport_(list.viewport()), confirm_(std::move(confirm)) {
         list.installEventFilter(this);
-        list.viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // This filter lives as long as the list, so it also sees the events of
+    // the list's own teardown: it touches the list only for a key press or a
+    // double-click, which never come then.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &list_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -34,7 +37,7 @@ protected:
                 return true;
             }
         }
-        if (watched == list_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             QListWidgetItem* item = list_.itemAt(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton && item != nullptr) {
@@ -48,6 +51,7 @@ protected:
 
 private:
     QListWidget& list_;
+    QWidget* viewport_;
     std::function<void()> confirm_;
 };
 

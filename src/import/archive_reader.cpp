@@ -14,6 +14,7 @@
 #include "import/dest_guard.h"
 #include "import/extract.h"
 #include "import/thread_utf8_locale.h"
+#include "import/zip_names.h"
 
 namespace tavrin {
 
@@ -53,8 +54,13 @@ std::string error_text(archive* a) {
     throw ExtractionError(error_text(a));
 }
 
-// A warning (such as a name that does not fit the locale) still gives a
-// usable result; ARCHIVE_RETRY and worse do not.
+// A member that could not be written whole, or whose data fails its check.
+[[noreturn]] void fail_member(archive* a, const fs::path& member) {
+    throw ExtractionError("Could not unpack " + member.generic_string() + ": " + error_text(a));
+}
+
+// A warning on a header (such as a name that does not fit the locale) still
+// gives a usable member; ARCHIVE_RETRY and worse do not.
 bool read_ok(int rc) {
     return rc == ARCHIVE_OK || rc == ARCHIVE_WARN;
 }
@@ -106,22 +112,26 @@ bool lstat_ok(const fs::path& p, struct stat& st) {
 
 class Unpacker {
 public:
-    Unpacker(fs::path dest, archive* writer) : dest_(std::move(dest)), writer_(writer) {}
+    Unpacker(fs::path dest, archive* writer, std::vector<std::optional<std::string>> stored_names)
+        : dest_(std::move(dest)), writer_(writer), stored_names_(std::move(stored_names)) {}
 
     void unpack(archive* reader, archive_entry* entry) {
+        // A ZIP name marked as UTF-8 that is not is written with its bytes
+        // as stored, as the archiver meant them.
+        const size_t index = members_seen_++;
+        const std::optional<std::string>& stored = index < stored_names_.size() ? stored_names_[index] : NO_NAME;
         const char* name = archive_entry_pathname(entry);
-        if (name == nullptr) {
+        if (name == nullptr && !stored) {
             fail(reader);  // a name that could not be decoded; the reader says why
         }
-        const fs::path rel = member_path_inside(name);
+        const fs::path rel = member_path_inside(stored ? std::string_view(*stored) : std::string_view(name));
         if (rel.empty()) {
             return;
         }
         const fs::path target = dest_ / rel;
         const fs::path folder = target.parent_path();
-        bool is_link = false;
         if (const char* hardlink = archive_entry_hardlink(entry); hardlink != nullptr) {
-            const std::optional<fs::path> original = hardlink_original(hardlink, folder, is_link);
+            const std::optional<fs::path> original = hardlink_original(hardlink, folder);
             if (!original || *original == target) {
                 return;
             }
@@ -139,7 +149,6 @@ public:
                 if (link_target == nullptr || !link_target_stays_inside(dest_, folder, link_target)) {
                     return;
                 }
-                is_link = true;
                 break;
             }
             default:
@@ -148,24 +157,20 @@ public:
         }
         archive_entry_set_pathname(entry, target.c_str());
         if (archive_write_header(writer_, entry) < ARCHIVE_WARN) {
-            fail(writer_);
+            fail_member(writer_, rel);
         }
-        copy_data(reader);
+        copy_data(reader, rel);
         if (archive_write_finish_entry(writer_) < ARCHIVE_WARN) {
-            fail(writer_);
-        }
-        if (is_link) {
-            links_.push_back(target);
+            fail_member(writer_, rel);
         }
     }
 
-    // Links made early can be redirected by links made later (a folder
-    // replaced by a link changes where ".." goes), so every link is checked
-    // again once all are in place.
-    void finish() { remove_links_leading_out(dest_, links_); }
 
 private:
-    void copy_data(archive* reader) {
+    // Reading and writing the data only warn when a checksum fails, the
+    // data runs past the member's size, or the disc is full; each of those
+    // leaves a member that is not whole, so each ends the extraction.
+    void copy_data(archive* reader, const fs::path& member) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -174,11 +179,11 @@ private:
             if (rc == ARCHIVE_EOF) {
                 return;
             }
-            if (!read_ok(rc)) {
-                fail(reader);
+            if (rc != ARCHIVE_OK) {
+                fail_member(reader, member);
             }
-            if (archive_write_data_block(writer_, block, size, offset) < ARCHIVE_WARN) {
-                fail(writer_);
+            if (archive_write_data_block(writer_, block, size, offset) != ARCHIVE_OK) {
+                fail_member(writer_, member);
             }
         }
     }
@@ -188,7 +193,7 @@ private:
     // member is there, reached through real folders (the system would
     // follow a link on the way). A hard link to a symbolic link is one more
     // symbolic link, checked like the others.
-    std::optional<fs::path> hardlink_original(std::string_view name, const fs::path& new_folder, bool& is_link) {
+    std::optional<fs::path> hardlink_original(std::string_view name, const fs::path& new_folder) {
         if (name_leaves(name)) {
             return std::nullopt;
         }
@@ -214,14 +219,17 @@ private:
             if (ec || !link_target_stays_inside(dest_, new_folder, link_target.native())) {
                 return std::nullopt;
             }
-            is_link = true;
         }
         return original;
     }
 
     fs::path dest_;
     archive* writer_;
-    std::vector<fs::path> links_;
+    // Per member in the reader's order: a ZIP name marked as UTF-8 that is
+    // not, as stored.
+    std::vector<std::optional<std::string>> stored_names_;
+    size_t members_seen_ = 0;
+    static inline const std::optional<std::string> NO_NAME;
 };
 
 }  // namespace
@@ -268,17 +276,23 @@ void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InPro
     }
     Archive writer(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(writer.get(), WRITE_FLAGS);
-    Unpacker unpacker(resolved(dest), writer.get());
+    Unpacker unpacker(resolved(dest), writer.get(),
+                      format == InProcessFormat::Zip ? zip_names_marked_utf8_wrongly(archive_file)
+                                                     : std::vector<std::optional<std::string>>());
     for (; rc != ARCHIVE_EOF; rc = archive_read_next_header(reader.get(), &entry)) {
         if (!read_ok(rc)) {
             fail(reader.get());
         }
         unpacker.unpack(reader.get(), entry);
     }
-    unpacker.finish();
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get());
     }
+    // Links made early can be redirected by links made later (a folder
+    // replaced by a link changes where ".." goes), and so can links left by
+    // an earlier extraction into the same folder: every link in the folder
+    // is judged again once all are in place.
+    sweep_destination(dest);
 }
 
 }  // namespace tavrin

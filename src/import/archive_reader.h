@@ -15,9 +15,11 @@ enum class InProcessFormat {
 // Unpacks every member into `dest` (created when missing) under its name as
 // member_path_inside() gives it. Links whose target would leave `dest` are
 // not created, no member is written through a link, and devices, pipes and
-// sockets are skipped. Throws ExtractionError with the reader's text when the
-// archive cannot be read, or the system's text when a member cannot be
-// written.
+// sockets are skipped; afterwards every link in `dest` that leads out, an
+// earlier one included, is removed. Throws ExtractionError with the reader's
+// text when the archive cannot be read, and with the member's name and the
+// reason when a member cannot be written whole (a full disc) or fails its
+// check (a bad CRC).
 void unpack_in_process(const std::filesystem::path& archive, const std::filesystem::path& dest,
                        InProcessFormat format);
 

@@ -101,6 +101,26 @@ ProcessResult run_tool(const std::vector<std::string>& argv, const fs::path& des
     return result;
 }
 
+// What a tool said, for the user. Run with no input, 7-Zip meets an
+// encrypted archive by asking for a password and giving up ("Break
+// signaled"), which says nothing to a user.
+std::string complaint(const ProcessResult& result) {
+    const std::string& said = result.err.empty() ? result.out : result.err;
+    if (contains(said, "Break signaled") || contains(said, "Wrong password") || contains(result.out, "Enter password")) {
+        return "the archive is encrypted (protected by a password), which Tavrin cannot unpack.";
+    }
+    return said;
+}
+
+// A RAR tool's complaint; its name and exit status when it said nothing.
+std::string rar_complaint(const fs::path& tool, const ProcessResult& result) {
+    std::string said = complaint(result);
+    if (said.find_first_not_of(" \n") == std::string::npos) {
+        said = tool.filename().string() + " ended with exit code " + std::to_string(result.exit_code);
+    }
+    return said;
+}
+
 ProcessResult run_7zip(const fs::path& tool, const fs::path& archive, const fs::path& dest) {
     return run_tool({tool.string(), "x", archive.string(), "-o" + dest.string(), "-y"}, dest);
 }
@@ -115,7 +135,7 @@ void extract_7z(const fs::path& archive, const fs::path& dest, const Paths& path
     sweep_destination(dest);
     const ProcessResult result = run_7zip(*tool, archive, dest);
     if (!result.succeeded()) {
-        throw ExtractionError("7z extraction failed: " + (result.err.empty() ? result.out : result.err));
+        throw ExtractionError("7z extraction failed: " + complaint(result));
     }
 }
 
@@ -123,8 +143,15 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
     const std::optional<fs::path> seven_zip = find_tool(paths.TOOLS_7ZA, {"7z", "7za"});
     const std::optional<fs::path> unrar = find_tool(paths.TOOLS_UNRAR, {"unrar", "rar"});
     sweep_destination(dest);
-    if (seven_zip && run_7zip(*seven_zip, archive, dest).succeeded()) {
-        return;
+    // When tools ran and failed, what they said is the reason: telling the
+    // user to install tools that are there helps no one.
+    std::string said;
+    if (seven_zip) {
+        const ProcessResult result = run_7zip(*seven_zip, archive, dest);
+        if (result.succeeded()) {
+            return;
+        }
+        said = rar_complaint(*seven_zip, result);
     }
     if (unrar) {
         std::error_code ec;
@@ -132,9 +159,15 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
         if (ec) {
             throw ExtractionError(ec.message() + ": " + dest.string());
         }
-        if (run_tool({unrar->string(), "x", "-y", archive.string(), dest.string() + "/"}, dest).succeeded()) {
+        const ProcessResult result = run_tool({unrar->string(), "x", "-y", archive.string(), dest.string() + "/"}, dest);
+        if (result.succeeded()) {
             return;
         }
+        const std::string unrar_said = rar_complaint(*unrar, result);
+        said += (said.empty() || said.ends_with('\n') ? "" : "\n") + unrar_said;
+    }
+    if (seven_zip || unrar) {
+        throw ExtractionError("RAR extraction failed: " + said);
     }
     throw ExtractionError("RAR extraction failed. Place a compiled 7za in tools/ or ensure unrar is installed.");
 }

@@ -1,8 +1,6 @@
 // tavrin_inspect command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]:
 // the emulator's argument list for one library entry, as a launch would
 // start it.
-#include <fstream>
-
 #include "common/paths.h"
 #include "inspect/commands.h"
 #include "launch/launch_command.h"
@@ -18,14 +16,7 @@ int inspect_command(const Args& given) {
     if (!dosbox || args.size() != 1) {
         throw UserError("usage: tavrin_inspect command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]");
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        throw UserError("cannot read " + args[0]);
-    }
-    const Json entry = Json::parse(in, nullptr, false);
-    if (entry.is_discarded() || !entry.is_object()) {
-        throw UserError(args[0] + " does not hold one JSON object");
-    }
+    const Json entry = read_entry_file(args[0]);
 
     const EmulatorLocation location{*dosbox, {}};
     const LaunchRefusal refusal = launch_refusal(location, entry);

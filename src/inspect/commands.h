@@ -25,9 +25,18 @@ int print_json(const Json& doc);
 // The value after `--name` in args, removing both; nothing when absent.
 std::optional<std::string> take_option(Args& args, const std::string& name);
 
+// The library entry held by a JSON file (one object).
+Json read_entry_file(const std::string& file);
+
 // Subcommands, one function each.
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int inspect_command(const Args& args);
+// mapper ENTRY_JSON_FILE --flavor classic|staging: the generated mapper
+// file's text; nothing when none would be written.
+int inspect_mapper(const Args& args);
+// run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]: the text
+// of the run's own configuration file.
+int inspect_run_conf(const Args& args);
 // detect DIR STEM: the ranked executables of a game folder with their scores.
 int inspect_detect(const Args& args);
 // extract ARCHIVE DEST: unpacks as the import does, with the tools folder

@@ -1,6 +1,7 @@
 // tavrin_inspect: shows, one subcommand at a time, what Tavrin's core decides
 // and why, as JSON on standard output.
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,18 @@ std::optional<std::string> take_option(Args& args, const std::string& name) {
     return std::nullopt;
 }
 
+Json read_entry_file(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw UserError("cannot read " + file);
+    }
+    Json entry = Json::parse(in, nullptr, false);
+    if (entry.is_discarded() || !entry.is_object()) {
+        throw UserError(file + " does not hold one JSON object");
+    }
+    return entry;
+}
+
 namespace {
 
 struct Subcommand {
@@ -42,6 +55,8 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"extract", "ARCHIVE DEST", inspect_extract},
     {"key", "NAME", inspect_key},
     {"lookup", "NAME [--db FILE]", inspect_lookup},
+    {"mapper", "ENTRY_JSON_FILE --flavor classic|staging", inspect_mapper},
+    {"run-conf", "ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]", inspect_run_conf},
     {"search", "QUERY [--db FILE]", inspect_search},
 };
 

@@ -49,25 +49,29 @@ void App::_launch_entry(const Entry& entry) {
     const std::vector<std::string> cmd = compose_launch_command(*dosbox, *entry, paths_.DOSBOX_CONF);
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs.
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry)] {
-        _dosbox_thread(platform, app, cmd, entry, copy);
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry),
+                            runs = emulator_runs, location = *dosbox,
+                            places = RunPlaces{paths_.CONTROLLER_MAPS_DIR, paths_.BUNDLED_MAPPERS_DIR}]() mutable {
+        _dosbox_thread(platform, std::move(app), cmd, entry, copy, runs, location, places);
     });
 }
 
-void App::_dosbox_thread(ui::Platform& platform, const QPointer<App>& app, const std::vector<std::string>& cmd,
-                         const Entry& entry, const Json& entry_copy) {
-    // The game's mapper file is chosen from `entry_copy` and put in place here,
-    // before the start, and the previous one put back after the exit,
-    // whatever happened.
-    (void)entry_copy;
-    const ProcessResult run = platform.run_emulator(cmd);
-    if (run.started && !run.succeeded()) {
-        platform.post(qApp, [app, entry] {
-            if (app) {
-                app->_show_exe_picker(app->_current_record(entry));
-            }
+void App::_dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
+                         const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
+                         const EmulatorLocation& location, const RunPlaces& places) {
+    run_emulator(
+        *runs, location, cmd, entry_copy, places,
+        [&platform](const std::vector<std::string>& command) { return platform.run_emulator(command); },
+        [&platform, &app, &entry](const ProcessResult& run) {
+            // The window's pointer is only read and dropped on the UI thread,
+            // where the window dies: it goes back there inside the callback,
+            // whatever the outcome, and this thread keeps no copy.
+            platform.post(qApp, [app = std::move(app), entry, failed = run.started && !run.succeeded()] {
+                if (failed && app) {
+                    app->_show_exe_picker(app->_current_record(entry));
+                }
+            });
         });
-    }
 }
 
 Entry App::_current_record(const Entry& entry) const {
@@ -117,9 +121,7 @@ void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen
 
 void App::_store_and_name(const Entry& record) {
     move_to_end_by_id(library, record);
-    if (!_save_library()) {
-        return;
-    }
+    _save_library();
     _refresh_list();
     new RenameModal(
         root_, record, [this](const Entry& e, const std::string& name) { _on_rename_saved(e, name); },

@@ -9,6 +9,7 @@
 namespace tavrin {
 
 void App::_load_library() {
+    remove_abandoned_saves(paths_.LIBRARY_FILE);
     LoadedLibrary loaded = load_library_file(paths_.LIBRARY_FILE);
     library = std::move(loaded.library);
     set_aside_pending_ = loaded.set_aside_needed;
@@ -18,21 +19,30 @@ void App::_load_library() {
 bool App::_save_library() {
     // A file that could not be read is kept under another name rather than
     // replaced: nothing the user had is lost.
+    std::error_code error;
     if (set_aside_pending_) {
-        if (!set_aside_library_file(paths_.LIBRARY_FILE)) {
-            return false;
-        }
-        set_aside_pending_ = false;
+        error = set_aside_library_file(paths_.LIBRARY_FILE);
+        set_aside_pending_ = static_cast<bool>(error);
     }
-    return write_library_file(paths_.LIBRARY_FILE, library);
+    if (!error) {
+        error = write_library_file(paths_.LIBRARY_FILE, library);
+    }
+    if (error) {
+        // The change stays in memory and the window shows it; the user must
+        // know that it is not on disc yet. The next save that works writes it.
+        platform_.show_error(root_, QStringLiteral("Library Not Saved"),
+                             QStringLiteral("The library could not be saved to\n%1\n\n%2")
+                                 .arg(QString::fromStdString(paths_.LIBRARY_FILE.string()),
+                                      QString::fromStdString(error.message())));
+    }
+    return !error;
 }
 
 void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
     (*entry)["name"] = new_name;
     store_back_by_id(library, entry);
-    if (_save_library()) {
-        _refresh_list();
-    }
+    _save_library();
+    _refresh_list();
 }
 
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
@@ -51,26 +61,36 @@ void App::_remove_selected() {
     const std::filesystem::path folder = entry_string(*entry, "extracted_path");
     const QString title = QStringLiteral("Remove Game");
     if (is_managed_folder(folder, paths_.GAMES_DIR)) {
+        // Cancel is the default: a stray Return must not delete anything.
         const ui::Answer answer = platform_.ask_yes_no_cancel(
             root_, title,
             QStringLiteral("Remove '%1' from your library?\n\nYes = remove entry AND delete files\n"
                            "No  = remove entry only, keep files")
-                .arg(name));
+                .arg(name),
+            ui::Answer::Cancel);
         if (answer == ui::Answer::Cancel) {
             return;
         }
         if (answer == ui::Answer::Yes) {
-            delete_folder_tree(folder);
+            if (const Entry sharer = entry_sharing_folder(library, *index)) {
+                platform_.show_info(root_, title,
+                                    QStringLiteral("The files of '%1' were kept: '%2' in your library still uses "
+                                                   "this folder:\n%3")
+                                        .arg(name, QString::fromStdString(entry_name(*sharer)),
+                                             QString::fromStdString(folder.string())));
+            } else {
+                delete_folder_tree(folder);
+            }
         }
     } else if (!platform_.ask_yes_no(
                    root_, title,
-                   QStringLiteral("Remove '%1' from your library?\nThe game folder will not be deleted.").arg(name))) {
+                   QStringLiteral("Remove '%1' from your library?\nThe game folder will not be deleted.").arg(name),
+                   ui::Answer::No)) {
         return;
     }
     remove_at(library, *index);
-    if (_save_library()) {
-        _refresh_list();
-    }
+    _save_library();
+    _refresh_list();
 }
 
 }  // namespace tavrin

@@ -2,23 +2,31 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <new>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <simdjson.h>
 
 #include "common/json_reader.h"
+#include "common/json_writer.h"
 
 namespace tavrin {
 
 namespace fs = std::filesystem;
 
 std::string serialize_library(const Library& library) {
-    Json array = Json::array();
-    for (const Entry& entry : library) {
-        array.push_back(*entry);
+    if (library.empty()) {
+        return "[]";
     }
-    return array.dump(2, ' ', true, Json::error_handler_t::replace);
+    std::string out = "[";
+    for (const Entry& entry : library) {
+        out += out.size() == 1 ? "\n  " : ",\n  ";
+        append_pretty_json(out, *entry, 1);
+    }
+    out += "\n]";
+    return out;
 }
 
 namespace {
@@ -67,9 +75,18 @@ std::optional<Library> parse_library(const std::string& text) {
     if (fast) {
         return fast;
     }
-    // What simdjson turns down the JSON library still reads as it would.
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_array()) {
+    // What simdjson turns down the JSON library still reads as it would,
+    // within the same depth (its parser does not recurse; what is too deep
+    // is dropped as it goes and the whole file refused).
+    bool too_deep = false;
+    Json doc = Json::parse(
+        text,
+        [&too_deep](int depth, Json::parse_event_t, Json&) {
+            too_deep = too_deep || static_cast<size_t>(depth) > MAX_JSON_DEPTH;
+            return !too_deep;
+        },
+        false);
+    if (too_deep || doc.is_discarded() || !doc.is_array()) {
         return std::nullopt;
     }
     Library library;
@@ -83,25 +100,76 @@ std::optional<Library> parse_library(const std::string& text) {
     return library;
 }
 
+namespace {
+
+// Far beyond any real library (a thousand games take about half a
+// megabyte); a larger file is not read into memory at all.
+constexpr off_t MAX_LIBRARY_FILE_BYTES = off_t{256} << 20;
+
+// The library file's text, or nothing when it is not a regular file (a
+// pipe would block the start for ever), is larger than any library, or
+// cannot be read. Room for simdjson's padding is reserved behind the text.
+std::optional<std::string> read_library_text(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MAX_LIBRARY_FILE_BYTES) {
+        const auto size = static_cast<size_t>(st.st_size);
+        text.emplace();
+        text->reserve(size + simdjson::SIMDJSON_PADDING);
+        text->resize(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, text->data() + done, size - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;  // shrank while being read, or failed
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (done < size) {
+            text.reset();
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// Where saves go: the target of a library file that is a symbolic link, so
+// that the link stays in place.
+fs::path save_target(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) {
+        return file;
+    }
+    const fs::path target = fs::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
+constexpr std::string_view SAVING_SUFFIX = ".saving-";
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
 LoadedLibrary load_library_file(const fs::path& file) {
     LoadedLibrary result;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
         return result;
     }
-    // Read in one piece, with the room simdjson wants behind the text.
     std::optional<Library> parsed;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const bool regular = fs::is_regular_file(fs::status(file, ec));
-    const std::streamoff size = (in && regular) ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0) {
-        std::string text;
-        text.reserve(static_cast<size_t>(size) + simdjson::SIMDJSON_PADDING);
-        text.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        if (in.read(text.data(), size)) {
-            parsed = parse_library(text);
+    try {
+        if (std::optional<std::string> text = read_library_text(file)) {
+            parsed = parse_library(*text);
         }
+    } catch (const std::bad_alloc&) {
+        parsed.reset();  // unreadable on this machine: set aside like any other
     }
     if (parsed) {
         result.library = std::move(*parsed);
@@ -111,10 +179,34 @@ LoadedLibrary load_library_file(const fs::path& file) {
     return result;
 }
 
-bool set_aside_library_file(const fs::path& file) {
+void remove_abandoned_saves(const fs::path& file) {
+    const fs::path target = save_target(file);
+    const std::string prefix = target.filename().string() + std::string(SAVING_SUFFIX);
+    std::error_code ec;
+    for (const fs::directory_entry& item : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = item.path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // A save of this program, if still running, must keep its file;
+        // a saving file of our own pid is from an earlier run.
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        const bool gone = pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+        std::error_code remove_ec;
+        if (gone && fs::is_regular_file(item.symlink_status(remove_ec))) {
+            fs::remove(item.path(), remove_ec);
+        }
+    }
+}
+
+std::error_code set_aside_library_file(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
-        return true;
+        return {};
     }
     fs::path aside = file;
     aside += ".unreadable";
@@ -123,35 +215,60 @@ bool set_aside_library_file(const fs::path& file) {
         aside += ".unreadable." + std::to_string(n);
     }
     fs::rename(file, aside, ec);
-    return !ec;
+    return ec;
 }
 
-bool write_library_file(const fs::path& file, const Library& library) {
+std::error_code write_library_file(const fs::path& file, const Library& library) {
     const std::string text = serialize_library(library);
-    fs::path temp = file;
-    temp += ".saving-" + std::to_string(::getpid());
+    const fs::path target = save_target(file);
+    fs::path temp = target;
+    temp += std::string(SAVING_SUFFIX) + std::to_string(::getpid());
 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return last_error();
     }
-    bool ok = true;
+    std::error_code error;
+    // The new file takes over the permission bits the user gave the old one.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = last_error();
+    }
     size_t done = 0;
-    while (ok && done < text.size()) {
+    while (!error && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
+        if (n <= 0) {
+            error = n < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
+        } else {
+            done += static_cast<size_t>(n);
+        }
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) {
+    if (!error && ::fsync(fd) != 0) {
+        error = last_error();
+    }
+    if (::close(fd) != 0 && !error) {
+        error = last_error();
+    }
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = last_error();
+    }
+    if (error) {
         ::unlink(temp.c_str());
+        return error;
     }
-    return ok;
+    // The rename itself is only durable once the folder is written out.
+    fs::path folder = target.parent_path();
+    const int dir_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        if (::fsync(dir_fd) != 0 && errno != EINVAL) {
+            error = last_error();
+        }
+        ::close(dir_fd);
+    }
+    return error;
 }
 
 }  // namespace tavrin

@@ -35,6 +35,25 @@ bool is_managed_folder(const fs::path& folder, const fs::path& games_dir) {
     return is_strictly_inside(folder, games_dir);
 }
 
+Entry entry_sharing_folder(const Library& library, size_t index) {
+    const fs::path folder = entry_string(*library.at(index), "extracted_path");
+    if (folder.empty()) {
+        return nullptr;
+    }
+    const fs::path mine = resolved(folder);
+    for (size_t i = 0; i < library.size(); ++i) {
+        const fs::path other_folder = entry_string(*library[i], "extracted_path");
+        if (i == index || other_folder.empty()) {
+            continue;
+        }
+        const fs::path other = resolved(other_folder);
+        if (lies_within(other.native(), mine.native()) || lies_within(mine.native(), other.native())) {
+            return library[i];
+        }
+    }
+    return nullptr;
+}
+
 void delete_folder_tree(const fs::path& folder) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);

@@ -18,6 +18,11 @@ void remove_at(Library& library, size_t index);
 // folder (resolved paths).
 bool is_managed_folder(const std::filesystem::path& folder, const std::filesystem::path& games_dir);
 
+// Another entry (not the one at `index`) whose folder is the same folder as
+// that entry's, or lies inside or around it, resolved paths compared: its
+// files would go with a deletion. Empty when there is none.
+Entry entry_sharing_folder(const Library& library, size_t index);
+
 // Deletes a folder and everything in it without following symbolic links
 // (a link is removed, never what it points to). Errors are ignored: whatever
 // cannot be deleted stays.

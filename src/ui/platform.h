@@ -28,10 +28,13 @@ public:
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Closing the box counts as No.
-    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Closing the box counts as No. `default_answer` is the button that
+    // Return presses.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                            Answer default_answer = Answer::Yes) = 0;
     // Closing the box counts as Cancel.
-    virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
+                                     Answer default_answer = Answer::Yes) = 0;
 
     // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)").
     virtual std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,

@@ -21,15 +21,32 @@ void QtPlatform::show_info(QWidget* parent, const QString& title, const QString&
     QMessageBox::information(parent, title, text);
 }
 
-bool QtPlatform::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
+namespace {
+
+QMessageBox::StandardButton button_of(Answer answer) {
+    switch (answer) {
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+        case Answer::Cancel:
+            break;
+    }
+    return QMessageBox::Cancel;
 }
 
-Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
+}  // namespace
+
+bool QtPlatform::ask_yes_no(QWidget* parent, const QString& title, const QString& text, Answer default_answer) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 button_of(default_answer)) == QMessageBox::Yes;
+}
+
+Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
+                                     Answer default_answer) {
     const auto button = QMessageBox::question(parent, title, text,
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::Yes);
+                                              button_of(default_answer));
     switch (button) {
         case QMessageBox::Yes:
             return Answer::Yes;

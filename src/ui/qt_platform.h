@@ -11,8 +11,9 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
-    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
-    Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, Answer default_answer) override;
+    Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
+                             Answer default_answer) override;
     std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
                                                      const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "support/archive_builder.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
@@ -197,6 +198,23 @@ TEST_F(ExtractTest, NonAsciiNamesComeOutAsUtf8WhateverTheLocale) {
     EXPECT_EQ(test::read_file(dest() / cafe), "t");
 }
 
+TEST_F(ExtractTest, ZipNameMarkedUtf8ThatIsNotKeepsItsBytes) {
+    // An archiver that marked a Latin-1 name as UTF-8: it is written as
+    // stored, and a true UTF-8 name beside it as before.
+    test::write_archive(archive("marked.zip"), ArchiveKind::Zip,
+                        {file_member("caf\xC3\xA9/LATIN\xC3\xA9.EXE", "latin"), file_member("caf\xC3\xA9/OK.EXE", "ok")});
+    std::string bytes = test::read_file(archive("marked.zip"));
+    for (size_t at = 0; (at = bytes.find("LATIN\xC3\xA9", at)) != std::string::npos; at += 7) {
+        bytes.replace(at + 5, 2, "\xE9\xE9");
+    }
+    test::write_file(archive("marked.zip"), bytes);
+
+    extract(archive("marked.zip"));
+
+    EXPECT_EQ(test::read_file(dest() / "caf\xC3\xA9" / "LATIN\xE9\xE9.EXE"), "latin");
+    EXPECT_EQ(test::read_file(dest() / "caf\xC3\xA9" / "OK.EXE"), "ok");
+}
+
 TEST_F(ExtractTest, TarLinksLeadingOutAreNotCreated) {
     test::write_archive(archive("links.tar"), ArchiveKind::Tar,
                         {file_member("sub/file.txt", "f"), symlink_member("etc", "/etc"),
@@ -252,6 +270,64 @@ TEST_F(ExtractTest, LinkRedirectedByALaterLinkIsRemovedWhenItEndsUpLeadingOut) {
     extract(archive("late.tar"));
 
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"m/", "m/n -> ../z", "z/"}));
+}
+
+TEST_F(ExtractTest, LinkLeftByAnEarlierExtractionIsJudgedAgain) {
+    // "old" stays inside while "d" is missing; a second archive into the same
+    // folder adds d -> ".", and old's ".." then climbs out.
+    test::write_archive(archive("first.tar"), ArchiveKind::Tar, {symlink_member("old", "d/..")});
+    test::write_archive(archive("second.tar"), ArchiveKind::Tar, {symlink_member("d", ".")});
+
+    extract(archive("first.tar"));
+    ASSERT_EQ(tree(dest()), (std::set<std::string>{"old -> d/.."}));
+    extract(archive("second.tar"));
+
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"d -> ."}));
+}
+
+// A ZIP made with the zip tool, members stored as they are.
+fs::path stored_zip(const TempDir& tmp, const std::string& name, const std::string& member, const std::string& data) {
+    test::write_file(tmp / ("src-" + name) / member, data);
+    const fs::path zip = tmp / name;
+    EXPECT_EQ(test::shell("cd " + test::shell_quote((tmp / ("src-" + name)).string()) + " && zip -q -0 " +
+                          test::shell_quote(zip.string()) + " " + test::shell_quote(member)),
+              0);
+    return zip;
+}
+
+TEST_F(ExtractTest, MemberThatFailsItsCheckEndsTheExtractionNamingIt) {
+    const fs::path zip = stored_zip(tmp_, "bad.zip", "GAME.DAT", "level data of the game");
+    std::string bytes = test::read_file(zip);
+    const size_t at = bytes.find("level data");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'L';
+    test::write_file(zip, bytes);
+
+    const std::string error = extract_error(zip);
+
+    EXPECT_THAT(error, StartsWith("Could not unpack GAME.DAT: "));
+    EXPECT_THAT(error, HasSubstr("CRC"));
+}
+
+TEST_F(ExtractTest, FullDiscEndsTheExtractionNamingTheMember) {
+    const fs::path zip = stored_zip(tmp_, "big.zip", "BIG.DAT", std::string(1 << 20, 'x'));
+    std::string error;
+    {
+        test::FileSizeLimit limit(64 * 1024);
+        error = extract_error(zip);
+    }
+    EXPECT_EQ(error, "Could not unpack BIG.DAT: Write failed: File too large");
+}
+
+TEST_F(ExtractTest, MemberThatCannotReplaceWhatIsThereIsNamed) {
+    test::write_archive(archive("folder.zip"), ArchiveKind::Zip, {file_member("DATA/X.DAT", "x")});
+    test::write_archive(archive("file.zip"), ArchiveKind::Zip, {file_member("DATA", "now a file")});
+    extract(archive("folder.zip"));
+
+    const std::string error = extract_error(archive("file.zip"));
+
+    EXPECT_THAT(error, StartsWith("Could not unpack DATA: "));
+    EXPECT_THAT(error, HasSubstr("Directory not empty"));
 }
 
 TEST_F(ExtractTest, HardLinksAreMadeOnlyToMembersInside) {

@@ -143,11 +143,14 @@ TEST_F(ExtractToolsTest, ComplaintWrittenToStandardOutputIsReportedToo) {
     EXPECT_THAT(error, HasSubstr("Cannot open the file as [7z] archive"));
 }
 
-TEST_F(ExtractToolsTest, EncryptedArchiveFailsInsteadOfWaitingForAPassword) {
+TEST_F(ExtractToolsTest, EncryptedArchiveFailsInsteadOfWaitingForAPasswordAndSaysSo) {
+    // With the names encrypted too, or only the data.
     test::write_file(tmp_ / "src" / "RUN.EXE", "MZ");
-    const fs::path archive = make_7z("locked.7z", "-psecret -mhe=on");
-
-    EXPECT_THAT(extract_error(archive), StartsWith("7z extraction failed: "));
+    for (const fs::path& archive : {make_7z("locked.7z", "-psecret -mhe=on"), make_7z("data.7z", "-psecret")}) {
+        SCOPED_TRACE(archive);
+        EXPECT_EQ(extract_error(archive), "7z extraction failed: the archive is encrypted (protected by a "
+                                          "password), which Tavrin cannot unpack.");
+    }
 }
 
 TEST_F(ExtractToolsTest, Real7ZipRefusesALinkLeadingOutAndNothingLandsOutside) {
@@ -199,14 +202,21 @@ TEST_F(ExtractToolsTest, RarFallsBackFromAFailing7ZipToUnrarIntoACreatedFolder) 
     EXPECT_EQ(test::read_file(dest() / "unrar.txt"), "ok");
 }
 
-TEST_F(ExtractToolsTest, RarFailsWithItsOwnTextWhenEveryToolFails) {
+TEST_F(ExtractToolsTest, RarFailsWithWhatTheToolsSaidWhenEveryToolFails) {
     ScopedPath path(bin().string());
     fake_tool(bin() / "7za", "7za", 2, "echo '7z complaint' >&2");
     fake_tool(bin() / "rar", "rar", 3, "echo 'rar complaint' >&2");
 
-    EXPECT_EQ(extract_error(tmp_ / "game.RAR"), RAR_FAILED);
+    EXPECT_EQ(extract_error(tmp_ / "game.RAR"), "RAR extraction failed: 7z complaint\nrar complaint\n");
     EXPECT_THAT(logged(), StartsWith("7za "));
     EXPECT_THAT(logged(), HasSubstr("\nrar "));
+}
+
+TEST_F(ExtractToolsTest, SilentRarToolIsNamedWithItsExitCode) {
+    ScopedPath path(bin().string());
+    fake_tool(bin() / "unrar", "unrar", 3);
+
+    EXPECT_EQ(extract_error(tmp_ / "game.rar"), "RAR extraction failed: unrar ended with exit code 3");
 }
 
 TEST_F(ExtractToolsTest, RarDoneBy7ZipDoesNotRunUnrar) {

@@ -3,8 +3,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "library/library_file.h"
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace tavrin {
 namespace {
@@ -91,6 +94,7 @@ TEST_F(LibraryStore, RemovingAManagedGameAsksThreeWays) {
 
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].kind, "yes_no_cancel");
+        EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::Cancel);  // Return deletes nothing
         EXPECT_EQ(platform.messages[0].title, "Remove Game");
         EXPECT_EQ(platform.messages[0].text,
                   "Remove 'Doom' from your library?\n\nYes = remove entry AND delete files\n"
@@ -120,6 +124,7 @@ TEST_F(LibraryStore, FolderOutsideTheGamesFolderIsNeverDeleted) {
     }
     ASSERT_EQ(platform.messages.size(), 2u);
     EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::No);
     EXPECT_EQ(platform.messages[0].text,
               "Remove 'Wing Commander III' from your library?\nThe game folder will not be deleted.");
     EXPECT_EQ(platform.messages[1].kind, "yes_no");
@@ -152,6 +157,72 @@ TEST_F(LibraryStore, DeletingAGameKeepsWhatItsLinksPointTo) {
     EXPECT_EQ(rows(), QStringList{"  Hexen"});  // every game again, filter kept in the box
     EXPECT_EQ(app->search_box->text(), "doom");
     EXPECT_FALSE(app->btn_launch->isEnabled());
+}
+
+TEST_F(LibraryStore, YesKeepsAFolderThatAnotherEntryStillUses) {
+    // The other entry's folder: the same one, the same one through a link,
+    // one inside it, one around it.
+    struct Case {
+        std::string removed;
+        std::string other;
+    };
+    for (const Case& c : {Case{"doom", "doom"}, Case{"doom", "link-to-doom"}, Case{"doom", "doom/addon"},
+                          Case{"pack/doom", "pack"}}) {
+        SCOPED_TRACE(c.other);
+        const fs::path folder = make_game(c.removed);
+        fs::create_directories(paths().GAMES_DIR / c.other);
+        if (c.other == "link-to-doom") {
+            fs::remove(paths().GAMES_DIR / c.other);
+            fs::create_directory_symlink(folder, paths().GAMES_DIR / c.other);
+        }
+        start("[" + game_json("doom", "Doom", folder.string()) + "," +
+              game_json("other", "Other", (paths().GAMES_DIR / c.other).string()) + "]");
+        platform.answers = {ui::Answer::Yes};
+        click_row(0);
+        QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+
+        EXPECT_TRUE(fs::exists(folder / "GAME.EXE"));
+        EXPECT_EQ(rows(), QStringList{"  Other"});
+        ASSERT_EQ(platform.messages.size(), 2u);
+        EXPECT_EQ(platform.messages[1].kind, "info");
+        EXPECT_EQ(platform.messages[1].title, "Remove Game");
+        EXPECT_EQ(platform.messages[1].text,
+                  QString::fromStdString("The files of 'Doom' were kept: 'Other' in your library still uses this "
+                                         "folder:\n" + folder.string()));
+
+        platform.messages.clear();
+        app.reset();
+        fs::remove_all(paths().GAMES_DIR);
+    }
+}
+
+TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
+    start("[" + game_json("doom", "Doom", "/x") + "]");
+    const std::string before = library_text();
+    const Entry entry = app->library[0];
+    {
+        test::FileSizeLimit full_disc(before.size());
+        app->_on_rename_saved(entry, "Doom " + std::string(200, 'I'));
+    }
+    EXPECT_EQ(library_text(), before);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].title, "Library Not Saved");
+    EXPECT_EQ(platform.messages[0].text, QString::fromStdString("The library could not be saved to\n" +
+                                                                paths().LIBRARY_FILE.string() +
+                                                                "\n\nFile too large"));
+    // The window shows what memory holds, and the next save writes it.
+    EXPECT_EQ(rows(), QStringList{QString::fromStdString("  Doom " + std::string(200, 'I'))});
+    app->_on_settings_saved(entry);
+    EXPECT_NE(library_text().find(std::string(200, 'I')), std::string::npos);
+    EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+TEST_F(LibraryStore, LeftoverSavesAreClearedAtStart) {
+    write_file(paths().LIBRARY_FILE.string() + ".saving-" + std::to_string(::getpid()), "[");
+    start("[" + game_json("doom", "Doom", "/x") + "]");
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE.string() + ".saving-" + std::to_string(::getpid())));
+    EXPECT_EQ(rows(), QStringList{"  Doom"});
 }
 
 TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {

@@ -213,6 +213,10 @@ TEST_F(ExodosDb, BadDatabasesNeverFailACaller) {
          {"doom", "doom2"}, "doom"},
         {"a key written twice", R"({"games": {"doom": {"title": "DOOM"}, "doom2": {}, "doom": 7}})",
          {"doom", "doom2"}, "doom"},
+        // About 100 KB that once ran the reader out of stack.
+        {"a record nested 50,000 deep",
+         R"({"games": {"doom": {"title": "DOOM", "x": )" + std::string(50000, '[') + std::string(50000, ']') + "}}}",
+         {}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(file_);

@@ -27,6 +27,7 @@ public:
         std::string kind;  // error, warning, info, yes_no, yes_no_cancel
         QString title;
         QString text;
+        ui::Answer default_answer = ui::Answer::Yes;  // of the questions
     };
 
     std::vector<Message> messages;
@@ -44,8 +45,10 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
-    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
-    ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                    ui::Answer default_answer) override;
+    ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
+                                 ui::Answer default_answer) override;
     std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
                                                      const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;

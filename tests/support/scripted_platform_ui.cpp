@@ -28,13 +28,14 @@ void ScriptedPlatform::show_info(QWidget*, const QString& title, const QString& 
     messages.push_back({"info", title, text});
 }
 
-bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({"yes_no", title, text});
+bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text, ui::Answer default_answer) {
+    messages.push_back({"yes_no", title, text, default_answer});
     return next_answer() == ui::Answer::Yes;
 }
 
-ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({"yes_no_cancel", title, text});
+ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text,
+                                               ui::Answer default_answer) {
+    messages.push_back({"yes_no_cancel", title, text, default_answer});
     return next_answer();
 }
 

@@ -1,0 +1,44 @@
+// tavrin_inspect mapper / run-conf: the files a launch writes for DOSBox, as
+// plain text, for the DOSBox flavour given.
+#include <iostream>
+
+#include "common/dosbox_flavor.h"
+#include "controller/mapper_files.h"
+#include "inspect/commands.h"
+#include "launch/run_config.h"
+
+namespace tavrin::inspect {
+
+namespace {
+
+// The entry file and the flavour, the arguments both subcommands share.
+std::pair<Json, DosboxFlavor> entry_and_flavor(Args& args, const std::string& usage) {
+    const std::optional<std::string> flavor_text = take_option(args, "--flavor");
+    DosboxFlavor flavor = DosboxFlavor::Classic;
+    if (!flavor_text || !parse_flavor(*flavor_text, flavor) || args.size() != 1) {
+        throw UserError("usage: tavrin_inspect " + usage);
+    }
+    return {read_entry_file(args[0]), flavor};
+}
+
+}  // namespace
+
+int inspect_mapper(const Args& given) {
+    Args args = given;
+    const auto [entry, flavor] = entry_and_flavor(args, "mapper ENTRY_JSON_FILE --flavor classic|staging");
+    if (const std::optional<std::string> text = controller_map_text(entry, flavor)) {
+        std::cout << *text;
+    }
+    return 0;
+}
+
+int inspect_run_conf(const Args& given) {
+    Args args = given;
+    const std::optional<std::string> mapper = take_option(args, "--mapper");
+    const auto [entry, flavor] =
+        entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]");
+    std::cout << run_conf_text(entry, flavor, mapper ? std::optional<std::filesystem::path>(*mapper) : std::nullopt);
+    return 0;
+}
+
+}  // namespace tavrin::inspect

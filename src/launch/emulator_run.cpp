@@ -1,0 +1,63 @@
+#include "launch/emulator_run.h"
+
+#include "controller/mapper_files.h"
+#include "launch/run_config.h"
+
+namespace tavrin {
+
+// DOSBox prints its version and exits at once; the limit only guards against
+// a program that never answers.
+DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location, std::chrono::milliseconds limit) {
+    std::vector<std::string> argv{location.program};
+    argv.insert(argv.end(), location.leading_args.begin(), location.leading_args.end());
+    argv.push_back("--version");
+    const ProcessResult result = run_process_within(argv, limit);
+    if (!result.exited_normally) {
+        return DosboxFlavor::Classic;
+    }
+    return flavor_from_version_text(result.out + result.err);
+}
+
+EmulatorRuns::EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper)
+    : swap_(std::move(locate_default_mapper)) {}
+
+DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
+    std::call_once(flavor_once_, [&] { flavor_ = detect_dosbox_flavor(location); });
+    return flavor_;
+}
+
+std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
+                                                        const RunPlaces& places) {
+    if (flavor == DosboxFlavor::Staging) {
+        if (auto bundled = get_bundled_map(entry, places.bundled_maps_dir)) {
+            return bundled;
+        }
+    }
+    return prepare_controller_map(entry, places.controller_maps_dir, flavor);
+}
+
+void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
+                  const Json& entry, const RunPlaces& places,
+                  const std::function<ProcessResult(const std::vector<std::string>&)>& start,
+                  const std::function<void(const ProcessResult&)>& on_exit) {
+    const DosboxFlavor flavor = runs.flavor(location);
+    const std::optional<std::filesystem::path> mapper = choose_mapper_file(entry, flavor, places);
+    // Puts the default mapper file back last, after the configuration file
+    // is gone, however the run ends.
+    struct SwapEnd {
+        MapperSwap* swap;
+        ~SwapEnd() {
+            if (swap != nullptr) {
+                swap->end();
+            }
+        }
+    } swap_end{nullptr};
+    if (mapper) {
+        runs.mapper_swap().begin(*mapper);
+        swap_end.swap = &runs.mapper_swap();
+    }
+    const RunConfFile conf(run_conf_text(entry, flavor, mapper));
+    on_exit(start(conf.path().empty() ? cmd : with_run_conf(cmd, conf.path())));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/dosbox_flavor.h"
+#include "common/process.h"
+#include "controller/mapper_swap.h"
+#include "launch/emulator.h"
+#include "library/entry.h"
+
+namespace tavrin {
+
+// Asks the emulator for its version (standard input closed, a time limit);
+// no answer, or an unclear one, counts as classic DOSBox.
+DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location,
+                                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+// What every emulator run of one program run shares: the flavour of DOSBox,
+// learnt once by the first run that needs it, and the default mapper file's
+// swap. Each run holds it through a shared pointer, so a run that ends after
+// the main window closed still puts the default mapper file back.
+class EmulatorRuns {
+public:
+    explicit EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper = _default_mapper_path);
+
+    DosboxFlavor flavor(const EmulatorLocation& location);
+    MapperSwap& mapper_swap() { return swap_; }
+
+private:
+    std::once_flag flavor_once_;
+    DosboxFlavor flavor_ = DosboxFlavor::Classic;
+    MapperSwap swap_;
+};
+
+// Where the run's files come from and go.
+struct RunPlaces {
+    std::filesystem::path controller_maps_dir;
+    std::filesystem::path bundled_maps_dir;
+};
+
+// The mapper file of one run: a shipped one (Staging's own files, so only for
+// Staging) or else the entry's generated one.
+std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
+                                                        const RunPlaces& places);
+
+// One emulator run, on its worker: chooses and puts in place the mapper file,
+// writes the run's configuration file, starts DOSBox through `start` and
+// waits for it, tells `on_exit` how it ended, and then puts back the default
+// mapper file and removes the configuration file, whatever happened.
+void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
+                  const Json& entry, const RunPlaces& places,
+                  const std::function<ProcessResult(const std::vector<std::string>&)>& start,
+                  const std::function<void(const ProcessResult&)>& on_exit);
+
+}  // namespace tavrin

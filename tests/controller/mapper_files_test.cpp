@@ -1,0 +1,340 @@
+#include "controller/mapper_files.h"
+
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "controller/controller_tables.h"
+#include "controller/mapper_defaults.h"
+#include "controller/mapper_swap.h"
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines a map adds after the default bindings.
+std::vector<std::string> controller_lines(const Json& map, DosboxFlavor flavor = DosboxFlavor::Classic) {
+    const std::optional<std::string> text = controller_map_text(Json{{"id", "g"}, {"controller_map", map}}, flavor);
+    if (!text) {
+        return {};
+    }
+    const std::string& defaults = default_binding_lines(flavor);
+    EXPECT_EQ(text->substr(0, defaults.size()), defaults);
+    return lines_of(text->substr(defaults.size()));
+}
+
+Json preset_map(std::string_view name) {
+    Json map = Json::object();
+    for (const GenrePreset& p : GENRE_PRESETS) {
+        if (p.name == name) {
+            for (const auto& [input, key] : p.pairs) {
+                map[std::string(input)] = std::string(key);
+            }
+        }
+    }
+    return map;
+}
+
+TEST(ControllerMapText, LinesFollowTheMapLeavingOutUnusablePairs) {
+    struct Case {
+        const char* what;
+        Json map;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"map order, not table order",
+         Json::parse(R"j({"ls_left":"key_left","btn_a":"key_lctrl","btn_dp_up":"key_w"})j"),
+         {R"(key_left "stick_0 axis 0 0")", R"(key_lctrl "stick_0 button 0")", R"(key_w "stick_0 hat 0 1")"}},
+        {"(none) and empty values left out",
+         Json::parse(R"j({"btn_a":"(none)","btn_b":"","btn_x":"key_space"})j"),
+         {R"(key_space "stick_0 button 2")"}},
+        {"unknown inputs left out, unknown keys written as they are",
+         Json::parse(R"j({"btn_guide":"key_a","rs_right":"key_kp_5"})j"),
+         {R"(key_kp_5 "stick_0 axis 2 1")"}},
+        {"escape and backspace under DOSBox's names",
+         Json::parse(R"j({"btn_select":"key_escape","btn_start":"key_backspace"})j"),
+         {R"(key_esc "stick_0 button 9")", R"(key_bspace "stick_0 button 8")"}},
+        {"D-pad as hat numbers",
+         Json::parse(R"j({"btn_dp_down":"key_s","btn_dp_left":"key_a","btn_dp_right":"key_d"})j"),
+         {R"(key_s "stick_0 hat 0 4")", R"(key_a "stick_0 hat 0 8")", R"(key_d "stick_0 hat 0 2")"}},
+        {"nothing usable", Json::parse(R"j({"btn_a":"(none)","btn_z":"key_a"})j"), {}},
+        {"empty map", Json::object(), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(controller_lines(c.map), c.lines) << c.what;
+    }
+    EXPECT_FALSE(controller_map_text(Json{{"id", "g"}}, DosboxFlavor::Classic));
+}
+
+TEST(ControllerMapText, PresetsGiveTheirLinesInPresetOrder) {
+    const std::vector<std::string> fps = controller_lines(preset_map("FPS"));
+    ASSERT_EQ(fps.size(), 16u);
+    EXPECT_EQ(fps[0], R"(key_up "stick_0 axis 1 0")");
+    EXPECT_EQ(fps[4], R"(key_lctrl "stick_0 button 0")");
+    EXPECT_EQ(fps[11], R"(key_lctrl "stick_0 button 7")");
+    EXPECT_EQ(fps[15], R"(key_d "stick_0 hat 0 2")");
+    const std::vector<std::string> platformer = controller_lines(preset_map("Platformer"), DosboxFlavor::Staging);
+    ASSERT_EQ(platformer.size(), 12u);
+    EXPECT_EQ(platformer[11], R"(key_esc "stick_0 button 9")");
+    EXPECT_TRUE(controller_lines(preset_map("Custom")).empty());
+}
+
+TEST(ControllerMapFile, NamesComeFromIds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Doom (1993) Final", "Doom_1993_Final.map"},
+        {"keen4", "keen4.map"},
+        {"a  (b)c)", "a__bc.map"},
+        {"Über Spiel", "Über_Spiel.map"},
+    };
+    for (const auto& [id, name] : cases) {
+        EXPECT_EQ(controller_map_file_name(id), name) << id;
+    }
+}
+
+TEST(ControllerMapFile, WrittenOnlyForAUsableMap) {
+    TempDir dir;
+    const fs::path maps = dir / "controller_maps";
+    Json entry{{"id", "Doom (1993) Final"}};
+    EXPECT_FALSE(prepare_controller_map(entry, maps, DosboxFlavor::Classic));
+    entry["controller_map"] = Json::object();
+    EXPECT_FALSE(prepare_controller_map(entry, maps, DosboxFlavor::Classic));
+    EXPECT_FALSE(fs::exists(maps)) << "no folder for an absent or empty map";
+
+    entry["controller_map"] = Json{{"btn_a", "(none)"}, {"btn_b", ""}};
+    EXPECT_FALSE(prepare_controller_map(entry, maps, DosboxFlavor::Classic));
+    EXPECT_TRUE(fs::is_directory(maps));
+    EXPECT_TRUE(fs::is_empty(maps));
+
+    entry["controller_map"] = preset_map("FPS");
+    const std::optional<fs::path> file = prepare_controller_map(entry, maps, DosboxFlavor::Staging);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, maps / "Doom_1993_Final.map");
+    EXPECT_EQ(read_file(*file), *controller_map_text(entry, DosboxFlavor::Staging));
+
+    entry["id"] = "../escape";
+    EXPECT_FALSE(prepare_controller_map(entry, maps, DosboxFlavor::Staging));
+    EXPECT_FALSE(fs::exists(dir / "escape.map"));
+}
+
+TEST(BundledMaps, FirstExistingFileOfAMatchingFragmentWins) {
+    TempDir dir;
+    const fs::path bundled = dir / "mapperfiles";
+    const auto pick = [&](const std::string& id) -> std::string {
+        const std::optional<fs::path> found = get_bundled_map(Json{{"id", id}}, bundled);
+        return found ? fs::relative(*found, bundled).string() : "";
+    };
+    write_file(bundled / "xbox" / "lba2.map");
+    write_file(bundled / "xbox" / "descent2.map");
+    write_file(bundled / "xbox" / "doom2.map");
+    EXPECT_EQ(pick("LBA2_dos"), "xbox/lba2.map") << "lba.map missing: falls through to lba2";
+    EXPECT_EQ(pick("descent2"), "xbox/descent2.map");
+    EXPECT_EQ(pick("Doom2_DOS_Win"), "xbox/doom2.map");
+    EXPECT_EQ(pick("doom_dos_win"), "") << "its file is missing";
+    EXPECT_EQ(pick("keen4"), "");
+    write_file(bundled / "xbox" / "lba.map");
+    write_file(bundled / "xbox" / "descent.map");
+    EXPECT_EQ(pick("lba2"), "xbox/lba.map");
+    EXPECT_EQ(pick("descent2"), "xbox/descent.map");
+    EXPECT_EQ(pick("bloodmoney"), "") << "blood.map missing";
+}
+
+TEST(DefaultMapperPath, FollowsLocalAppDataOrTheWorkingFolder) {
+    const char* old = std::getenv("LOCALAPPDATA");
+    const std::string saved = old ? old : "";
+    ::setenv("LOCALAPPDATA", "/x/y", 1);
+    EXPECT_EQ(_default_mapper_path(), fs::path("/x/y/DOSBox/mapper-sdl2-0.82.2.map"));
+    ::setenv("LOCALAPPDATA", "", 1);
+    EXPECT_EQ(_default_mapper_path(), fs::path("DOSBox/mapper-sdl2-0.82.2.map"));
+    ::unsetenv("LOCALAPPDATA");
+    EXPECT_EQ(_default_mapper_path(), fs::path("DOSBox/mapper-sdl2-0.82.2.map"));
+    if (old) {
+        ::setenv("LOCALAPPDATA", saved.c_str(), 1);
+    }
+}
+
+TEST(MapperPatch, PutsBackEachOfTheThreePreviousStates) {
+    TempDir dir;
+    const fs::path map = dir / "game.map";
+    write_file(map, "key_a \"stick_0 button 0\"\n");
+    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+    fs::create_directories(def.parent_path());
+
+    // No previous file: the map is in place, then nothing is left.
+    PreviousDefault previous = patch_dosbox_conf(map, def);
+    EXPECT_TRUE(std::holds_alternative<NoPreviousFile>(previous));
+    EXPECT_EQ(read_file(def), read_file(map));
+    write_file(def, "DOSBox wrote this meanwhile");
+    restore_dosbox_conf(previous, def);
+    EXPECT_FALSE(fs::exists(def));
+
+    // Previous text: it comes back.
+    write_file(def, "user's own bindings\n");
+    previous = patch_dosbox_conf(map, def);
+    ASSERT_TRUE(std::holds_alternative<PreviousText>(previous));
+    EXPECT_EQ(read_file(def), read_file(map));
+    restore_dosbox_conf(previous, def);
+    EXPECT_EQ(read_file(def), "user's own bindings\n");
+
+    // Not UTF-8: never replaced, byte for byte the same.
+    const std::string latin1 = "key_a \"key 97\" # caf\xE9\n";
+    write_file(def, latin1);
+    previous = patch_dosbox_conf(map, def);
+    EXPECT_TRUE(std::holds_alternative<NoSwap>(previous));
+    EXPECT_EQ(read_file(def), latin1);
+    restore_dosbox_conf(previous, def);
+    EXPECT_EQ(read_file(def), latin1);
+}
+
+TEST(MapperPatch, MissingFolderIsNeitherCreatedNorCleanedUp) {
+    TempDir dir;
+    const fs::path map = dir / "game.map";
+    write_file(map, "x\n");
+    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+    const PreviousDefault previous = patch_dosbox_conf(map, def);
+    EXPECT_FALSE(fs::exists(def.parent_path()));
+    restore_dosbox_conf(previous, def);
+    EXPECT_FALSE(fs::exists(def.parent_path()));
+}
+
+TEST(MapperSwap, OverlappingRunsLeaveWhatWasThereBefore) {
+    for (const std::optional<std::string>& before : {std::optional<std::string>{}, std::optional<std::string>{"T\n"}}) {
+        TempDir dir;
+        const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+        fs::create_directories(def.parent_path());
+        if (before) {
+            write_file(def, *before);
+        }
+        write_file(dir / "a.map", "A\n");
+        write_file(dir / "b.map", "B\n");
+        MapperSwap swap([&] { return def; });
+        swap.begin(dir / "a.map");
+        swap.begin(dir / "b.map");
+        EXPECT_EQ(read_file(def), "B\n");
+        swap.end();
+        EXPECT_TRUE(fs::exists(def)) << "one run still goes on";
+        swap.end();
+        if (before) {
+            EXPECT_EQ(read_file(def), *before);
+        } else {
+            EXPECT_FALSE(fs::exists(def));
+        }
+    }
+}
+
+TEST(MapperSwap, RunsOnManyThreadsAtOncePutBackTheFirstState) {
+    TempDir dir;
+    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+    write_file(def, "original\n");
+    write_file(dir / "g.map", "G\n");
+    MapperSwap swap([&] { return def; });
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.emplace_back([&] {
+            for (int k = 0; k < 50; ++k) {
+                swap.begin(dir / "g.map");
+                swap.end();
+            }
+        });
+    }
+    for (std::thread& t : runs) {
+        t.join();
+    }
+    EXPECT_EQ(read_file(def), "original\n");
+}
+
+TEST(DefaultBindings, EveryKeyChoiceAndTheHotkeysAreBoundInBothFlavours) {
+    for (const DosboxFlavor flavor : {DosboxFlavor::Classic, DosboxFlavor::Staging}) {
+        std::set<std::string_view> events;
+        std::set<std::pair<int, int>> keys;
+        for (const DefaultBinding& b : default_bindings(flavor)) {
+            events.insert(b.event);
+            if (b.event.starts_with("key_") || b.event.starts_with("hand_")) {
+                EXPECT_TRUE(keys.insert({b.key, b.mods}).second) << flavor_name(flavor) << " " << b.event;
+            }
+        }
+        for (const std::string_view key : DOSBOX_KEYS) {
+            if (key != NO_KEY) {
+                EXPECT_TRUE(events.contains(dosbox_event_name(key))) << flavor_name(flavor) << " " << key;
+            }
+        }
+        for (const char* event : {"mod_1", "mod_2", "hand_swapimg", "hand_shutdown", "hand_mapper"}) {
+            EXPECT_TRUE(events.contains(event)) << flavor_name(flavor) << " " << event;
+        }
+    }
+    const std::string classic = default_binding_lines(DosboxFlavor::Classic);
+    EXPECT_NE(classic.find("hand_swapimg \"key 285 mod1\"\n"), std::string::npos) << "Ctrl+F4";
+    EXPECT_NE(classic.find("hand_shutdown \"key 290 mod1\"\n"), std::string::npos) << "Ctrl+F9";
+    const std::string staging = default_binding_lines(DosboxFlavor::Staging);
+    EXPECT_NE(staging.find("hand_swapimg \"key 61 mod1\"\n"), std::string::npos) << "Ctrl+F4";
+}
+
+// Staging names keys by SDL 2 scancodes: the table agrees with SDL's own.
+TEST(DefaultBindings, StagingKeysAreSdl2Scancodes) {
+    const std::pair<const char*, int> checks[] = {
+        {"key_a", SDL_SCANCODE_A},
+        {"key_z", SDL_SCANCODE_Z},
+        {"key_1", SDL_SCANCODE_1},
+        {"key_0", SDL_SCANCODE_0},
+        {"key_f1", SDL_SCANCODE_F1},
+        {"key_f12", SDL_SCANCODE_F12},
+        {"key_esc", SDL_SCANCODE_ESCAPE},
+        {"key_bspace", SDL_SCANCODE_BACKSPACE},
+        {"key_enter", SDL_SCANCODE_RETURN},
+        {"key_tab", SDL_SCANCODE_TAB},
+        {"key_space", SDL_SCANCODE_SPACE},
+        {"key_minus", SDL_SCANCODE_MINUS},
+        {"key_comma", SDL_SCANCODE_COMMA},
+        {"key_period", SDL_SCANCODE_PERIOD},
+        {"key_slash", SDL_SCANCODE_SLASH},
+        {"key_up", SDL_SCANCODE_UP},
+        {"key_down", SDL_SCANCODE_DOWN},
+        {"key_left", SDL_SCANCODE_LEFT},
+        {"key_right", SDL_SCANCODE_RIGHT},
+        {"key_lctrl", SDL_SCANCODE_LCTRL},
+        {"key_rctrl", SDL_SCANCODE_RCTRL},
+        {"key_lalt", SDL_SCANCODE_LALT},
+        {"key_ralt", SDL_SCANCODE_RALT},
+        {"key_lshift", SDL_SCANCODE_LSHIFT},
+        {"key_rshift", SDL_SCANCODE_RSHIFT},
+        {"key_kp_0", SDL_SCANCODE_KP_0},
+        {"key_kp_9", SDL_SCANCODE_KP_9},
+        {"key_numlock", SDL_SCANCODE_NUMLOCKCLEAR},
+        {"key_kp_enter", SDL_SCANCODE_KP_ENTER},
+        {"key_pause", SDL_SCANCODE_PAUSE},
+        {"key_quote", SDL_SCANCODE_APOSTROPHE},
+        {"key_grave", SDL_SCANCODE_GRAVE},
+        {"key_oem102", SDL_SCANCODE_NONUSBACKSLASH},
+        {"key_abnt1", SDL_SCANCODE_INTERNATIONAL1},
+    };
+    for (const auto& [event, scancode] : checks) {
+        bool found = false;
+        for (const DefaultBinding& b : default_bindings(DosboxFlavor::Staging)) {
+            if (b.event == event) {
+                EXPECT_EQ(b.key, scancode) << event;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << event;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin
