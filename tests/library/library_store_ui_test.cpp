@@ -213,7 +213,7 @@ TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
                                                                 "\n\nFile too large"));
     // The window shows what memory holds, and the next save writes it.
     EXPECT_EQ(rows(), QStringList{QString::fromStdString("  Doom " + std::string(200, 'I'))});
-    app->_on_settings_saved(entry);
+    app->_on_settings_saved(entry, entry);
     EXPECT_NE(library_text().find(std::string(200, 'I')), std::string::npos);
     EXPECT_EQ(platform.messages.size(), 1u);
 }
