@@ -306,7 +306,7 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
                                        "QMenu::separator { height: 1px; background: %4; }")
                             .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
     menu->addAction(QStringLiteral("\u270f  Rename"), this, [this, entry] { _rename_game(entry); });
-    menu->addAction(QStringLiteral("\u2699  Game Settings"));
+    menu->addAction(QStringLiteral("\u2699  Game Settings"), this, [this, entry] { _show_game_settings(entry); });
     menu->addAction(QStringLiteral("\U0001f504  Change EXE"), this, [this, entry] { _show_exe_picker(entry); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("\U0001f5d1  Remove"), this, [this] { _remove_selected(); });

@@ -59,7 +59,6 @@ public:
     // False (after an error box saying why) when the file could not be written.
     bool _save_library();
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
-    void _on_settings_saved(const Entry& entry);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
 
@@ -79,6 +78,11 @@ public:
     void _import_cd_folder(const std::filesystem::path& folder);
     void _on_iso_exe_picked(const Entry& entry, const std::string& cd_exe);
     void _show_disc_tip(const Entry& entry);
+
+    // Game settings (settings/game_settings_ui.cpp).
+    void _show_game_settings(const Entry& entry);
+    // `edited` is the dialog's copy of `entry`.
+    void _on_settings_saved(const Entry& entry, const Entry& edited);
 
     // Dialog commands (dialog_commands.cpp).
     void _rename_game(const Entry& entry);

@@ -1,6 +1,7 @@
 #include "common/game_values.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 
 #include "common/utf8.h"
@@ -19,6 +20,25 @@ int snap_memsize(long long megabytes) {
         }
     }
     return best;
+}
+
+std::optional<long long> parse_whole_number(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t\n\r\f\v";
+    const size_t begin = text.find_first_not_of(BLANKS);
+    if (begin == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(begin, text.find_last_not_of(BLANKS) + 1 - begin);
+    // from_chars takes a minus but no plus; either sign stands before a digit.
+    if (text.front() == '+' && text.size() > 1 && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string display_name_from_folder(const std::string& folder_name) {

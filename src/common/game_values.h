@@ -1,12 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 
 // Nearest of the memory sizes DOSBox offers (1 to 384 MB); a tie goes to the
 // smaller size.
 int snap_memsize(long long megabytes);
+
+// A decimal whole number, with blanks around it and one leading sign allowed;
+// nothing for any other text (empty, a fraction, letters, out of range).
+std::optional<long long> parse_whole_number(std::string_view text);
 
 // "my_game-2" -> "My Game 2": '-' and '_' become blanks and each run of
 // letters is capitalised.

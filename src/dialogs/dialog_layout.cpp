@@ -15,9 +15,11 @@ namespace tavrin::ui {
 
 namespace {
 
-class PickerConfirmKeys : public QObject {
+// Other buttons and the empty space below the rows do not confirm, whatever
+// the desktop's single-click activation setting.
+class ListConfirmKeys : public QObject {
 public:
-    PickerConfirmKeys(QListWidget& list, std::function<void()> confirm)
+    ListConfirmKeys(QListWidget& list, std::function<void()> confirm)
         : QObject(&list), list_(list), viewport_(list.viewport()), confirm_(std::move(confirm)) {
         list.installEventFilter(this);
         viewport_->installEventFilter(this);
@@ -56,7 +58,15 @@ private:
 }  // namespace
 
 void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm) {
-    new PickerConfirmKeys(list, std::move(confirm));
+    new ListConfirmKeys(list, std::move(confirm));
+}
+
+QWidget* separator(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(BORDER));
+    return line;
 }
 
 QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {

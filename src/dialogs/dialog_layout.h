@@ -46,6 +46,9 @@ QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const
 // whatever the desktop's single-click activation setting.
 void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm);
 
+// A one-pixel line in BORDER across the width it is given.
+QWidget* separator(QWidget* parent);
+
 // Builds and opens a picker: the list of `rows` (each shown after two
 // spaces) fills the space between the prompt and "▶  Launch" / "Cancel".
 // Launch, Return in the list and a double-click of the left button on a row

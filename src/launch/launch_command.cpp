@@ -64,7 +64,7 @@ LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, cons
     if (!dosbox) {
         return LaunchRefusal::NoEmulator;
     }
-    if (is_cd_only(entry)) {
+    if (is_disc_game(entry)) {
         return entry_string(entry, "cd_exe").empty() ? LaunchRefusal::NoDiscExe : LaunchRefusal::None;
     }
     return entry_string(entry, "exe_path").empty() ? LaunchRefusal::NoExePath : LaunchRefusal::None;
@@ -96,7 +96,7 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     fs::path drive_c = game_folder;
     std::string drive = "D:";
     std::string program = entry_string(entry, "cd_exe");
-    if (!is_cd_only(entry)) {
+    if (!is_disc_game(entry)) {
         const fs::path exe = entry_string(entry, "exe_path");
         drive_c = (game_folder / exe).parent_path();
         drive = "c:";

@@ -1,6 +1,6 @@
 #include "library/entry.h"
 
-#include <charconv>
+#include "common/game_values.h"
 
 namespace tavrin {
 
@@ -34,34 +34,23 @@ long long entry_int(const Json& entry, const char* field, long long fallback) {
         return it->get<long long>();
     }
     if (it->is_string()) {
-        const std::string& text = it->get_ref<const std::string&>();
-        size_t begin = text.find_first_not_of(" \t\n\r\f\v");
-        size_t end = text.find_last_not_of(" \t\n\r\f\v");
-        if (begin == std::string::npos) {
-            return fallback;
-        }
-        long long value = 0;
-        const char* first = text.data() + begin;
-        if (*first == '+') {
-            ++first;
-        }
-        const char* last = text.data() + end + 1;
-        const auto [ptr, ec] = std::from_chars(first, last, value);
-        if (ec == std::errc() && ptr == last) {
-            return value;
-        }
+        return parse_whole_number(it->get_ref<const std::string&>()).value_or(fallback);
     }
     return fallback;
 }
 
-std::string entry_cycles(const Json& e) {
-    if (e.is_object()) {
-        const auto it = e.find("cycles");
-        if (it != e.end() && it->is_number_integer()) {
+std::string entry_text(const Json& entry, const char* field, const std::string& fallback) {
+    if (entry.is_object()) {
+        const auto it = entry.find(field);
+        if (it != entry.end() && it->is_number_integer()) {
             return it->dump();
         }
     }
-    return entry_string(e, "cycles", "3000");
+    return entry_string(entry, field, fallback);
+}
+
+bool is_disc_game(const Json& entry) {
+    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
 }
 
 std::vector<std::string> entry_string_list(const Json& entry, const char* field) {

@@ -23,12 +23,17 @@ std::string entry_string(const Json& entry, const char* field, const std::string
 bool entry_bool(const Json& entry, const char* field, bool fallback);
 // An integer, or a text holding one; otherwise the fallback.
 long long entry_int(const Json& entry, const char* field, long long fallback);
+// A text as it stands, a whole number as its decimal digits; otherwise the
+// fallback.
+std::string entry_text(const Json& entry, const char* field, const std::string& fallback);
 std::vector<std::string> entry_string_list(const Json& entry, const char* field);
 
 inline std::string entry_id(const Json& e) { return entry_string(e, "id"); }
 inline std::string entry_name(const Json& e) { return entry_string(e, "name"); }
-// The cycles text; a whole number stands for its decimal digits.
-std::string entry_cycles(const Json& e);
+inline std::string entry_cycles(const Json& e) { return entry_text(e, "cycles", "3000"); }
 inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
+
+// A disc game runs its disc executable from its mounted images.
+bool is_disc_game(const Json& entry);
 
 }  // namespace tavrin

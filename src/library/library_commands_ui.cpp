@@ -45,11 +45,6 @@ void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
     _refresh_list();
 }
 
-void App::_on_settings_saved(const Entry& entry) {
-    store_back_by_id(library, entry);
-    _save_library();
-}
-
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
     // Only the map is the dialog's: a name or settings another dialog
     // stored while it was open stay.

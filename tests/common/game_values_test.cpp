@@ -15,6 +15,18 @@ TEST(SnapMemsize, PicksNearestSizeAndSmallerOnTie) {
     }
 }
 
+TEST(WholeNumber, TakesBlanksAroundAndOneSignButNothingElse) {
+    constexpr std::optional<long long> NONE;
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"32", 32},     {" 32 ", 32},  {"\t-4\n", -4}, {"+8", 8},
+        {"0", 0},       {"", NONE},    {"   ", NONE},  {"abc", NONE},
+        {"12.5", NONE}, {"3 2", NONE}, {"+-8", NONE},  {"-+8", NONE},
+        {"+", NONE},    {"-", NONE},   {"32MB", NONE}, {"99999999999999999999", NONE}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parse_whole_number(text), expected) << text;
+    }
+}
+
 TEST(DisplayName, ReplacesSeparatorsAndCapitalisesLetterRuns) {
     const std::pair<const char*, const char*> cases[] = {
         {"my_game-2", "My Game 2"},

@@ -428,7 +428,7 @@ TEST_F(ControllerSetup, ARenameSavedWhileTheDialogIsOpenSurvivesItsSave) {
     test::press_key(Qt::Key_Return);
     Json copy = *app->library[0];
     copy["cycles"] = "max";
-    app->_on_settings_saved(make_entry(copy));
+    app->_on_settings_saved(app->library[0], make_entry(copy));
 
     click(button(dialog, "\u2713  Save"));
     const Json stored = Json::parse(read_file(paths().LIBRARY_FILE))[0];

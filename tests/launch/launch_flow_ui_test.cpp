@@ -185,17 +185,16 @@ TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     };
     launch_row(0);
 
-    // While it runs, the settings dialog stores a new record for the game.
+    // While it runs, the settings dialog stores new settings for the game.
     Entry edited = make_entry(*app->library[0]);
     (*edited)["cycles"] = "max";
-    app->_on_settings_saved(edited);
+    app->_on_settings_saved(app->library[0], edited);
     renamed.set_value();
 
     ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
     QTest::keyClick(test::open_dialog<ExePickerModal>(app->root())->list(), Qt::Key_Return);
     ASSERT_EQ(app->library.size(), 1u);
-    EXPECT_EQ(app->library[0], edited);
-    EXPECT_EQ((*edited)["cycles"], "max");
+    EXPECT_EQ(entry_cycles(*app->library[0]), "max");
     test::open_dialog<RenameModal>(app->root())->close();
 }
 

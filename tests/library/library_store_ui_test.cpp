@@ -213,7 +213,7 @@ TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
                                                                 "\n\nFile too large"));
     // The window shows what memory holds, and the next save writes it.
     EXPECT_EQ(rows(), QStringList{QString::fromStdString("  Doom " + std::string(200, 'I'))});
-    app->_on_settings_saved(entry);
+    app->_on_settings_saved(entry, entry);
     EXPECT_NE(library_text().find(std::string(200, 'I')), std::string::npos);
     EXPECT_EQ(platform.messages.size(), 1u);
 }
@@ -230,9 +230,9 @@ TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
     click_row(0);
     Entry copy = make_entry(*app->library[0]);
     (*copy)["cycles"] = "max";
-    app->_on_settings_saved(copy);
-    EXPECT_EQ(app->library[0], copy);
-    app->_on_controller_saved(copy, Json{{"btn_a", "key_lctrl"}});
+    app->_on_settings_saved(app->library[0], copy);
+    EXPECT_EQ(entry_cycles(*app->library[0]), "max");
+    app->_on_controller_saved(app->library[0], Json{{"btn_a", "key_lctrl"}});
     EXPECT_TRUE(app->btn_launch->isEnabled());  // still selected: no rebuild
     EXPECT_NE(library_text().find("\"controller_map\": {\n      \"btn_a\": \"key_lctrl\"\n    }"), std::string::npos);
 }

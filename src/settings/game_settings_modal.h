@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "library/entry.h"
+#include "metadata/exodos.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace tavrin {
+
+// Edits a game's emulator settings (cycles, memory size, XMS, EMS, and the
+// disc executable of a disc game) on a copy of its entry, and searches the
+// games database as the user types so that a record's settings apply and
+// save in one step. Save closes the window, then hands the edited copy to
+// `on_save`; Cancel and the close box hand nothing back.
+class GameSettingsModal : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnSave = std::function<void(const Entry& entry)>;
+
+    // The database file is read once for the match line and anew at every
+    // search.
+    GameSettingsModal(QWidget* parent, const Entry& entry, std::filesystem::path db_file, OnSave on_save);
+
+    // The fields Save writes into the copy: the four settings, and `cd_exe`
+    // for a disc game.
+    static std::vector<const char*> edited_fields(const Json& entry);
+
+    QLabel* match_line() const { return match_line_; }
+    QLineEdit* cycles_entry() const { return cycles_entry_; }
+    QLineEdit* mem_entry() const { return mem_entry_; }
+    // Null unless the game is a disc game.
+    QLineEdit* disc_exe_entry() const { return disc_exe_entry_; }
+    QCheckBox* xms_box() const { return xms_box_; }
+    QCheckBox* ems_box() const { return ems_box_; }
+    QLineEdit* search_entry() const { return search_entry_; }
+    QListWidget* result_list() const { return result_list_; }
+    QLabel* status_line() const { return status_line_; }
+
+private:
+    void _build();
+    QWidget* _build_match_line();
+    QLayout* _build_form();
+    QLayout* _build_search_row();
+    void _on_key();
+    void _do_search();
+    void _apply_result();
+    void _save();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Entry entry_;
+    std::filesystem::path db_file_;
+    OnSave on_save_;
+    // The matches behind the rows of the result list, in row order.
+    std::vector<ExodosMatch> search_matches_;
+
+    QLabel* match_line_ = nullptr;
+    QLineEdit* cycles_entry_ = nullptr;
+    QLineEdit* mem_entry_ = nullptr;
+    QLineEdit* disc_exe_entry_ = nullptr;
+    QCheckBox* xms_box_ = nullptr;
+    QCheckBox* ems_box_ = nullptr;
+    QLineEdit* search_entry_ = nullptr;
+    QListWidget* result_list_ = nullptr;
+    QLabel* status_line_ = nullptr;
+};
+
+}  // namespace tavrin

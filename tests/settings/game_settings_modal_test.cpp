@@ -1,0 +1,437 @@
+#include "settings/game_settings_modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include "dialogs/rename_modal.h"
+#include "support/app_fixture.h"
+#include "support/dialog_driver.h"
+
+namespace tavrin {
+namespace {
+
+using test::button;
+using test::read_file;
+using test::write_file;
+
+// Drawn as "✓  Apply & Save": a double ampersand shows one.
+const QString APPLY = QStringLiteral("\u2713  Apply && Save");
+
+// A small games database: the two Doom records, a record without settings,
+// one without a title, and 35 numbered quests.
+std::string database_text() {
+    Json games = Json::object();
+    games["doom"] = {{"title", "DOOM"}, {"cycles", "max"}, {"memsize", 16}, {"xms", true}, {"ems", true}};
+    games["doom2"] = {
+        {"title", "DOOM II: Hell on Earth"}, {"cycles", 25000}, {"memsize", "32"}, {"xms", false}, {"ems", 0}};
+    games["mystery"] = {{"title", "Mystery Mansion"}};
+    games["nameless"] = {{"cycles", 4000}, {"memsize", 8}};
+    for (int i = 1; i <= 35; ++i) {
+        games["quest" + std::to_string(i)] = {{"title", "Quest Number " + std::to_string(i)}, {"cycles", 3000}};
+    }
+    return Json{{"games", games}}.dump(2);
+}
+
+class GameSettings : public test::AppFixture {
+protected:
+    void SetUp() override { write_file(paths().EXODOS_FILE, database_text()); }
+
+    // A library of Doom (no settings of its own), Hexen (settings of its own)
+    // and, on request, a disc game.
+    void start_library(const std::string& extra = {}) {
+        Json hexen = Json::parse(game_json("hexen", "Hexen", "/g/hexen"));
+        hexen["cycles"] = "12000";
+        hexen["memsize"] = 32;
+        hexen["xms"] = false;
+        hexen["ems"] = true;
+        start("[" + game_json("doom", "Doom", "/g/doom") + "," + hexen.dump() + extra + "]");
+    }
+
+    // Chooses Game Settings in the context menu of `row`, as the user does.
+    GameSettingsModal* open_settings(int row) {
+        right_click_row(row);
+        if (!app->context_menu) {
+            return nullptr;
+        }
+        QAction* settings = nullptr;
+        for (QAction* a : app->context_menu->actions()) {
+            if (a->text() == "\u2699  Game Settings") {
+                settings = a;
+            }
+        }
+        app->context_menu->close();
+        if (settings == nullptr) {
+            return nullptr;
+        }
+        settings->trigger();
+        GameSettingsModal* dialog = test::open_dialog<GameSettingsModal>(app->root());
+        return dialog != nullptr && test::wait_active(dialog) ? dialog : nullptr;
+    }
+
+    // Clicks into the entry, selects what it holds and types over it.
+    static void retype(QLineEdit* entry, const QString& text) {
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        QTest::keyClicks(entry, text);
+    }
+
+    static void type_search(GameSettingsModal* dialog, const QString& text) {
+        QTest::mouseClick(dialog->search_entry(), Qt::LeftButton);
+        QTest::keyClicks(dialog->search_entry(), text);
+    }
+
+    static QStringList result_rows(const GameSettingsModal* dialog) {
+        QStringList out;
+        for (int i = 0; i < dialog->result_list()->count(); ++i) {
+            out << dialog->result_list()->item(i)->text();
+        }
+        return out;
+    }
+
+    // The library file as saved, entry by entry.
+    Json saved() const { return Json::parse(read_file(paths().LIBRARY_FILE)); }
+};
+
+QColor text_colour(QWidget* widget) {
+    widget->ensurePolished();
+    return widget->palette().color(widget->foregroundRole());
+}
+
+TEST_F(GameSettings, OpensFromTheMenuAsAFixedWindowWithTheMatchLine) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Game Settings \u2014 Doom");
+    EXPECT_EQ(dialog->size(), QSize(480, 520));
+    EXPECT_EQ(dialog->minimumSize(), QSize(480, 520));
+    EXPECT_EQ(dialog->maximumSize(), QSize(480, 520));
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), app->root()->windowHandle());
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog->match_line()->text(), "ExoDOS match: DOOM");
+    EXPECT_EQ(text_colour(dialog->match_line()), QColor("#4a9960"));
+    EXPECT_TRUE(dialog->match_line()->font().bold());
+    QStringList buttons;
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        buttons << b->text();
+    }
+    EXPECT_EQ(buttons, (QStringList{"\U0001f4be  Save", "Cancel", "Search", APPLY}));
+    EXPECT_TRUE(button(dialog, APPLY)->shortcut().isEmpty());
+    EXPECT_EQ(dialog->status_line()->text(), "");
+    EXPECT_EQ(dialog->result_list()->count(), 0);
+    // Every part of the window fits into its fixed size.
+    for (const QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == dialog.data()) {
+            EXPECT_LE(child->geometry().bottom(), 520) << child->metaObject()->className();
+        }
+    }
+    dialog->close();
+}
+
+TEST_F(GameSettings, WithoutAMatchOrWithoutADatabaseTheLineSaysSo) {
+    start("[" + game_json("zz", "Qwzx Plumbus", "/g/zz") + "]");
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->match_line()->text(), "No ExoDOS match \u2014 set manually or search below");
+    EXPECT_EQ(text_colour(dialog->match_line()), QColor("#999999"));
+    dialog->close();
+
+    std::filesystem::remove(paths().EXODOS_FILE);
+    dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->match_line()->text(), "No ExoDOS match \u2014 set manually or search below");
+    type_search(dialog, "doom");
+    EXPECT_EQ(dialog->status_line()->text(), "No matches found.");
+    dialog->close();
+}
+
+TEST_F(GameSettings, AnEntryWithoutSettingsOpensWithTheDefaultsAndSaveStoresThem) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->cycles_entry()->text(), "3000");
+    EXPECT_EQ(dialog->mem_entry()->text(), "16");
+    EXPECT_TRUE(dialog->xms_box()->isChecked());
+    EXPECT_TRUE(dialog->ems_box()->isChecked());
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    const Json doom = saved()[0];
+    EXPECT_EQ(doom["cycles"], "3000");
+    EXPECT_EQ(doom["memsize"], 16);
+    EXPECT_EQ(doom["xms"], true);
+    EXPECT_EQ(doom["ems"], true);
+    EXPECT_EQ(rows(), (QStringList{"  Doom", "  Hexen"}));
+}
+
+TEST_F(GameSettings, AnEntrysOwnSettingsShowAndEditedOnesAreStored) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(1);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->cycles_entry()->text(), "12000");
+    EXPECT_EQ(dialog->mem_entry()->text(), "32");
+    EXPECT_FALSE(dialog->xms_box()->isChecked());
+    EXPECT_TRUE(dialog->ems_box()->isChecked());
+    retype(dialog->cycles_entry(), "  max limit 35000 ");
+    QTest::mouseClick(dialog->xms_box(), Qt::LeftButton);
+    QTest::mouseClick(dialog->ems_box(), Qt::LeftButton);
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+
+    const Json hexen = saved()[1];
+    EXPECT_EQ(hexen["cycles"], "max limit 35000");
+    EXPECT_EQ(hexen["memsize"], 32);
+    EXPECT_EQ(hexen["xms"], true);
+    EXPECT_EQ(hexen["ems"], false);
+    EXPECT_EQ(entry_cycles(*app->library[1]), "max limit 35000");
+}
+
+TEST_F(GameSettings, MemTextIsStoredAsAWholeNumberOrSixteen) {
+    const std::pair<QString, long long> cases[] = {
+        {"abc", 16}, {"12.5", 16}, {"", 16}, {" 32 ", 32}, {"-4", -4}, {"+8", 8}, {"+-8", 16}, {"3 2", 16},
+    };
+    start_library();
+    for (const auto& [text, stored] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QPointer<GameSettingsModal> dialog = open_settings(1);
+        ASSERT_TRUE(dialog);
+        retype(dialog->mem_entry(), text);
+        QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+        EXPECT_EQ(saved()[1]["memsize"], stored);
+    }
+}
+
+TEST_F(GameSettings, AnEmptyCyclesTextIsStoredEmpty) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(1);
+    ASSERT_TRUE(dialog);
+    retype(dialog->cycles_entry(), "   ");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_EQ(saved()[1]["cycles"], "");
+}
+
+TEST_F(GameSettings, TwoCharactersStartNoSearchWhileReturnAndSearchDo) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    type_search(dialog, "qu");
+    EXPECT_EQ(dialog->result_list()->count(), 0);
+    EXPECT_EQ(dialog->status_line()->text(), "");
+
+    QTest::keyClick(dialog->search_entry(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result_list()->count(), 20);
+    EXPECT_EQ(dialog->status_line()->text(), "35 result(s) \u2014 double-click or Apply to use");
+
+    retype(dialog->search_entry(), "do");
+    EXPECT_EQ(dialog->result_list()->count(), 20);  // the earlier search still shows
+    QTest::mouseClick(button(dialog, "Search"), Qt::LeftButton);
+    EXPECT_EQ(result_rows(dialog),
+              (QStringList{"  DOOM   [max cycles / 16MB]", "  DOOM II: Hell on Earth   [25000 cycles / 32MB]"}));
+    EXPECT_EQ(dialog->status_line()->text(), "2 result(s) \u2014 double-click or Apply to use");
+    dialog->close();
+}
+
+TEST_F(GameSettings, AThirdCharacterThatIsABlankSearchesTheTrimmedTwo) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    type_search(dialog, "do ");
+    EXPECT_EQ(result_rows(dialog),
+              (QStringList{"  DOOM   [max cycles / 16MB]", "  DOOM II: Hell on Earth   [25000 cycles / 32MB]"}));
+    EXPECT_EQ(dialog->result_list()->currentRow(), 0);
+    dialog->close();
+}
+
+TEST_F(GameSettings, AKeyThatChangesNothingSearchesAgainAndSelectsTheFirstRow) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    type_search(dialog, "doo");
+    ASSERT_EQ(dialog->result_list()->count(), 2);
+    const QRect second = dialog->result_list()->visualItemRect(dialog->result_list()->item(1));
+    QTest::mouseClick(dialog->result_list()->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(dialog->result_list()->currentRow(), 1);
+
+    QTest::mouseClick(dialog->search_entry(), Qt::LeftButton);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Shift}) {
+        dialog->result_list()->setCurrentRow(1);
+        QTest::keyClick(dialog->search_entry(), key);
+        EXPECT_EQ(dialog->result_list()->currentRow(), 0);
+        EXPECT_EQ(dialog->result_list()->count(), 2);
+    }
+    dialog->close();
+}
+
+TEST_F(GameSettings, ResultRowsShowQuestionMarksAndKeysAndApplyTheirDefaults) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(1);  // Hexen: xms off
+    ASSERT_TRUE(dialog);
+    type_search(dialog, "nameless");
+    EXPECT_EQ(result_rows(dialog), QStringList{"  nameless   [4000 cycles / 8MB]"});
+    retype(dialog->search_entry(), "mystery");
+    EXPECT_EQ(result_rows(dialog), QStringList{"  Mystery Mansion   [? cycles / ?MB]"});
+
+    QTest::mouseClick(button(dialog, APPLY), Qt::LeftButton);
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    const Json hexen = saved()[1];
+    EXPECT_EQ(hexen["cycles"], "auto");
+    EXPECT_EQ(hexen["memsize"], 16);
+    EXPECT_EQ(hexen["xms"], true);
+    EXPECT_EQ(hexen["ems"], true);
+}
+
+TEST_F(GameSettings, DoubleClickReturnAndApplyEachApplySaveAndClose) {
+    const std::pair<const char*, std::function<void(GameSettingsModal*)>> ways[] = {
+        {"double-click", [](GameSettingsModal* d) { test::double_click_row(d->result_list(), 1, Qt::LeftButton); }},
+        {"Return in the list",
+         [](GameSettingsModal* d) {
+             QTest::mouseClick(d->result_list()->viewport(), Qt::LeftButton, {},
+                               d->result_list()->visualItemRect(d->result_list()->item(1)).center());
+             QTest::keyClick(d->result_list(), Qt::Key_Return);
+         }},
+        {"Apply & Save",
+         [](GameSettingsModal* d) {
+             d->result_list()->setCurrentRow(1);
+             QTest::mouseClick(button(d, APPLY), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, apply] : ways) {
+        SCOPED_TRACE(name);
+        start_library();
+        QPointer<GameSettingsModal> dialog = open_settings(0);
+        ASSERT_TRUE(dialog);
+        type_search(dialog, "doom");
+        apply(dialog);
+        EXPECT_FALSE(dialog && dialog->isVisible());
+        const Json doom = saved()[0];
+        EXPECT_EQ(doom["cycles"], "25000");
+        EXPECT_EQ(doom["memsize"], 32);
+        EXPECT_EQ(doom["xms"], false);
+        EXPECT_EQ(doom["ems"], false);
+        app.reset();
+    }
+}
+
+TEST_F(GameSettings, ApplyWithoutAMatchDoesNothing) {
+    start_library();
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    type_search(dialog, "qwzx");
+    EXPECT_EQ(dialog->status_line()->text(), "No matches found.");
+    EXPECT_EQ(dialog->result_list()->count(), 0);
+    QTest::mouseClick(button(dialog, APPLY), Qt::LeftButton);
+    QTest::keyClick(dialog->result_list(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+    dialog->close();
+}
+
+TEST_F(GameSettings, CancelAndTheCloseBoxLeaveTheLibraryFileAsItWas) {
+    start_library();
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    for (const bool close_box : {false, true}) {
+        SCOPED_TRACE(close_box ? "close box" : "Cancel");
+        QPointer<GameSettingsModal> dialog = open_settings(1);
+        ASSERT_TRUE(dialog);
+        retype(dialog->cycles_entry(), "max");
+        retype(dialog->mem_entry(), "64");
+        QTest::mouseClick(dialog->ems_box(), Qt::LeftButton);
+        if (close_box) {
+            dialog->close();
+        } else {
+            QTest::mouseClick(button(dialog, "Cancel"), Qt::LeftButton);
+        }
+        EXPECT_FALSE(dialog && dialog->isVisible());
+        EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+        EXPECT_EQ(entry_cycles(*app->library[1]), "12000");
+    }
+}
+
+TEST_F(GameSettings, ARenameAndAControllerMapSavedWhileTheDialogIsOpenSurviveItsSave) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+
+    // The main window stays usable: the game is renamed meanwhile.
+    app->_rename_game(app->library[0]);
+    auto* rename = app->root()->findChild<RenameModal*>();
+    ASSERT_TRUE(rename != nullptr && test::wait_active(rename));
+    test::type_text("Doom Ultimate");
+    test::press_key(Qt::Key_Return);
+    app->_on_controller_saved(app->library[0], Json{{"btn_a", "key_lctrl"}});
+
+    dialog->activateWindow();
+    ASSERT_TRUE(test::wait_active(dialog));
+    retype(dialog->cycles_entry(), "max");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+
+    const Json doom = saved()[0];
+    EXPECT_EQ(doom["name"], "Doom Ultimate");
+    EXPECT_EQ(doom["controller_map"], (Json{{"btn_a", "key_lctrl"}}));
+    EXPECT_EQ(doom["cycles"], "max");
+    EXPECT_EQ(rows(), (QStringList{"  Doom Ultimate", "  Hexen"}));
+}
+
+TEST_F(GameSettings, SaveForAGameRemovedMeanwhileWritesTheLibraryUnchanged) {
+    start_library();
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    platform.answers = {ui::Answer::Yes};
+    click_row(0);
+    QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+    ASSERT_EQ(app->library.size(), 1u);
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    std::filesystem::remove(paths().LIBRARY_FILE);
+
+    dialog->activateWindow();
+    ASSERT_TRUE(test::wait_active(dialog));
+    retype(dialog->cycles_entry(), "max");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+    EXPECT_EQ(entry_name(*app->library[0]), "Hexen");
+}
+
+TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
+    Json disc = Json::parse(game_json("wc3", "Wing Commander III", "/g/wc3"));
+    disc["cd_isos"] = {"/g/wc3/disc1.iso"};
+    disc["cd_mount"] = true;
+    disc["cd_exe"] = "";
+    Json no_images = Json::parse(game_json("noimg", "No Images", "/g/noimg"));
+    no_images["cd_isos"] = Json::array();
+    no_images["cd_mount"] = true;
+    no_images["cd_exe"] = "RUN.EXE";
+    start_library("," + disc.dump() + "," + no_images.dump());
+
+    for (const int row : {0, 3}) {
+        QPointer<GameSettingsModal> dialog = open_settings(row);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->disc_exe_entry(), nullptr);
+        QStringList labels;
+        for (const QLabel* l : dialog->findChildren<QLabel*>()) {
+            labels << l->text();
+        }
+        EXPECT_FALSE(labels.contains("Disc EXE:"));
+        dialog->close();
+    }
+
+    QPointer<GameSettingsModal> dialog = open_settings(2);
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(dialog->disc_exe_entry(), nullptr);
+    EXPECT_EQ(dialog->disc_exe_entry()->text(), "");
+    retype(dialog->disc_exe_entry(), "  WC3.EXE ");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_EQ(saved()[2]["cd_exe"], "WC3.EXE");
+    EXPECT_EQ(saved()[3]["cd_exe"], "RUN.EXE");
+}
+
+}  // namespace
+}  // namespace tavrin
