@@ -411,7 +411,7 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     }
 }
 
-TEST_F(ArchiveImport, DroppedArchivesAreImportedAndOtherThingsIgnored) {
+TEST_F(ArchiveImport, DroppedArchivesAndFoldersAreImportedAndOtherThingsIgnored) {
     start();
     const fs::path doom = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
     write_file(archives / "notes.txt", "not a game");
@@ -430,11 +430,15 @@ TEST_F(ArchiveImport, DroppedArchivesAreImportedAndOtherThingsIgnored) {
 
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
-    EXPECT_EQ(platform.workers_started(), 1);
+    // The archive as Add Zip imports it, the folder as Add CD does: it holds
+    // no disc image, which the CD import reports.
+    EXPECT_EQ(platform.workers_started(), 2);
     ASSERT_EQ(app->library.size(), 1u);
     EXPECT_EQ(entry_string(*app->library[0], "archive_name"), "doom.zip");
     EXPECT_TRUE(platform.choosers.empty());
-    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages.empty(); }));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "No Disc Images Found");
     rename->close();
 }
 
