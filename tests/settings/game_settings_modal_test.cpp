@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "common/process.h"
 #include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"
 #include "support/dialog_driver.h"
@@ -354,6 +355,42 @@ TEST_F(GameSettings, CancelAndTheCloseBoxLeaveTheLibraryFileAsItWas) {
         EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
         EXPECT_EQ(entry_cycles(*app->library[1]), "12000");
     }
+}
+
+TEST_F(GameSettings, ALaunchAfterSaveHandsTheNewValuesToTheEmulator) {
+    const std::filesystem::path bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    const test::ScopedPath path_guard(bin.string());
+    test::write_script(bin / "dosbox", "exit 0\n");
+    const std::filesystem::path game = paths().GAMES_DIR / "doom";
+    write_file(game / "DOOM.EXE", "MZ");
+    Json doom = Json::parse(game_json("doom", "Doom", game.string()));
+    doom["exe_path"] = "DOOM.EXE";
+    start("[" + doom.dump() + "]");
+    // The run's own configuration file lasts only as long as the run.
+    std::string run_conf;
+    platform.emulator = [&run_conf](const std::vector<std::string>& cmd) {
+        int seen = 0;
+        for (size_t i = 0; i + 1 < cmd.size(); ++i) {
+            if (cmd[i] == "-conf" && ++seen == 2) {
+                run_conf = read_file(cmd[i + 1]);
+            }
+        }
+        return run_process(cmd, ProcessIo::Capture);
+    };
+
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    retype(dialog->cycles_entry(), "12000");
+    retype(dialog->mem_entry(), "32");
+    QTest::mouseClick(dialog->xms_box(), Qt::LeftButton);
+    QTest::mouseClick(dialog->ems_box(), Qt::LeftButton);
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    click_row(0);
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+
+    ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == 1; }));
+    EXPECT_EQ(run_conf, "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
 }
 
 TEST_F(GameSettings, ARenameAndAControllerMapSavedWhileTheDialogIsOpenSurviveItsSave) {
