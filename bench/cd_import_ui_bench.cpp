@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QPushButton>
 #include <cstdio>
 
@@ -15,7 +14,6 @@
 #include "support/disc_builder.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
-#include "ui/style.h"
 
 namespace {
 
@@ -113,13 +111,3 @@ void AddCdToPicker(benchmark::State& state) {
 BENCHMARK(AddCdToPicker)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavrin::ui::install_app_style(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
