@@ -87,7 +87,7 @@ TEST(DosboxFlavorDetection, StagingNamesItselfAnythingElseIsClassic) {
 TEST(DosboxFlavorDetection, AsksTheProgram) {
     TempDir dir;
     write_script(dir / "staging", "echo 'dosbox-staging, version 0.82.2'\n");
-    write_script(dir / "mute", "exec sleep 30\n");
+    write_script(dir / "mute", "exec tail -f /dev/null\n");  // never answers
     write_script(dir / "reads_input", "read line; echo dosbox-staging\n");
     EXPECT_EQ(detect_dosbox_flavor({(dir / "staging").string(), {}}), DosboxFlavor::Staging);
     EXPECT_EQ(detect_dosbox_flavor({"dosbox", {}}), DosboxFlavor::Classic) << "Debian's DOSBox";
