@@ -40,7 +40,11 @@ std::int16_t up_positive(Sint16 value) { return static_cast<std::int16_t>(std::m
 class SdlControllers {
 public:
     SdlControllers() {
-        std::thread([this] { ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }).detach();
+        std::thread([this] {
+            ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            // SDL frees its per-thread data only for threads it made itself.
+            SDL_TLSCleanup();
+        }).detach();
     }
 
     std::optional<GamepadState> state() {
