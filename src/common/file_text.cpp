@@ -56,7 +56,48 @@ std::optional<size_t> read_all(int fd, size_t expected, ReadBuffer& buffer) {
     }
 }
 
+// One anonymous region with a zero page beyond the file's last page, then the
+// file mapped over its start, its pages brought in at once: the padding
+// behind the text is the rest of the last page and the zero page.
+std::optional<MappedRegion> map_with_padding(int fd, size_t size) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t region_size = (size + page - 1) / page * page + page;
+    void* start = ::mmap(nullptr, region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) {
+        return std::nullopt;
+    }
+    MappedRegion region(start, region_size);
+    if (::mmap(start, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+        return std::nullopt;
+    }
+    return region;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 }  // namespace
+
+MappedRegion::MappedRegion(MappedRegion&& other) noexcept
+    : start_(std::exchange(other.start_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+// The region held before goes with `other`.
+MappedRegion& MappedRegion::operator=(MappedRegion&& other) noexcept {
+    std::swap(start_, other.start_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+MappedRegion::~MappedRegion() {
+    if (start_ != nullptr) {
+        ::munmap(start_, size_);
+    }
+}
+
+bool KeptMapping::serves(const struct stat& info) const {
+    return region_.start() != nullptr && device_ == info.st_dev && inode_ == info.st_ino &&
+           size_ == static_cast<size_t>(info.st_size) && same_time(modified_, info.st_mtim) &&
+           same_time(changed_, info.st_ctim);
+}
 
 void ReadBuffer::grow(size_t size, size_t keep) {
     if (size <= capacity_) {
@@ -72,11 +113,11 @@ void ReadBuffer::grow(size_t size, size_t keep) {
 
 std::optional<FileText> FileText::load(const std::filesystem::path& file) { return load(file, nullptr); }
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file, RereadBuffer& reread) {
-    return load(file, &reread);
+std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptMapping& kept) {
+    return load(file, &kept);
 }
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file, RereadBuffer* reread) {
+std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptMapping* kept) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
@@ -85,65 +126,41 @@ std::optional<FileText> FileText::load(const std::filesystem::path& file, Reread
     }
     FileText text;
     const auto size = static_cast<size_t>(info.st_size);
-    const bool reread_into_buffer = reread != nullptr && reread->mapped_once;
-    if (size > 0 && !reread_into_buffer) {
-        // One anonymous region with a zero page beyond the file's last page,
-        // then the file mapped over its start: the padding behind the text
-        // is the rest of the last page and the zero page.
-        const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        const size_t region_size = (size + page - 1) / page * page + page;
-        void* region = ::mmap(nullptr, region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (region != MAP_FAILED) {
-            if (::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd.get(), 0) != MAP_FAILED) {
-                text.mapping_ = region;
-                text.mapping_size_ = region_size;
-                text.data_ = static_cast<const char*>(region);
-                text.size_ = size;
-                text.capacity_ = region_size;
-                if (reread != nullptr) {
-                    reread->mapped_once = true;
-                }
-                return text;
+    if (kept != nullptr && kept->serves(info)) {
+        text.point_at(kept->region_, size);
+        return text;
+    }
+    if (size > 0) {
+        if (std::optional<MappedRegion> region = map_with_padding(fd.get(), size)) {
+            MappedRegion& owner = kept != nullptr ? kept->region_ : text.own_region_;
+            owner = std::move(*region);
+            if (kept != nullptr) {
+                kept->size_ = size;
+                kept->device_ = info.st_dev;
+                kept->inode_ = info.st_ino;
+                kept->modified_ = info.st_mtim;
+                kept->changed_ = info.st_ctim;
             }
-            ::munmap(region, region_size);
+            text.point_at(owner, size);
+            return text;
         }
     }
-    // Read again by this thread, not mappable, or of a size the file system
-    // does not know ahead.
-    ReadBuffer& buffer = reread_into_buffer ? reread->buffer : text.own_;
-    const std::optional<size_t> length = read_all(fd.get(), size, buffer);
+    // Not mappable, or of a size the file system does not know ahead.
+    const std::optional<size_t> length = read_all(fd.get(), size, text.own_buffer_);
     if (!length) {
         return std::nullopt;
     }
-    text.data_ = buffer.data();
+    text.data_ = text.own_buffer_.data();
     text.size_ = *length;
-    text.capacity_ = buffer.capacity();
+    text.capacity_ = text.own_buffer_.capacity();
     return text;
 }
 
-FileText::FileText(FileText&& other) noexcept { *this = std::move(other); }
-
-FileText& FileText::operator=(FileText&& other) noexcept {
-    if (this != &other) {
-        release();
-        own_ = std::move(other.own_);
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        mapping_ = std::exchange(other.mapping_, nullptr);
-        mapping_size_ = std::exchange(other.mapping_size_, 0);
-    }
-    return *this;
-}
-
-FileText::~FileText() { release(); }
-
-void FileText::release() {
-    if (mapping_ != nullptr) {
-        ::munmap(mapping_, mapping_size_);
-        mapping_ = nullptr;
-        mapping_size_ = 0;
-    }
+void FileText::point_at(const MappedRegion& region, size_t size) {
+    mapped_ = true;
+    data_ = static_cast<const char*>(region.start());
+    size_ = size;
+    capacity_ = region.size();
 }
 
 }  // namespace tavrin

@@ -20,6 +20,4 @@ std::string ascii_upper(std::string text) {
     return text;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 }  // namespace tavrin

@@ -10,6 +10,7 @@ namespace tavrin {
 std::string ascii_lower(std::string text);
 std::string ascii_upper(std::string text);
 
-bool contains(std::string_view text, std::string_view part);
+// Inline: the database search runs it on every record's key and title.
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace tavrin

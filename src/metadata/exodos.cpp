@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/file_text.h"
 #include "common/json_reader.h"
@@ -33,7 +34,7 @@ bool is_key_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <
 
 // The text lower-cased by Unicode rules for matching against words of a-z
 // and 0-9: every character whose lower case is not ASCII becomes a blank,
-// as no such word can hold it. Runs for nearly every title of the file.
+// as no such word can hold it.
 void lower_ascii_into(std::string_view text, std::string& out) {
     out.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -74,27 +75,32 @@ constexpr std::array<char, 256> KEY_CHAR_OF = [] {
     return table;
 }();
 
-// Runs for every title of the file, hence the single table-driven pass over
-// ASCII text.
-void simple_key_into(std::string_view text, std::string& out) {
-    out.resize(text.size());
+// The simple key of the text written to `out`, which has room for the
+// text's size (a key is never longer); its length. Runs for every title of
+// the file, hence the single table-driven pass over ASCII text.
+size_t simple_key_to(std::string_view text, char* out) {
     size_t length = 0;
     for (char c : text) {
         const char kept = KEY_CHAR_OF[static_cast<unsigned char>(c)];
         if (kept == NOT_ASCII) {
-            out.clear();
+            length = 0;
             for (char32_t code_point : utf8_decode(text)) {
                 const char32_t lowered = to_lower_char(code_point);
                 if (is_key_char(lowered)) {
-                    out.push_back(static_cast<char>(lowered));
+                    out[length++] = static_cast<char>(lowered);
                 }
             }
-            return;
+            return length;
         }
         out[length] = kept;
         length += kept != NOT_KEPT;
     }
-    out.resize(length);
+    return length;
+}
+
+void simple_key_into(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    out.resize(simple_key_to(text, out.data()));
 }
 
 std::string remove_noise(const std::string& lowered) {
@@ -123,32 +129,53 @@ struct RawRecord {
     bool is_object = false;
 };
 
-// Keys are short: a simple hash inline beats the library's.
-size_t fnv1a(std::string_view text) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    for (char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+// Keys are short: a hash taking eight bytes a step, inline, beats the
+// library's byte-at-a-time one.
+uint64_t key_hash(std::string_view text) {
+    constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ULL;
+    uint64_t hash = text.size() * MULTIPLIER;
+    const auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 32;
+    };
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        mix(word);
     }
-    return static_cast<size_t>(hash);
+    if (i < text.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, text.size() - i);
+        mix(word);
+    }
+    return hash;
 }
 
 // A key written twice: the first counts, and the later places are marked for
 // removal. Open addressing: this runs on every call, where a node-based map
 // would cost as much as the rest of the walk.
-void merge_repeated_keys(std::vector<RawRecord>& records) {
-    constexpr uint32_t EMPTY = UINT32_MAX;
+// Each slot holds a record's place and the high half of its key's hash, so
+// that a probe reads a record's key only when the halves agree.
+void merge_repeated_keys(std::vector<RawRecord>& records, std::vector<uint64_t>& slots) {
+    constexpr uint64_t EMPTY = UINT64_MAX;
     size_t capacity = 16;
     while (capacity < 2 * records.size()) {
         capacity *= 2;
     }
-    std::vector<uint32_t> slots(capacity, EMPTY);
+    slots.assign(capacity, EMPTY);
     for (uint32_t i = 0; i < records.size(); ++i) {
-        size_t slot = fnv1a(records[i].key) & (capacity - 1);
-        while (slots[slot] != EMPTY && records[slots[slot]].key != records[i].key) {
+        const uint64_t hash = key_hash(records[i].key);
+        const uint64_t tagged = (hash & 0xffffffff00000000ULL) | i;
+        size_t slot = hash & (capacity - 1);
+        const auto same_key = [&](uint64_t taken) {
+            return (taken >> 32) == (tagged >> 32) && records[static_cast<uint32_t>(taken)].key == records[i].key;
+        };
+        while (slots[slot] != EMPTY && !same_key(slots[slot])) {
             slot = (slot + 1) & (capacity - 1);
         }
         if (slots[slot] == EMPTY) {
-            slots[slot] = i;
+            slots[slot] = tagged;
         } else {
             records[i].is_object = false;
         }
@@ -184,14 +211,65 @@ std::optional<size_t> object_length(std::string_view text) {
     return std::nullopt;
 }
 
-// The parsers' buffers grow to the size of the file, and so does the buffer
-// the file is read into after a thread's first call. Each thread keeps its
-// own across calls so that a call does not pay for fresh memory; they hold
-// nothing of a file once a call has returned.
+// One text per record (its key, or the simple key of its title) written one
+// after another with a line break after each, so that a search runs through
+// all of them at once instead of paying a call per record. The parts looked
+// for are made of letters and digits, so no match runs across a break.
+class RecordTexts {
+public:
+    // Each record's text is written from its source text by `write`, which
+    // never writes more than the source's size and returns what it wrote.
+    template <typename Source, typename Write>
+    void fill(const std::vector<RawRecord>& records, Source source, Write write) {
+        size_t room = records.size();
+        for (const RawRecord& record : records) {
+            room += source(record).size();
+        }
+        text_.resize(room);
+        starts_.clear();
+        size_t used = 0;
+        for (const RawRecord& record : records) {
+            starts_.push_back(used);
+            used += write(source(record), text_.data() + used);
+            text_[used++] = '\n';
+        }
+        starts_.push_back(used);
+    }
+
+    // Sets `bit` in the mark of each record whose text holds `part`.
+    void mark_holders(std::string_view part, uint8_t bit, std::vector<uint8_t>& marks) const {
+        const size_t end = starts_.back();
+        for (size_t from = 0; from < end;) {
+            const void* found = part.empty() ? text_.data() + from
+                                             : ::memmem(text_.data() + from, end - from, part.data(), part.size());
+            if (found == nullptr) {
+                return;
+            }
+            const auto at = static_cast<size_t>(static_cast<const char*>(found) - text_.data());
+            const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
+            marks[static_cast<size_t>(next - starts_.begin()) - 1] |= bit;
+            from = *next;
+        }
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> starts_;  // where each record's text begins, then the end
+};
+
+// The parsers' buffers grow to the size of the file, and so do the list of
+// its records and their texts; the file's mapping serves again while the
+// file is unchanged. Each thread keeps its own across calls so that a call
+// does not pay for fresh memory; they hold nothing of a file once a call has
+// returned.
 struct Parsers {
     ondemand::parser file;
     ondemand::parser record;
-    RereadBuffer text;
+    KeptMapping text;
+    std::vector<RawRecord> records;
+    std::vector<uint64_t> key_slots;
+    RecordTexts keys;
+    RecordTexts title_keys;
 };
 
 Parsers& thread_parsers() {
@@ -206,16 +284,44 @@ Parsers& thread_parsers() {
 // parsers.
 class Database {
 public:
-    explicit Database(const fs::path& file) : parsers_(thread_parsers()) {
+    explicit Database(const fs::path& file) : parsers_(thread_parsers()), records_(parsers_.records) {
+        records_.clear();
         text_ = FileText::load(file, parsers_.text);
         if (!text_ || walk() != simdjson::SUCCESS) {
             records_.clear();
         }
-        merge_repeated_keys(records_);
+        merge_repeated_keys(records_, parsers_.key_slots);
         std::erase_if(records_, [](const RawRecord& r) { return !r.is_object; });
     }
 
     const std::vector<RawRecord>& records() const { return records_; }
+
+    // The records' keys, put together on first need and then kept for the
+    // call.
+    const RecordTexts& keys() {
+        const auto copy = [](std::string_view key, char* out) {
+            std::memcpy(out, key.data(), key.size());
+            return key.size();
+        };
+        return filled(parsers_.keys, keys_known_, &RawRecord::key, copy);
+    }
+
+    // The simple keys of the records' titles, the same way.
+    const RecordTexts& title_keys() {
+        return filled(parsers_.title_keys, title_keys_known_, &RawRecord::title, simple_key_to);
+    }
+
+    // Marks each record whose key or simple title key holds a part, with
+    // the part's bit.
+    std::vector<uint8_t> holders(const std::vector<std::string_view>& parts) {
+        std::vector<uint8_t> marks(records_.size(), 0);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const auto bit = static_cast<uint8_t>(1U << i);
+            keys().mark_holders(parts[i], bit, marks);
+            title_keys().mark_holders(parts[i], bit, marks);
+        }
+        return marks;
+    }
 
     // The record's members as one JSON value; nothing when its text is broken.
     std::optional<ExodosMatch> materialize(const RawRecord& record) {
@@ -253,6 +359,15 @@ public:
     }
 
 private:
+    template <typename Write>
+    const RecordTexts& filled(RecordTexts& texts, bool& known, std::string_view RawRecord::*source, Write write) {
+        if (!known) {
+            texts.fill(records_, [source](const RawRecord& record) { return record.*source; }, write);
+            known = true;
+        }
+        return texts;
+    }
+
     simdjson::error_code walk() {
         ondemand::object top;
         if (auto error = parsers_.file.iterate(text_->padded()).get(doc_)) {
@@ -374,7 +489,9 @@ private:
     std::optional<FileText> text_;
     Parsers& parsers_;
     ondemand::document doc_;
-    std::vector<RawRecord> records_;
+    std::vector<RawRecord>& records_;
+    bool keys_known_ = false;
+    bool title_keys_known_ = false;
 };
 
 const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_view key) {
@@ -384,31 +501,23 @@ const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_vie
 
 // The best record whose key or title overlaps one of the name's keys, when
 // its key is close enough in length to the simple key.
-const RawRecord* containment_match(const std::vector<RawRecord>& records, const std::string& key,
-                                   const std::string& simple) {
+const RawRecord* containment_match(Database& db, const std::string& key, const std::string& simple) {
+    const std::vector<RawRecord>& records = db.records();
     const RawRecord* best = nullptr;
     long long best_score = 0;
     // Without noise words the two keys are the same, and one test is enough.
-    std::vector<const std::string*> tried;
+    std::vector<std::string_view> tried;
     for (const std::string* q : {&key, &simple}) {
-        if (q->size() >= MIN_OVERLAP && (tried.empty() || *q != *tried.front())) {
-            tried.push_back(q);
+        if (q->size() >= MIN_OVERLAP && (tried.empty() || *q != tried.front())) {
+            tried.push_back(*q);
         }
     }
-    std::string title_key;
-    for (const RawRecord& record : records) {
-        bool title_key_known = false;  // only worked out when the key does not decide
-        for (const std::string* q : tried) {
-            bool hit = contains(record.key, *q) || contains(*q, record.key);
-            if (!hit) {
-                if (!title_key_known) {
-                    simple_key_into(record.title, title_key);
-                    title_key_known = true;
-                }
-                hit = contains(title_key, *q);
-            }
-            if (hit) {
-                const auto q_len = static_cast<long long>(q->size());
+    const std::vector<uint8_t> held = db.holders(tried);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const RawRecord& record = records[i];
+        for (size_t t = 0; t < tried.size(); ++t) {
+            if (((held[i] >> t) & 1U) != 0 || contains(tried[t], record.key)) {
+                const auto q_len = static_cast<long long>(tried[t].size());
                 const auto k_len = static_cast<long long>(record.key.size());
                 const long long score = std::min(q_len, k_len) - std::llabs(q_len - k_len);
                 // Strictly greater: among equal scores the first in the file stays.
@@ -430,7 +539,7 @@ const RawRecord* containment_match(const std::vector<RawRecord>& records, const 
 
 // The first record whose lower-cased title holds every word of 3 or more
 // letters and digits of the name, when the name has at least two.
-const RawRecord* token_match(const std::vector<RawRecord>& records, std::string_view name) {
+const RawRecord* token_match(Database& db, std::string_view name) {
     std::string spaced;
     lower_ascii_into(name, spaced);
     std::replace_if(spaced.begin(), spaced.end(), [](char c) { return !is_key_char(static_cast<unsigned char>(c)); }, ' ');
@@ -445,12 +554,29 @@ const RawRecord* token_match(const std::vector<RawRecord>& records, std::string_
     if (tokens.size() < 2) {
         return nullptr;
     }
+    // A word of letters and digits in the lower-cased title is in its simple
+    // key too, so the keys rule out most titles before one is lowered.
+    const std::vector<RawRecord>& records = db.records();
+    std::vector<size_t> tokens_held(records.size(), 0);
+    std::vector<uint8_t> held;
+    for (std::string_view token : tokens) {
+        held.assign(records.size(), 0);
+        db.title_keys().mark_holders(token, 1, held);
+        for (size_t i = 0; i < records.size(); ++i) {
+            tokens_held[i] += held[i];
+        }
+    }
     std::string title;
-    const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& record) {
-        lower_ascii_into(record.title, title);
-        return std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); });
-    });
-    return it == records.end() ? nullptr : &*it;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (tokens_held[i] != tokens.size()) {
+            continue;
+        }
+        lower_ascii_into(records[i].title, title);
+        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); })) {
+            return &records[i];
+        }
+    }
+    return nullptr;
 }
 
 const Json* member(const Json& record, const char* field) {
@@ -517,10 +643,10 @@ std::optional<ExodosMatch> lookup_exodos(const fs::path& db_file, std::string_vi
         found = find_key(records, simple);
     }
     if (found == nullptr) {
-        found = containment_match(records, key, simple);
+        found = containment_match(db, key, simple);
     }
     if (found == nullptr) {
-        found = token_match(records, name);
+        found = token_match(db, name);
     }
     return found == nullptr ? std::nullopt : db.materialize(*found);
 }
@@ -532,21 +658,19 @@ std::vector<ExodosMatch> search_exodos(const fs::path& db_file, std::string_view
         return {};
     }
     // Without noise words the two keys are the same, and one test is enough.
-    const bool simple_differs = simple != key;
-    const auto matches = [&](std::string_view text) {
-        return (!key.empty() && contains(text, key)) || (simple_differs && !simple.empty() && contains(text, simple));
-    };
-    Database db(db_file);
-    std::vector<const RawRecord*> hits;
-    std::string title_key;
-    for (const RawRecord& record : db.records()) {
-        if (!matches(record.key)) {
-            simple_key_into(record.title, title_key);
-            if (!matches(title_key)) {
-                continue;
-            }
+    std::vector<std::string_view> parts;
+    for (const std::string* q : {&key, &simple}) {
+        if (!q->empty() && (parts.empty() || *q != parts.front())) {
+            parts.push_back(*q);
         }
-        hits.push_back(&record);
+    }
+    Database db(db_file);
+    const std::vector<uint8_t> held = db.holders(parts);
+    std::vector<const RawRecord*> hits;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i] != 0) {
+            hits.push_back(&db.records()[i]);
+        }
     }
     return db.materialize_all(hits);
 }

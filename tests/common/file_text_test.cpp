@@ -101,22 +101,31 @@ TEST(FileText, AFileReplacedByRenameIsReadAnew) {
     EXPECT_EQ(parsed_value(*after), "new text");
 }
 
-// A file a thread reads again and again is mapped the first time and read
-// into the thread's kept buffer after that, each time as it now stands.
-TEST(FileText, RereadsGoIntoTheKeptBufferAndSeeEveryChange) {
+// A file a thread reads again and again keeps its mapping while it is
+// unchanged, and every change is seen at the next load: a file renamed over
+// it, of any size, and one rewritten in place.
+TEST(FileText, AKeptMappingServesAnUnchangedFileAndSeesEveryChange) {
     test::TempDir dir;
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    RereadBuffer kept;
+    KeptMapping kept;
     const std::string values[] = {"first", std::string(3 * page, 'y'), "short again", std::string(page - 9, 'z')};
     for (size_t i = 0; i < std::size(values); ++i) {
         test::write_file(dir / "db.json.new", R"({"v":")" + values[i] + "\"}");
         fs::rename(dir / "db.json.new", dir / "db.json");
         const std::optional<FileText> text = FileText::load(dir / "db.json", kept);
         ASSERT_TRUE(text) << i;
-        EXPECT_EQ(text->is_mapped(), i == 0) << i;
+        EXPECT_TRUE(text->is_mapped()) << i;
         EXPECT_GE(text->capacity(), text->view().size() + simdjson::SIMDJSON_PADDING) << i;
         EXPECT_EQ(parsed_value(*text), values[i]) << i;
     }
+    const char* first = FileText::load(dir / "db.json", kept)->view().data();
+    EXPECT_EQ(FileText::load(dir / "db.json", kept)->view().data(), first);
+
+    // The same size, written into the same file.
+    test::write_file(dir / "db.json", R"({"v":")" + std::string(page - 9, 'w') + "\"}");
+    const std::optional<FileText> rewritten = FileText::load(dir / "db.json", kept);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(parsed_value(*rewritten), std::string(page - 9, 'w'));
     EXPECT_FALSE(FileText::load(dir / "missing.json", kept));
 }
 
