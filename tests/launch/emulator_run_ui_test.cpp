@@ -1,6 +1,7 @@
 // The real DOSBox, launched through the window: the game's settings and its
 // mapper file reach the emulator, and the keyboard still works with the
 // generated mapper file in force.
+#include <poll.h>
 #include <sys/wait.h>
 
 #include <QPushButton>
@@ -127,20 +128,33 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
     ::unsetenv("LOCALAPPDATA");
 }
 
-// An X server of the test's own, for DOSBox's window, on a display number
-// taken from the process id; ready once its socket is there.
+// An X server of the test's own, for DOSBox's window, on a free display it
+// picks itself. It writes the display's number once it takes connections;
+// a socket file alone can be there before that.
 class Xvfb {
 public:
     Xvfb() {
-        const std::string number = std::to_string(100 + ::getpid() % 800);
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
-            const std::string display = ":" + number;
-            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            ::close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        if (pid_ > 0 && wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + number); }, 30000)) {
+        ::close(ready[1]);
+        std::string number;
+        char c = 0;
+        pollfd wait{ready[0], POLLIN, 0};
+        while (pid_ > 0 && ::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        ::close(ready[0]);
+        if (c == '\n' && !number.empty()) {
             display_ = ":" + number;
         }
     }
