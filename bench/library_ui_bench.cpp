@@ -1,18 +1,15 @@
 // Start-up of the main window over a large library, against an empty one,
 // and one save of that library.
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
-#include "ui/style.h"
 #include "library/library_file.h"
+#include "process_run.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "ui/style.h"
 
 namespace {
 
@@ -47,22 +44,7 @@ void StartUp(benchmark::State& state) {
         write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
     }
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int argc = 1;
-            char name[] = "tavrin_linux";
-            char* argv[] = {name, nullptr};
-            QApplication qt_app(argc, argv);
-            ui::install_app_style(qt_app);
-            test::ScriptedPlatform platform;
-            App app(paths, platform);
-            app.root()->show();
-            QApplication::processEvents();
-            std::_Exit(app.library.size() == static_cast<size_t>(state.range(0)) ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (bench::run_to_end({WINDOW_START, dir.path().string(), std::to_string(state.range(0))}) != 0) {
             state.SkipWithError("the window did not come up with the library");
             break;
         }
@@ -80,10 +62,6 @@ void LoadLibraryFile(benchmark::State& state) {
 BENCHMARK(LoadLibraryFile)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void RefreshList(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication qt_app(argc, argv);
     test::TempDir dir;
     const Paths paths = make_paths(dir.path(), dir.path());
     write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
@@ -109,14 +87,15 @@ BENCHMARK(SaveLibrary)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace tavrin;
     // Offscreen unless a display is named (QT_QPA_PLATFORM=xcb under Xvfb
     // measures start-up as a user sees it).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    QApplication app(argc, argv);
+    ui::install_app_style(app);
     benchmark::Initialize(&argc, argv);
-    // Start-up runs first: it forks, which must happen before this process
-    // has a QApplication of its own.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
