@@ -1,6 +1,7 @@
 // The real DOSBox, launched through the window: the game's settings and its
 // mapper file reach the emulator, and the keyboard still works with the
 // generated mapper file in force.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 
@@ -133,7 +134,8 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
 // a socket file alone can be there before that.
 class Xvfb {
 public:
-    Xvfb() {
+    // What the server prints goes to `log_file`.
+    explicit Xvfb(fs::path log_file) : log_file_(std::move(log_file)) {
         int ready[2];
         if (::pipe(ready) != 0) {
             return;
@@ -141,6 +143,8 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
+            const int log = ::open(log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(log, STDERR_FILENO);
             const std::string fd = std::to_string(ready[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
@@ -165,14 +169,20 @@ public:
         }
     }
     const std::string& display() const { return display_; }
+    // For a failure's message: whether the server still runs, and what it printed.
+    std::string state() const {
+        const bool running = pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+        return std::string("Xvfb on ") + display_ + (running ? " running" : " gone") + ":\n" + read_file(log_file_);
+    }
 
 private:
+    fs::path log_file_;
     pid_t pid_ = -1;
     std::string display_;
 };
 
 TEST_F(RealDosboxRun, KeyboardStillWorksWithTheGeneratedMapperFile) {
-    const Xvfb xvfb;
+    const Xvfb xvfb(dir / "xvfb.log");
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     const char* old_display = std::getenv("DISPLAY");
     const std::shared_ptr<void> restore_display(
@@ -191,7 +201,7 @@ TEST_F(RealDosboxRun, KeyboardStillWorksWithTheGeneratedMapperFile) {
     e["exe_path"] = "WAIT.BAT";
     e["controller_map"] = {{"ls_up", "key_up"}, {"btn_a", "key_space"}, {"btn_select", "key_escape"}};
     launch(e);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << output;
+    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << output << xvfb.state();
     const std::string send =
         "timeout 10 xdotool search --sync --name DOSBox windowfocus --sync %1 key --delay 50 space";
     // The window may take the focus a moment after the batch file started:
