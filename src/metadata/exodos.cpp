@@ -236,20 +236,23 @@ public:
         starts_.push_back(used);
     }
 
-    // Sets `bit` in the mark of each record whose text holds `part`.
-    void mark_holders(std::string_view part, uint8_t bit, std::vector<uint8_t>& marks) const {
+    // Sets `bit` in the mark of each record whose text holds `part`; how
+    // many records hold it.
+    size_t mark_holders(std::string_view part, uint8_t bit, std::vector<uint8_t>& marks) const {
         const size_t end = starts_.back();
-        for (size_t from = 0; from < end;) {
+        size_t holders = 0;
+        for (size_t from = 0; from < end; ++holders) {
             const void* found = part.empty() ? text_.data() + from
                                              : ::memmem(text_.data() + from, end - from, part.data(), part.size());
             if (found == nullptr) {
-                return;
+                break;
             }
             const auto at = static_cast<size_t>(static_cast<const char*>(found) - text_.data());
             const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
             marks[static_cast<size_t>(next - starts_.begin()) - 1] |= bit;
             from = *next;
         }
+        return holders;
     }
 
 private:
@@ -561,7 +564,9 @@ const RawRecord* token_match(Database& db, std::string_view name) {
     std::vector<uint8_t> held;
     for (std::string_view token : tokens) {
         held.assign(records.size(), 0);
-        db.title_keys().mark_holders(token, 1, held);
+        if (db.title_keys().mark_holders(token, 1, held) == 0) {
+            return nullptr;  // no title holds this word
+        }
         for (size_t i = 0; i < records.size(); ++i) {
             tokens_held[i] += held[i];
         }
