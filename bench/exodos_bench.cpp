@@ -1,5 +1,6 @@
 // Lookup and search on a database of the full ExoDOS file's size, each call
-// reading and parsing the file anew, against reading and parsing alone. On a
+// parsing and walking the file anew (through the mapping the thread keeps
+// while the file is unchanged), against reading and walking alone. On a
 // shared machine, compare within one run with
 // --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
