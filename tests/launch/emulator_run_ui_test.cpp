@@ -131,7 +131,9 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
 
 // An X server of the test's own, for DOSBox's window, on a free display it
 // picks itself. It writes the display's number once it takes connections;
-// a socket file alone can be there before that.
+// a socket file alone can be there before that. It never resets: SDL opens
+// the display once to see that it is there and closes it, and a server that
+// resets when its last client leaves can refuse the next opening meanwhile.
 class Xvfb {
 public:
     // What the server prints goes to `log_file`.
@@ -146,8 +148,8 @@ public:
             const int log = ::open(log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(log, STDERR_FILENO);
             const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
