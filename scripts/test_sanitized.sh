@@ -16,7 +16,7 @@ case "${1:-address}" in
   thread)
     build=build-tsan
     option=-DTAVRIN_SANITIZE_THREAD=ON
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
     ;;
   *)
     echo "usage: $0 [address|thread]" >&2
