@@ -29,6 +29,14 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
         result.error = ec.message() + ": " + job.dest.string();
         return result;
     }
+    // A game's folder that is a link to somewhere else would have the archive
+    // unpacked there.
+    const fs::path games = fs::weakly_canonical(paths.GAMES_DIR, ec);
+    const fs::path dest = fs::weakly_canonical(job.dest, ec);
+    if (ec || !lies_within(dest.string(), games.string())) {
+        result.error = "The game's folder leads out of the games folder: " + job.dest.string();
+        return result;
+    }
     try {
         extract_archive(job.archive, job.dest, paths);
     } catch (const std::exception& e) {  // ExtractionError, or a failure of the file system

@@ -312,6 +312,23 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 
+TEST_F(ArchiveImport, GameFolderThatLinksOutsideIsNotUnpackedInto) {
+    start();
+    const fs::path outside = dir / "elsewhere";
+    fs::create_directories(outside);
+    fs::create_directories(paths().GAMES_DIR);
+    fs::create_directory_symlink(outside, games("doom"));
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
+    settle();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
+    EXPECT_TRUE(platform.messages[0].text.contains("leads out of the games folder"))
+        << platform.messages[0].text.toStdString();
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_symlink(games("doom")));
+    EXPECT_TRUE(app->library.empty());
+}
+
 TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
     start();
     const struct {
