@@ -98,11 +98,6 @@ size_t simple_key_to(std::string_view text, char* out) {
     return length;
 }
 
-void simple_key_into(std::string_view text, std::string& out) {
-    out.resize(text.size());
-    out.resize(simple_key_to(text, out.data()));
-}
-
 std::string remove_noise(const std::string& lowered) {
     static const Regex noise(NOISE_PATTERN);
     std::string out;
@@ -620,8 +615,8 @@ std::string exodos_key(std::string_view name) {
 }
 
 std::string _simple_key(std::string_view name) {
-    std::string key;
-    simple_key_into(name, key);
+    std::string key(name.size(), '\0');
+    key.resize(simple_key_to(name, key.data()));
     return key;
 }
 
