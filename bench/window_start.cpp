@@ -8,10 +8,12 @@
 #include <string>
 
 #include "app/startup.h"
+#include "common/huge_page_heap.h"
 #include "ui/qt_platform.h"
 #include "ui/style.h"
 
 int main(int argc, char** argv) {
+    tavrin::back_heap_with_huge_pages();
     if (argc != 3) {
         return 2;
     }

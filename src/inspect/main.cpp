@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/huge_page_heap.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {
@@ -84,6 +85,7 @@ int usage() {
 }  // namespace tavrin::inspect
 
 int main(int argc, char** argv) {
+    tavrin::back_heap_with_huge_pages();
     using namespace tavrin::inspect;
     if (argc < 2) {
         return usage();
