@@ -133,16 +133,27 @@ uint64_t key_hash(std::string_view text) {
         hash = (hash ^ word) * MULTIPLIER;
         hash ^= hash >> 32;
     };
+    const auto word_at = [&](size_t at) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        return word;
+    };
+    if (text.size() < sizeof(uint64_t)) {
+        uint64_t word = 0;
+        for (const char c : text) {
+            word = (word << 8U) | static_cast<unsigned char>(c);
+        }
+        mix(word);
+        return hash;
+    }
     size_t i = 0;
     for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        mix(word);
+        mix(word_at(i));
     }
+    // The last word ends at the text's end and may overlap the one before:
+    // a copy of fewer bytes would cost a call.
     if (i < text.size()) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, text.size() - i);
-        mix(word);
+        mix(word_at(text.size() - sizeof(uint64_t)));
     }
     return hash;
 }
