@@ -121,7 +121,9 @@ struct RawRecord {
     std::string_view key;
     std::string_view title;  // empty when absent or not text
     size_t start = 0;        // where the record's text begins in the file
-    bool is_object = false;
+    // Whether the member counts: its value is an object and, once repeated
+    // keys are marked, no member before it has its key.
+    bool counts = false;
 };
 
 // Keys are short: a hash taking eight bytes a step, inline, beats the
@@ -158,8 +160,8 @@ uint64_t key_hash(std::string_view text) {
     return hash;
 }
 
-// A key written twice: the first counts, and the later places are marked for
-// removal. Open addressing: this runs on every call, where a node-based map
+// A key written twice: the first counts, and the later places are marked as
+// not counting. Open addressing: this runs on every call, where a node-based map
 // would cost as much as the rest of the walk.
 // Each slot holds a record's place and the high half of its key's hash, so
 // that a probe reads a record's key only when the halves agree.
@@ -183,7 +185,7 @@ void merge_repeated_keys(std::vector<RawRecord>& records, std::vector<uint64_t>&
         if (slots[slot] == EMPTY) {
             slots[slot] = tagged;
         } else {
-            records[i].is_object = false;
+            records[i].counts = false;
         }
     }
 }
@@ -287,8 +289,8 @@ Parsers& thread_parsers() {
 }
 
 // One reading of the database file: its text, the parser that the records'
-// views point into, and the members of "games" in database order with each
-// key once. A file that cannot be read or is not a JSON object holds no
+// views point into, and the members of "games" in database order, a key
+// written twice included. A file that cannot be read or is not a JSON object holds no
 // records. One Database at a time per thread, as they share the thread's
 // parsers.
 class Database {
@@ -299,11 +301,19 @@ public:
         if (!text_ || walk() != simdjson::SUCCESS) {
             records_.clear();
         }
-        merge_repeated_keys(records_, parsers_.key_slots);
-        std::erase_if(records_, [](const RawRecord& r) { return !r.is_object; });
     }
 
     const std::vector<RawRecord>& records() const { return records_; }
+
+    // Marks every member whose key was written before as not counting. A
+    // search and a load need it for every member; a lookup asks only about
+    // the members it would pick, with `first_with_key`.
+    void mark_repeated_keys() { merge_repeated_keys(records_, parsers_.key_slots); }
+
+    bool first_with_key(const RawRecord& record) const {
+        const RawRecord* first = records_.data();
+        return std::none_of(first, &record, [&](const RawRecord& r) { return r.key == record.key; });
+    }
 
     // The records' keys, put together on first need and then kept for the
     // call.
@@ -444,7 +454,7 @@ private:
         if (type != ondemand::json_type::object) {
             return simdjson::SUCCESS;
         }
-        record.is_object = true;
+        record.counts = true;
         record.start = static_cast<size_t>(value.raw_json_token().data() - text_->view().data());
         ondemand::object object;
         if (auto error = value.get_object().get(object)) {
@@ -503,9 +513,11 @@ private:
     bool title_keys_known_ = false;
 };
 
+// The member with the key when it counts; the first member with a key is
+// the one that counts.
 const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_view key) {
     const auto it = std::find_if(records.begin(), records.end(), [&](const RawRecord& r) { return r.key == key; });
-    return it == records.end() ? nullptr : &*it;
+    return it == records.end() || !it->counts ? nullptr : &*it;
 }
 
 // The best record whose key or title overlaps one of the name's keys, when
@@ -524,13 +536,17 @@ const RawRecord* containment_match(Database& db, const std::string& key, const s
     const std::vector<uint8_t> held = db.holders(tried);
     for (size_t i = 0; i < records.size(); ++i) {
         const RawRecord& record = records[i];
+        if (!record.counts) {
+            continue;
+        }
         for (size_t t = 0; t < tried.size(); ++t) {
             if (((held[i] >> t) & 1U) != 0 || contains(tried[t], record.key)) {
                 const auto q_len = static_cast<long long>(tried[t].size());
                 const auto k_len = static_cast<long long>(record.key.size());
                 const long long score = std::min(q_len, k_len) - std::llabs(q_len - k_len);
-                // Strictly greater: among equal scores the first in the file stays.
-                if (best == nullptr || score > best_score) {
+                // Strictly greater: among equal scores the first in the file
+                // stays. A repeated key gives no candidate at all.
+                if ((best == nullptr || score > best_score) && db.first_with_key(record)) {
                     best = &record;
                     best_score = score;
                 }
@@ -579,11 +595,12 @@ const RawRecord* token_match(Database& db, std::string_view name) {
     }
     std::string title;
     for (size_t i = 0; i < records.size(); ++i) {
-        if (tokens_held[i] != tokens.size()) {
+        if (tokens_held[i] != tokens.size() || !records[i].counts) {
             continue;
         }
         lower_ascii_into(records[i].title, title);
-        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); })) {
+        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); }) &&
+            db.first_with_key(records[i])) {
             return &records[i];
         }
     }
@@ -633,10 +650,13 @@ std::string _simple_key(std::string_view name) {
 
 std::vector<ExodosMatch> load_exodos(const fs::path& db_file) {
     Database db(db_file);
+    db.mark_repeated_keys();
     std::vector<const RawRecord*> all;
     all.reserve(db.records().size());
     for (const RawRecord& record : db.records()) {
-        all.push_back(&record);
+        if (record.counts) {
+            all.push_back(&record);
+        }
     }
     return db.materialize_all(all);
 }
@@ -676,10 +696,11 @@ std::vector<ExodosMatch> search_exodos(const fs::path& db_file, std::string_view
         }
     }
     Database db(db_file);
+    db.mark_repeated_keys();
     const std::vector<uint8_t> held = db.holders(parts);
     std::vector<const RawRecord*> hits;
     for (size_t i = 0; i < held.size(); ++i) {
-        if (held[i] != 0) {
+        if (held[i] != 0 && db.records()[i].counts) {
             hits.push_back(&db.records()[i]);
         }
     }

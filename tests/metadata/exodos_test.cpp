@@ -265,6 +265,16 @@ TEST_F(ExodosDb, NameWrittenTwiceCountsOnceTheFirstTime) {
     EXPECT_EQ(keys_of(search_exodos(file, "alpha")), std::vector<std::string>{"doom"});
     EXPECT_EQ(keys_of(search_exodos(file, "beta")), std::vector<std::string>{});
     EXPECT_EQ(keys_of(search_exodos(file, "gamma")), std::vector<std::string>{});
+
+    // A lookup passes over the later record of a repeated key, whichever
+    // stage would take it.
+    const auto twice = db(R"({"games": {
+        "doomzz": {"title": "Alpha Centauri Deluxe"},
+        "doomzz": {"title": "Gammaray Returns"}
+    }})");
+    EXPECT_EQ(found_key(lookup_exodos(twice, "Gammaray")), "(nothing)");          // containment in its title
+    EXPECT_EQ(found_key(lookup_exodos(twice, "Gammaray Returns")), "(nothing)");  // tokens in its title
+    EXPECT_EQ(found_key(lookup_exodos(twice, "Alpha Centauri")), "doomzz");       // tokens in the first
 }
 
 TEST(ExodosRecord, ReadersOfTheFieldsImportsAndTheDialogUse) {
