@@ -41,6 +41,10 @@ class SdlControllers {
 public:
     SdlControllers() {
         std::thread([this] {
+            // SDL would turn SIGINT and SIGTERM into a quit event that
+            // nothing here reads, and the program would no longer end on
+            // them (Ctrl+C, kill, a logout).
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
             ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
             // SDL frees its per-thread data only for threads it made itself.
             SDL_TLSCleanup();

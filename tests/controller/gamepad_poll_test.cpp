@@ -3,8 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "controller/controller_tables.h"
 #include "support/controller_polls.h"
@@ -54,6 +59,27 @@ TEST(GamepadPoll, ThresholdsAreStrict) {
     for (const Case& c : cases) {
         EXPECT_EQ(pressed(poll_result_from_state(c.state)), c.pressed);
     }
+}
+
+// Polls in a fresh process, then SIGTERM once SDL is set up.
+void terminate_after_sdl_setup() {
+    read_xinput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        std::fprintf(stderr, "SDL was not set up\n");
+        std::exit(2);
+    }
+    std::raise(SIGTERM);
+    std::exit(0);
+}
+
+TEST(GamepadPoll, ProgramStillEndsOnSigtermOnceSdlIsSetUp) {
+    // A process of its own, started afresh: SDL is set up once per process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(terminate_after_sdl_setup(), testing::KilledBySignal(SIGTERM), "");
 }
 
 // SDL's virtual controller stands in for a gamepad: no hardware needed.
