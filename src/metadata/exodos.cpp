@@ -161,8 +161,8 @@ uint64_t key_hash(std::string_view text) {
 }
 
 // A key written twice: the first counts, and the later places are marked as
-// not counting. Open addressing: this runs on every call, where a node-based map
-// would cost as much as the rest of the walk.
+// not counting. Open addressing: every search runs this, where a node-based
+// map would cost as much as the rest of the walk.
 // Each slot holds a record's place and the high half of its key's hash, so
 // that a probe reads a record's key only when the halves agree.
 void merge_repeated_keys(std::vector<RawRecord>& records, std::vector<uint64_t>& slots) {
@@ -290,9 +290,9 @@ Parsers& thread_parsers() {
 
 // One reading of the database file: its text, the parser that the records'
 // views point into, and the members of "games" in database order, a key
-// written twice included. A file that cannot be read or is not a JSON object holds no
-// records. One Database at a time per thread, as they share the thread's
-// parsers.
+// written twice included. A file that cannot be read or is not a JSON object
+// holds no records. One Database at a time per thread, as they share the
+// thread's parsers.
 class Database {
 public:
     explicit Database(const fs::path& file) : parsers_(thread_parsers()), records_(parsers_.records) {
