@@ -27,16 +27,20 @@ void back_heap_with_huge_pages() {
     // A free top larger than this would be cut back, and the reserve with it.
     mallopt(M_TRIM_THRESHOLD, 2 * RESERVE);
     mallopt(M_TOP_PAD, RESERVE);
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    // A block larger than the room left at the top makes the heap grow, by the
-    // block and the pad. Held in a volatile so that the compiler keeps the call.
-    void* volatile grown = std::malloc(mallinfo2().keepcost + PAGE);
+    // The free room at the top of the heap, which ends at the break.
+    const size_t room = mallinfo2().keepcost;
+    const auto room_start = reinterpret_cast<uintptr_t>(sbrk(0)) - room;
+    // A block larger than that room makes the heap grow, by the block and the
+    // pad; freed, it joins the room. Held in a volatile so that the compiler
+    // keeps the call. (A room already larger than the largest heap block
+    // makes the block mapped apart instead, and the room is enough.)
+    void* volatile grown = std::malloc(room + PAGE);
     std::free(grown);
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const auto room_end = reinterpret_cast<uintptr_t>(sbrk(0));
     mallopt(M_TOP_PAD, TOP_PAD);
 
-    const uintptr_t start = (before + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const uintptr_t end = after & ~(HUGE_PAGE - 1);
+    const uintptr_t start = (room_start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const uintptr_t end = room_end & ~(HUGE_PAGE - 1);
     if (end > start) {
         // Without huge pages in the kernel the heap stays as it was.
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
