@@ -165,7 +165,7 @@ uint64_t key_hash(std::string_view text) {
 // map would cost as much as the rest of the walk.
 // Each slot holds a record's place and the high half of its key's hash, so
 // that a probe reads a record's key only when the halves agree.
-void merge_repeated_keys(std::vector<RawRecord>& records, std::vector<uint64_t>& slots) {
+void mark_later_repeats(std::vector<RawRecord>& records, std::vector<uint64_t>& slots) {
     constexpr uint64_t EMPTY = UINT64_MAX;
     size_t capacity = 16;
     while (capacity < 2 * records.size()) {
@@ -308,7 +308,7 @@ public:
     // Marks every member whose key was written before as not counting. A
     // search and a load need it for every member; a lookup asks only about
     // the members it would pick, with `first_with_key`.
-    void mark_repeated_keys() { merge_repeated_keys(records_, parsers_.key_slots); }
+    void mark_repeated_keys() { mark_later_repeats(records_, parsers_.key_slots); }
 
     bool first_with_key(const RawRecord& record) const {
         const RawRecord* first = records_.data();
