@@ -15,9 +15,12 @@ RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-
 # What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
 # and keys typed into it.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool)
+# The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with
+# its libFuzzer and sanitizer runtimes, and Python for their seed corpora.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)
 
 missing=()
-for pkg in "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+for pkg in "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$pkg")
   fi

@@ -1,5 +1,6 @@
 #include "common/game_values.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -10,6 +11,9 @@ namespace tavrin {
 
 int snap_memsize(long long megabytes) {
     static constexpr std::array<int, 10> SIZES = {1, 2, 4, 8, 16, 32, 64, 128, 256, 384};
+    // Any number a library file holds: beyond the sizes the nearest is the
+    // end one, and the differences below stay within range.
+    megabytes = std::clamp<long long>(megabytes, 0, 2 * SIZES.back());
     int best = SIZES.front();
     long long best_diff = std::llabs(megabytes - best);
     for (int size : SIZES) {

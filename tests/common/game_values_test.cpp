@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tavrin {
 namespace {
 
@@ -9,6 +11,8 @@ TEST(SnapMemsize, PicksNearestSizeAndSmallerOnTie) {
     const std::pair<long long, int> cases[] = {
         {0, 1}, {1, 1}, {3, 2}, {20, 16}, {24, 16}, {48, 32}, {100, 128},
         {320, 256}, {500, 384}, {1000, 384}, {-5, 1},
+        // A hand-edited library may hold any 64-bit number.
+        {std::numeric_limits<long long>::min(), 1}, {std::numeric_limits<long long>::max(), 384},
     };
     for (const auto& [mb, expected] : cases) {
         EXPECT_EQ(snap_memsize(mb), expected) << mb;
