@@ -75,7 +75,8 @@ std::optional<std::string> plain_lookup(const std::vector<ExodosMatch>& db, std:
         }
     }
     std::string spaced = utf8_lower(name);
-    std::replace_if(spaced.begin(), spaced.end(), [](char c) { return !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')); }, ' ');
+    std::replace_if(
+        spaced.begin(), spaced.end(), [](char c) { return !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')); }, ' ');
     std::vector<std::string> tokens;
     for (size_t start = 0; start < spaced.size();) {
         const size_t end = std::min(spaced.find(' ', start), spaced.size());

@@ -31,11 +31,11 @@ std::pair<std::string_view, std::string_view> split_at(std::string_view text, ch
 // libFuzzer keeps the input that broke it.
 [[noreturn]] void broken(const char* promise);
 
-#define TAVRIN_FUZZ_CHECK(condition)                                  \
-    do {                                                              \
-        if (!(condition)) {                                           \
-            ::tavrin::fuzz::broken(#condition);                       \
-        }                                                             \
+#define TAVRIN_FUZZ_CHECK(condition)            \
+    do {                                        \
+        if (!(condition)) {                     \
+            ::tavrin::fuzz::broken(#condition); \
+        }                                       \
     } while (false)
 
 }  // namespace tavrin::fuzz

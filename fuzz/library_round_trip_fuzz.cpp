@@ -22,35 +22,35 @@ constexpr size_t MAX_ITEMS = 6;
 
 Json fuzzed_value(FuzzedDataProvider& in, int depth) {
     switch (in.ConsumeIntegralInRange<int>(0, depth < MAX_DEPTH ? 7 : 5)) {
-    case 0:
-        return in.ConsumeRandomLengthString(64);
-    case 1:
-        return in.ConsumeIntegral<int64_t>();
-    case 2:
-        return in.ConsumeIntegral<uint64_t>();
-    case 3:
-        return in.ConsumeBool();
-    case 4: {
-        const double d = in.ConsumeFloatingPoint<double>();
-        // The library never holds what JSON cannot write.
-        return std::isfinite(d) ? Json(d) : Json(nullptr);
-    }
-    case 5:
-        return nullptr;
-    case 6: {
-        Json array = Json::array();
-        for (size_t n = in.ConsumeIntegralInRange<size_t>(0, MAX_ITEMS); n > 0; --n) {
-            array.push_back(fuzzed_value(in, depth + 1));
+        case 0:
+            return in.ConsumeRandomLengthString(64);
+        case 1:
+            return in.ConsumeIntegral<int64_t>();
+        case 2:
+            return in.ConsumeIntegral<uint64_t>();
+        case 3:
+            return in.ConsumeBool();
+        case 4: {
+            const double d = in.ConsumeFloatingPoint<double>();
+            // The library never holds what JSON cannot write.
+            return std::isfinite(d) ? Json(d) : Json(nullptr);
         }
-        return array;
-    }
-    default: {
-        Json object = Json::object();
-        for (size_t n = in.ConsumeIntegralInRange<size_t>(0, MAX_ITEMS); n > 0; --n) {
-            object[in.ConsumeRandomLengthString(16)] = fuzzed_value(in, depth + 1);
+        case 5:
+            return nullptr;
+        case 6: {
+            Json array = Json::array();
+            for (size_t n = in.ConsumeIntegralInRange<size_t>(0, MAX_ITEMS); n > 0; --n) {
+                array.push_back(fuzzed_value(in, depth + 1));
+            }
+            return array;
         }
-        return object;
-    }
+        default: {
+            Json object = Json::object();
+            for (size_t n = in.ConsumeIntegralInRange<size_t>(0, MAX_ITEMS); n > 0; --n) {
+                object[in.ConsumeRandomLengthString(16)] = fuzzed_value(in, depth + 1);
+            }
+            return object;
+        }
     }
 }
 

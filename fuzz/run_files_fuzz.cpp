@@ -65,7 +65,8 @@ void check_run_conf(const std::string& text, DosboxFlavor flavor) {
 void launch_files(const Json& entry, DosboxFlavor flavor, const RunPlaces& places) {
     const EmulatorLocation location{"dosbox", {}};
     if (launch_refusal(location, entry) == LaunchRefusal::None) {
-        const std::vector<std::string> cmd = compose_launch_command(location, entry, places.bundled_maps_dir / "dosbox.conf");
+        const std::vector<std::string> cmd =
+            compose_launch_command(location, entry, places.bundled_maps_dir / "dosbox.conf");
         TAVRIN_FUZZ_CHECK(!cmd.empty() && cmd.back() == "exit");
         (void)with_run_conf(cmd, "run.conf");
     }
