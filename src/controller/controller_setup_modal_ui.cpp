@@ -1,9 +1,11 @@
 #include "controller/controller_setup_modal.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -80,6 +82,7 @@ ControllerSetupModal::ControllerSetupModal(QWidget* parent, ui::Platform& platfo
     _build_ui();
     _refresh_table();
     ui::present_dialog(*this);
+    _look_up_pad();
 }
 
 QLabel* ControllerSetupModal::value_label(std::string_view input_key) const {
@@ -124,6 +127,11 @@ void ControllerSetupModal::_build_ui() {
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_->setContentsMargins(0, 0, 8, 0);
     layout->addWidget(status_);
+    pad_ = label(QString(), 10, ui::MUTED, this);
+    pad_->setWordWrap(true);
+    pad_->setContentsMargins(0, 0, 8, 0);
+    pad_->hide();
+    layout->addWidget(pad_);
     layout->addSpacing(6);
 
     QWidget* frame = filled(new QWidget(this), ui::BORDER);
@@ -289,6 +297,21 @@ void ControllerSetupModal::closeEvent(QCloseEvent* event) {
 }
 
 void ControllerSetupModal::_set_status(const QString& text) { status_->setText(text); }
+
+void ControllerSetupModal::_look_up_pad() {
+    // Finding the pad may wait for the controller support to be set up.
+    platform_.start_worker([&platform = platform_, dialog = QPointer(this)] {
+        std::optional<std::string> name = platform.connected_pad_name();
+        platform.post(qApp, [dialog, name = std::move(name)] {
+            if (dialog == nullptr) {
+                return;
+            }
+            dialog->pad_->setText(name ? QStringLiteral("Bindings follow %1.").arg(QString::fromStdString(*name))
+                                       : QStringLiteral("No controller connected: bindings follow the Xbox layout."));
+            dialog->pad_->show();
+        });
+    });
+}
 
 KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label, std::string_view current,
                                  OnChoose on_choose)

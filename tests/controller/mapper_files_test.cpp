@@ -68,10 +68,10 @@ TEST(ControllerMapText, LinesFollowTheMapLeavingOutUnusablePairs) {
          {R"(key_space "stick_0 button 2")"}},
         {"unknown inputs left out, unknown keys written as they are",
          Json::parse(R"j({"btn_guide":"key_a","rs_right":"key_kp_5"})j"),
-         {R"(key_kp_5 "stick_0 axis 2 1")"}},
+         {R"(key_kp_5 "stick_0 axis 3 1")"}},
         {"escape and backspace under DOSBox's names",
          Json::parse(R"j({"btn_select":"key_escape","btn_start":"key_backspace"})j"),
-         {R"(key_esc "stick_0 button 9")", R"(key_bspace "stick_0 button 8")"}},
+         {R"(key_esc "stick_0 button 6")", R"(key_bspace "stick_0 button 7")"}},
         {"D-pad as hat numbers",
          Json::parse(R"j({"btn_dp_down":"key_s","btn_dp_left":"key_a","btn_dp_right":"key_d"})j"),
          {R"(key_s "stick_0 hat 0 4")", R"(key_a "stick_0 hat 0 8")", R"(key_d "stick_0 hat 0 2")"}},
@@ -89,11 +89,11 @@ TEST(ControllerMapText, PresetsGiveTheirLinesInPresetOrder) {
     ASSERT_EQ(fps.size(), 16u);
     EXPECT_EQ(fps[0], R"(key_up "stick_0 axis 1 0")");
     EXPECT_EQ(fps[4], R"(key_lctrl "stick_0 button 0")");
-    EXPECT_EQ(fps[11], R"(key_lctrl "stick_0 button 7")");
+    EXPECT_EQ(fps[11], R"(key_lctrl "stick_0 axis 5 1")");
     EXPECT_EQ(fps[15], R"(key_d "stick_0 hat 0 2")");
     const std::vector<std::string> platformer = controller_lines(preset_map("Platformer"), DosboxFlavor::Staging);
     ASSERT_EQ(platformer.size(), 12u);
-    EXPECT_EQ(platformer[11], R"(key_esc "stick_0 button 9")");
+    EXPECT_EQ(platformer[11], R"(key_esc "stick_0 button 6")");
     EXPECT_TRUE(controller_lines(preset_map("Custom")).empty());
 }
 

@@ -23,7 +23,7 @@ TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
     ProcessResult r = inspect({"mapper", entry, "--flavor", "staging"});
     ASSERT_TRUE(r.succeeded()) << r.err;
     EXPECT_EQ(r.out, default_binding_lines(DosboxFlavor::Staging) +
-                         "key_esc \"stick_0 button 9\"\nkey_up \"stick_0 hat 0 1\"\n");
+                         "key_esc \"stick_0 button 6\"\nkey_up \"stick_0 hat 0 1\"\n");
 
     r = inspect({"run-conf", entry, "--flavor", "classic", "--mapper", "/maps/Doom_1993.map"});
     ASSERT_TRUE(r.succeeded()) << r.err;
