@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "common/process.h"
 #include "controller/mapper_defaults.h"
+#include "support/inspect_tool.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
-ProcessResult inspect(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{TAVRIN_INSPECT};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, ProcessIo::Capture);
-}
+ProcessResult inspect(const std::vector<std::string>& args) { return test::run_inspect(args); }
 
 TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
     test::TempDir dir;
