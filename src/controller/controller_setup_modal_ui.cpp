@@ -56,11 +56,12 @@ QLabel* label(const QString& text, int points, const QString& colour, QWidget* p
     return l;
 }
 
-// A cell as wide as 22 characters of its font, with 8 pixels of inner space
-// at each side.
+// A cell of the input column: 22 characters of the rows' font wide, with 8
+// pixels of inner space at each side. The heading measures with the rows'
+// font too, although its own is smaller, so that it stands over its column.
 void set_column_width(QLabel& cell) {
     cell.setContentsMargins(8, 0, 8, 0);
-    cell.setFixedWidth(cell.fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22 + 16);
+    cell.setFixedWidth(QFontMetrics(ui::ui_font(11)).horizontalAdvance(QLatin1Char('0')) * 22 + 16);
 }
 
 // A value label shows "(none)" in MUTED, any key in TEXT.

@@ -445,6 +445,32 @@ TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
     test::run_posted_work();
 }
 
+TEST_F(ControllerSetup, HeadingsStandOverTheirColumns) {
+    ControllerSetupModal* dialog = open_for_row(0);
+    ASSERT_NE(dialog, nullptr);
+    const auto heading = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : dialog->findChildren<QLabel*>()) {
+            if (l->text() == text) {
+                return l;
+            }
+        }
+        return nullptr;
+    };
+    QLabel* input_heading = heading("Controller Input");
+    QLabel* key_heading = heading("DOSBox Key");
+    ASSERT_NE(input_heading, nullptr);
+    ASSERT_NE(key_heading, nullptr);
+    const auto left_in_dialog = [&](const QWidget* w) { return w->mapTo(dialog, QPoint(0, 0)).x(); };
+    for (const ControllerInput& input : CTRL_INPUTS) {
+        const QLabel* value = dialog->value_label(input.key);
+        EXPECT_EQ(left_in_dialog(key_heading), left_in_dialog(value)) << input.key;
+        EXPECT_GE(left_in_dialog(key_heading) + key_heading->width(), left_in_dialog(value) + value->width())
+            << input.key;
+        EXPECT_EQ(left_in_dialog(input_heading), left_in_dialog(value->parentWidget())) << input.key;
+        EXPECT_EQ(input_heading->width(), left_in_dialog(value) - left_in_dialog(value->parentWidget())) << input.key;
+    }
+}
+
 TEST_F(ControllerSetup, ARenameSavedWhileTheDialogIsOpenSurvivesItsSave) {
     ControllerSetupModal* dialog = open_for_row(0);
     ASSERT_NE(dialog, nullptr);
