@@ -34,6 +34,8 @@ public:
 
     const Json& mapping() const { return mapping_; }
     QLabel* status_label() const { return status_; }
+    // The status line's second line: which pad the bindings come from.
+    QLabel* pad_label() const { return pad_; }
     QScrollArea* table() const { return table_; }
     // The value label and the Assign button of an input's row.
     QLabel* value_label(std::string_view input_key) const;
@@ -60,6 +62,7 @@ private:
     void _save();
     void _close();
     void _set_status(const QString& text);
+    void _look_up_pad();
 
     ui::Platform& platform_;
     Entry entry_;
@@ -69,6 +72,7 @@ private:
     std::string _poll_target;
     Phase phase_ = Phase::Open;
     QLabel* status_ = nullptr;
+    QLabel* pad_ = nullptr;
     QScrollArea* table_ = nullptr;
     std::map<std::string, RowWidgets, std::less<>> _row_widgets;
 };

@@ -1,9 +1,11 @@
 #include "controller/controller_setup_modal.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -54,11 +56,12 @@ QLabel* label(const QString& text, int points, const QString& colour, QWidget* p
     return l;
 }
 
-// A cell as wide as 22 characters of its font, with 8 pixels of inner space
-// at each side.
+// A cell of the input column: 22 characters of the rows' font wide, with 8
+// pixels of inner space at each side. The heading measures with the rows'
+// font too, although its own is smaller, so that it stands over its column.
 void set_column_width(QLabel& cell) {
     cell.setContentsMargins(8, 0, 8, 0);
-    cell.setFixedWidth(cell.fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22 + 16);
+    cell.setFixedWidth(QFontMetrics(ui::ui_font(11)).horizontalAdvance(QLatin1Char('0')) * 22 + 16);
 }
 
 // A value label shows "(none)" in MUTED, any key in TEXT.
@@ -80,6 +83,7 @@ ControllerSetupModal::ControllerSetupModal(QWidget* parent, ui::Platform& platfo
     _build_ui();
     _refresh_table();
     ui::present_dialog(*this);
+    _look_up_pad();
 }
 
 QLabel* ControllerSetupModal::value_label(std::string_view input_key) const {
@@ -124,6 +128,11 @@ void ControllerSetupModal::_build_ui() {
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_->setContentsMargins(0, 0, 8, 0);
     layout->addWidget(status_);
+    pad_ = label(QString(), 10, ui::MUTED, this);
+    pad_->setWordWrap(true);
+    pad_->setContentsMargins(0, 0, 8, 0);
+    pad_->hide();
+    layout->addWidget(pad_);
     layout->addSpacing(6);
 
     QWidget* frame = filled(new QWidget(this), ui::BORDER);
@@ -289,6 +298,21 @@ void ControllerSetupModal::closeEvent(QCloseEvent* event) {
 }
 
 void ControllerSetupModal::_set_status(const QString& text) { status_->setText(text); }
+
+void ControllerSetupModal::_look_up_pad() {
+    // Finding the pad may wait for the controller support to be set up.
+    platform_.start_worker([&platform = platform_, dialog = QPointer(this)] {
+        std::optional<std::string> name = platform.connected_pad_name();
+        platform.post(qApp, [dialog, name = std::move(name)] {
+            if (dialog == nullptr) {
+                return;
+            }
+            dialog->pad_->setText(name ? QStringLiteral("Bindings follow %1.").arg(QString::fromStdString(*name))
+                                       : QStringLiteral("No controller connected: bindings follow the Xbox layout."));
+            dialog->pad_->show();
+        });
+    });
+}
 
 KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label, std::string_view current,
                                  OnChoose on_choose)

@@ -2,11 +2,18 @@
 
 namespace tavrin {
 
-std::optional<std::string_view> binding_for_input(std::string_view input_key) {
-    for (const ControllerInput& input : CTRL_INPUTS) {
-        if (input.key == input_key) {
-            return input.binding;
+std::optional<size_t> input_index(std::string_view input_key) {
+    for (size_t i = 0; i < CTRL_INPUTS.size(); ++i) {
+        if (CTRL_INPUTS[i].key == input_key) {
+            return i;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> binding_for_input(std::string_view input_key) {
+    if (const std::optional<size_t> i = input_index(input_key)) {
+        return CTRL_INPUTS[*i].binding;
     }
     return std::nullopt;
 }

@@ -22,22 +22,30 @@ struct ControllerInput {
     std::string_view binding;
 };
 
-// The 22 inputs, in the order of the controller dialog's rows. A D-pad
-// direction is a hat number, the only form DOSBox parses: up 1, right 2,
-// down 4, left 8.
+// The 22 inputs, in the order of the controller dialog's rows. The binding
+// texts are an Xbox pad as Linux numbers it (kernel xpad, evdev), in SDL 1.2
+// and SDL 2 alike: buttons A 0, B 1, X 2, Y 3, LB 4, RB 5, Back 6, Start 7;
+// axes left X 0, left Y 1, left trigger 2, right X 3, right Y 4, right
+// trigger 5; the D-pad hat 0. A trigger rests at its axis' negative end, so
+// it is bound to the positive direction. A D-pad direction is a hat number,
+// the only form DOSBox parses: up 1, right 2, down 4, left 8.
 inline constexpr std::array<ControllerInput, 22> CTRL_INPUTS{{
     {"btn_a", "Button A", "stick_0 button 0"},           {"btn_b", "Button B", "stick_0 button 1"},
     {"btn_x", "Button X", "stick_0 button 2"},           {"btn_y", "Button Y", "stick_0 button 3"},
     {"btn_lb", "Left Bumper", "stick_0 button 4"},       {"btn_rb", "Right Bumper", "stick_0 button 5"},
-    {"btn_lt", "Left Trigger", "stick_0 button 6"},      {"btn_rt", "Right Trigger", "stick_0 button 7"},
-    {"btn_start", "Start", "stick_0 button 8"},          {"btn_select", "Back/Select", "stick_0 button 9"},
+    {"btn_lt", "Left Trigger", "stick_0 axis 2 1"},      {"btn_rt", "Right Trigger", "stick_0 axis 5 1"},
+    {"btn_start", "Start", "stick_0 button 7"},          {"btn_select", "Back/Select", "stick_0 button 6"},
     {"btn_dp_up", "D-Pad Up", "stick_0 hat 0 1"},        {"btn_dp_down", "D-Pad Down", "stick_0 hat 0 4"},
     {"btn_dp_left", "D-Pad Left", "stick_0 hat 0 8"},    {"btn_dp_right", "D-Pad Right", "stick_0 hat 0 2"},
     {"ls_up", "Left Stick Up", "stick_0 axis 1 0"},      {"ls_down", "Left Stick Down", "stick_0 axis 1 1"},
     {"ls_left", "Left Stick Left", "stick_0 axis 0 0"},  {"ls_right", "Left Stick Right", "stick_0 axis 0 1"},
-    {"rs_up", "Right Stick Up", "stick_0 axis 3 0"},     {"rs_down", "Right Stick Down", "stick_0 axis 3 1"},
-    {"rs_left", "Right Stick Left", "stick_0 axis 2 0"}, {"rs_right", "Right Stick Right", "stick_0 axis 2 1"},
+    {"rs_up", "Right Stick Up", "stick_0 axis 4 0"},     {"rs_down", "Right Stick Down", "stick_0 axis 4 1"},
+    {"rs_left", "Right Stick Left", "stick_0 axis 3 0"}, {"rs_right", "Right Stick Right", "stick_0 axis 3 1"},
 }};
+
+// The place of an input key in CTRL_INPUTS; nothing for a key that is not
+// one of the 22 inputs.
+std::optional<size_t> input_index(std::string_view input_key);
 
 // The binding text of an input key; nothing for a key that is not one of the
 // 22 inputs.

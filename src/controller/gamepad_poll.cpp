@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "controller/controller_tables.h"
@@ -48,7 +51,20 @@ public:
             ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
             // SDL frees its per-thread data only for threads it made itself.
             SDL_TLSCleanup();
+            {
+                const std::lock_guard lock(mutex_);
+                set_up_ = true;
+            }
+            set_up_done_.notify_all();
         }).detach();
+    }
+
+    // Waits until the set-up has ended, at most `limit`; whether SDL can be
+    // used.
+    bool wait_until_ready(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        set_up_done_.wait_for(lock, limit, [this] { return set_up_; });
+        return ready_;
     }
 
     std::optional<GamepadState> state() {
@@ -92,8 +108,39 @@ private:
     }
 
     std::atomic<bool> ready_ = false;
+    std::mutex mutex_;
+    std::condition_variable set_up_done_;
+    bool set_up_ = false;
     SDL_GameController* controller_ = nullptr;
 };
+
+// SDL is set up from the first use on and kept for the program's run; polls
+// come from the UI thread only, pad look-ups from workers.
+SdlControllers& sdl_controllers() {
+    static SdlControllers controllers;
+    return controllers;
+}
+
+// SDL marks the driver that reads a device in its GUID: byte 14 is 'h' for
+// HIDAPI (and 0 for the Linux event device).
+bool read_through_hidapi(const SDL_JoystickGUID& guid) { return guid.data[14] == 'h'; }
+
+// The GUID SDL's Linux driver gives the same pad: no driver mark and no
+// checksum of the name, which differs between the drivers.
+SDL_JoystickGUID event_device_guid(SDL_JoystickGUID guid) {
+    guid.data[2] = guid.data[3] = 0;
+    guid.data[14] = guid.data[15] = 0;
+    return guid;
+}
+
+// SDL's set-up scans the devices once; it takes well under a second.
+constexpr std::chrono::seconds SET_UP_LIMIT(5);
+
+std::string taken(char* sdl_text) {
+    std::string text = sdl_text != nullptr ? sdl_text : "";
+    SDL_free(sdl_text);
+    return text;
+}
 
 }  // namespace
 
@@ -120,14 +167,82 @@ ControllerPollResult poll_result_from_state(const GamepadState& s) {
 }
 
 std::optional<ControllerPollResult> read_xinput() {
-    // SDL is set up from the first poll on and kept for the program's run;
-    // polls come from the UI thread only.
-    static SdlControllers controllers;
-    const std::optional<GamepadState> state = controllers.state();
+    const std::optional<GamepadState> state = sdl_controllers().state();
     if (!state) {
         return std::nullopt;
     }
     return poll_result_from_state(*state);
+}
+
+std::optional<ConnectedPad> connected_pad(DosboxFlavor flavor) {
+    if (!sdl_controllers().wait_until_ready(SET_UP_LIMIT)) {
+        return std::nullopt;
+    }
+    // Notices pads plugged in or out since the last poll.
+    SDL_JoystickUpdate();
+    SDL_LockJoysticks();
+    std::optional<ConnectedPad> pad;
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i) {
+        if (!SDL_IsGameController(i)) {
+            continue;
+        }
+        SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+        std::string mapping;
+        if (flavor == DosboxFlavor::Classic && read_through_hidapi(guid)) {
+            guid = event_device_guid(guid);
+            mapping = taken(SDL_GameControllerMappingForGUID(guid));
+        } else {
+            mapping = taken(SDL_GameControllerMappingForDeviceIndex(i));
+        }
+        char guid_text[33];
+        SDL_JoystickGetGUIDString(guid, guid_text, sizeof guid_text);
+        const char* name = SDL_JoystickNameForIndex(i);
+        pad = ConnectedPad{name != nullptr ? name : "", guid_text, std::move(mapping)};
+    }
+    SDL_UnlockJoysticks();
+    return pad;
+}
+
+PadBindings pad_bindings_of(const std::optional<ConnectedPad>& pad) {
+    return pad ? pad_bindings_from_mapping(pad->mapping) : xbox_pad_bindings();
+}
+
+PadBindings connected_pad_bindings(DosboxFlavor flavor) { return pad_bindings_of(connected_pad(flavor)); }
+
+std::optional<int> attach_virtual_pad(std::string_view mapping) {
+    const size_t guid_end = mapping.find(',');
+    const size_t name_end = mapping.find(',', guid_end == std::string_view::npos ? guid_end : guid_end + 1);
+    if (name_end == std::string_view::npos || !sdl_controllers().wait_until_ready(SET_UP_LIMIT)) {
+        return std::nullopt;
+    }
+    const std::string name(mapping.substr(guid_end + 1, name_end - guid_end - 1));
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 10;
+    desc.nbuttons = 32;
+    desc.nhats = 2;
+    desc.name = name.c_str();
+    // Without a vendor and product id SDL makes the pad's GUID from its name
+    // and never finds a mapping added for it.
+    desc.vendor_id = 0x7461;
+    desc.product_id = 0x7672;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    // SDL adds its own fields at the end of a mapping: it must end in a comma.
+    std::string own_mapping = guid + std::string(mapping.substr(guid_end));
+    if (!own_mapping.ends_with(',')) {
+        own_mapping += ',';
+    }
+    if (SDL_GameControllerAddMapping(own_mapping.c_str()) < 0) {
+        SDL_JoystickDetachVirtual(index);
+        return std::nullopt;
+    }
+    return index;
 }
 
 }  // namespace tavrin

@@ -3,8 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "common/dosbox_flavor.h"
+#include "controller/pad_bindings.h"
 
 namespace tavrin {
 
@@ -30,5 +34,34 @@ ControllerPollResult poll_result_from_state(const GamepadState& state);
 // controller is connected or SDL cannot be used. Quick enough for a UI-thread
 // timer: it reads SDL's current state and never waits for input.
 std::optional<ControllerPollResult> read_xinput();
+
+// A game controller as SDL knows it: its name, its GUID and SDL's game
+// controller mapping of it (empty when SDL has none).
+struct ConnectedPad {
+    std::string name;
+    std::string guid;
+    std::string mapping;
+};
+
+// The pad DOSBox will see as joystick 0 (the first game controller), with
+// the mapping that names its inputs by the numbers the given DOSBox reads:
+// Staging uses SDL 2 with its default drivers, as this program does, while
+// classic DOSBox reads the Linux event device through SDL 1.2, which numbers
+// a pad the way SDL 2's Linux driver does. Nothing when no pad is connected.
+// Waits for SDL's set-up, so it is for workers, never the UI thread.
+std::optional<ConnectedPad> connected_pad(DosboxFlavor flavor);
+
+// The bindings of a pad from its mapping; the Xbox layout for no pad.
+PadBindings pad_bindings_of(const std::optional<ConnectedPad>& pad);
+
+// The bindings of the pad connected now, for the given DOSBox.
+PadBindings connected_pad_bindings(DosboxFlavor flavor);
+
+// Connects SDL's virtual pad (32 buttons, 10 axes, 2 hats) that SDL knows by
+// `mapping` ("GUID,name,a:b0,..."; the GUID is replaced by the virtual
+// pad's own), for showing what a given pad would get without the pad.
+// Gives the pad's device index; nothing when SDL cannot make it or the
+// mapping is not one SDL reads.
+std::optional<int> attach_virtual_pad(std::string_view mapping);
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "controller/mapper_defaults.h"
 
 #include <array>
+#include <utility>
 
 namespace tavrin {
 
@@ -260,6 +261,28 @@ constexpr DefaultBinding STAGING[] = {
     {"hand_cycledown", 68, CTRL},
     {"hand_cycleup", 69, CTRL},
     {"hand_speedlock", 69, ALT},
+    {"hand_scrshot", 62, CTRL},
+    {"hand_rendshot", 62, ALT},
+    {"hand_recwave", 63, CTRL},
+    {"hand_caprawmidi", 63, CTRL | ALT},
+    {"hand_video", 64, CTRL},
+    {"hand_mute", 65, CTRL},
+    {"hand_reloadshad", 59, CTRL},
+};
+
+// The DOS joystick's events, which both DOSBoxes bind to the pads when one
+// is connected: six buttons, four axes and the hat of the first, two buttons
+// and two axes of a second. Without them a game that reads the joystick
+// would lose it under a mapper file.
+constexpr std::pair<std::string_view, std::string_view> JOYSTICK[] = {
+    {"jbutton_0_0", "stick_0 button 0"}, {"jbutton_0_1", "stick_0 button 1"}, {"jbutton_0_2", "stick_0 button 2"},
+    {"jbutton_0_3", "stick_0 button 3"}, {"jbutton_0_4", "stick_0 button 4"}, {"jbutton_0_5", "stick_0 button 5"},
+    {"jbutton_1_0", "stick_1 button 0"}, {"jbutton_1_1", "stick_1 button 1"}, {"jaxis_0_0-", "stick_0 axis 0 0"},
+    {"jaxis_0_0+", "stick_0 axis 0 1"},  {"jaxis_0_1-", "stick_0 axis 1 0"},  {"jaxis_0_1+", "stick_0 axis 1 1"},
+    {"jaxis_0_2-", "stick_0 axis 2 0"},  {"jaxis_0_2+", "stick_0 axis 2 1"},  {"jaxis_0_3-", "stick_0 axis 3 0"},
+    {"jaxis_0_3+", "stick_0 axis 3 1"},  {"jaxis_1_0-", "stick_1 axis 0 0"},  {"jaxis_1_0+", "stick_1 axis 0 1"},
+    {"jaxis_1_1-", "stick_1 axis 1 0"},  {"jaxis_1_1+", "stick_1 axis 1 1"},  {"jhat_0_0_0", "stick_0 hat 0 1"},
+    {"jhat_0_0_1", "stick_0 hat 0 2"},   {"jhat_0_0_2", "stick_0 hat 0 4"},   {"jhat_0_0_3", "stick_0 hat 0 8"},
 };
 
 std::string lines_of(std::span<const DefaultBinding> bindings) {
@@ -272,6 +295,9 @@ std::string lines_of(std::span<const DefaultBinding> bindings) {
             }
         }
         text.append("\"\n");
+    }
+    for (const auto& [event, binding] : JOYSTICK) {
+        text.append(event).append(" \"").append(binding).append("\"\n");
     }
     return text;
 }

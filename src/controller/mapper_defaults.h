@@ -23,7 +23,9 @@ struct DefaultBinding {
 // so a generated file starts with these.
 std::span<const DefaultBinding> default_bindings(DosboxFlavor flavor);
 
-// The default bindings as mapper file lines, each ending in a line feed.
+// The default bindings as mapper file lines, each ending in a line feed:
+// the keys, modifiers and hotkeys above, then the DOS joystick's events
+// bound to the pads as DOSBox binds them with a pad connected.
 const std::string& default_binding_lines(DosboxFlavor flavor);
 
 }  // namespace tavrin

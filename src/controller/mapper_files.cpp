@@ -35,14 +35,14 @@ bool write_whole(const fs::path& file, const std::string& text) {
 }
 
 // The controller lines of a map, in map order; empty when none is usable.
-std::string controller_lines(const Json& map) {
+std::string controller_lines(const Json& map, const PadBindings& pad) {
     std::string lines;
     for (const auto& [input, value] : map.items()) {
         if (!value.is_string()) {
             continue;
         }
         const std::string& key = value.get_ref<const std::string&>();
-        const std::optional<std::string_view> binding = binding_for_input(input);
+        const std::optional<std::string_view> binding = binding_in(pad, input);
         if (key.empty() || key == NO_KEY || !binding) {
             continue;
         }
@@ -73,12 +73,14 @@ std::string controller_map_file_name(const std::string& id) {
     return name + ".map";
 }
 
-std::optional<std::string> controller_map_text(const Json& entry, DosboxFlavor flavor) {
+bool has_controller_map(const Json& entry) { return controller_map_of(entry) != nullptr; }
+
+std::optional<std::string> controller_map_text(const Json& entry, DosboxFlavor flavor, const PadBindings& pad) {
     const Json* map = controller_map_of(entry);
     if (map == nullptr) {
         return std::nullopt;
     }
-    const std::string lines = controller_lines(*map);
+    const std::string lines = controller_lines(*map, pad);
     if (lines.empty()) {
         return std::nullopt;
     }
@@ -86,13 +88,13 @@ std::optional<std::string> controller_map_text(const Json& entry, DosboxFlavor f
 }
 
 std::optional<fs::path> prepare_controller_map(const Json& entry, const fs::path& controller_maps_dir,
-                                               DosboxFlavor flavor) {
-    if (controller_map_of(entry) == nullptr) {
+                                               DosboxFlavor flavor, const PadBindings& pad) {
+    if (!has_controller_map(entry)) {
         return std::nullopt;
     }
     std::error_code ec;
     fs::create_directory(controller_maps_dir, ec);
-    const std::optional<std::string> text = controller_map_text(entry, flavor);
+    const std::optional<std::string> text = controller_map_text(entry, flavor, pad);
     const std::string name = controller_map_file_name(entry_id(entry));
     // An id holding a separator would name a file outside the folder.
     if (!text || contains(name, "/")) {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "common/dosbox_flavor.h"
+#include "controller/pad_bindings.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -14,18 +15,24 @@ namespace tavrin {
 // ')' are dropped, ".map" is appended.
 std::string controller_map_file_name(const std::string& id);
 
+// Whether the entry has a controller map with at least one pair, usable or
+// not: only then is a generated mapper file prepared.
+bool has_controller_map(const Json& entry);
+
 // The generated mapper file's text for an entry: the default bindings of the
 // DOSBox in use, then one line per usable pair of its controller map, in map
-// order. Nothing when the map has no usable pair (no key, "(none)", or an
-// input that is not one of the 22).
-std::optional<std::string> controller_map_text(const Json& entry, DosboxFlavor flavor);
+// order, each input bound as `pad` numbers it. Nothing when the map has no
+// usable pair (no key, "(none)", or an input that is not one of the 22).
+std::optional<std::string> controller_map_text(const Json& entry, DosboxFlavor flavor,
+                                               const PadBindings& pad = xbox_pad_bindings());
 
 // Writes the entry's generated mapper file into `controller_maps_dir`
 // (created when needed, and only when the map is not empty) and gives its
 // full path; nothing when no file was written.
 std::optional<std::filesystem::path> prepare_controller_map(const Json& entry,
                                                             const std::filesystem::path& controller_maps_dir,
-                                                            DosboxFlavor flavor);
+                                                            DosboxFlavor flavor,
+                                                            const PadBindings& pad = xbox_pad_bindings());
 
 // The first mapper file of BUNDLED_MAPS, under `bundled_dir`, whose fragment
 // occurs in the lower-cased id and which exists.

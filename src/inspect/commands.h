@@ -40,9 +40,13 @@ int inspect_cd_images(const Args& args);
 int inspect_cd_scan(const Args& args);
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int inspect_command(const Args& args);
-// mapper ENTRY_JSON_FILE --flavor classic|staging: the generated mapper
-// file's text; nothing when none would be written.
+// mapper ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping MAPPING]:
+// the generated mapper file's text, for the pad connected now or for a pad
+// with the given SDL mapping; nothing when none would be written.
 int inspect_mapper(const Args& args);
+// pad [--virtual-pad MAPPING]: the connected pad (or SDL's virtual pad with
+// that mapping) and the 22 binding texts for each DOSBox.
+int inspect_pad(const Args& args);
 // run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]: the text
 // of the run's own configuration file.
 int inspect_run_conf(const Args& args);

@@ -67,7 +67,8 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"extract", "ARCHIVE DEST", inspect_extract},
     {"key", "NAME", inspect_key},
     {"lookup", "NAME [--db FILE]", inspect_lookup},
-    {"mapper", "ENTRY_JSON_FILE --flavor classic|staging", inspect_mapper},
+    {"mapper", "ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping SDL_MAPPING]", inspect_mapper},
+    {"pad", "[--virtual-pad SDL_MAPPING]", inspect_pad},
     {"run-conf", "ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]", inspect_run_conf},
     {"search", "QUERY [--db FILE]", inspect_search},
 };

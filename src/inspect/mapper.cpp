@@ -1,8 +1,9 @@
 // tavrin_inspect mapper / run-conf: the files a launch writes for DOSBox, as
-// plain text, for the DOSBox flavour given.
+// plain text, for the DOSBox flavour given (and, for a mapper file, the pad).
 #include <iostream>
 
 #include "common/dosbox_flavor.h"
+#include "controller/gamepad_poll.h"
 #include "controller/mapper_files.h"
 #include "inspect/commands.h"
 #include "launch/run_config.h"
@@ -25,8 +26,17 @@ std::pair<Json, DosboxFlavor> entry_and_flavor(Args& args, const std::string& us
 
 int inspect_mapper(const Args& given) {
     Args args = given;
-    const auto [entry, flavor] = entry_and_flavor(args, "mapper ENTRY_JSON_FILE --flavor classic|staging");
-    if (const std::optional<std::string> text = controller_map_text(entry, flavor)) {
+    const std::optional<std::string> pad_mapping = take_option(args, "--pad-mapping");
+    const auto [entry, flavor] =
+        entry_and_flavor(args, "mapper ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping SDL_MAPPING]");
+    // Like a launch, the pad is read only for a map that would be written.
+    PadBindings pad = xbox_pad_bindings();
+    if (pad_mapping) {
+        pad = pad_bindings_from_mapping(*pad_mapping);
+    } else if (has_controller_map(entry)) {
+        pad = connected_pad_bindings(flavor);
+    }
+    if (const std::optional<std::string> text = controller_map_text(entry, flavor, pad)) {
         std::cout << *text;
     }
     return 0;

@@ -18,8 +18,8 @@ DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location, std::chrono:
     return flavor_from_version_text(result.out + result.err);
 }
 
-EmulatorRuns::EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper)
-    : swap_(std::move(locate_default_mapper)) {}
+EmulatorRuns::EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper, PadReader read_pad)
+    : swap_(std::move(locate_default_mapper)), read_pad_(std::move(read_pad)) {}
 
 DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
     std::call_once(flavor_once_, [&] { flavor_ = detect_dosbox_flavor(location); });
@@ -27,13 +27,16 @@ DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
 }
 
 std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
-                                                        const RunPlaces& places) {
+                                                        const RunPlaces& places, const PadReader& read_pad) {
     if (flavor == DosboxFlavor::Staging) {
         if (auto bundled = get_bundled_map(entry, places.bundled_maps_dir)) {
             return bundled;
         }
     }
-    return prepare_controller_map(entry, places.controller_maps_dir, flavor);
+    if (!has_controller_map(entry)) {
+        return std::nullopt;
+    }
+    return prepare_controller_map(entry, places.controller_maps_dir, flavor, read_pad(flavor));
 }
 
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
@@ -41,7 +44,7 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,
                   const std::function<void(const ProcessResult&)>& on_exit) {
     const DosboxFlavor flavor = runs.flavor(location);
-    const std::optional<std::filesystem::path> mapper = choose_mapper_file(entry, flavor, places);
+    const std::optional<std::filesystem::path> mapper = choose_mapper_file(entry, flavor, places, runs.read_pad());
     // Puts the default mapper file back last, after the configuration file
     // is gone, however the run ends.
     struct SwapEnd {

@@ -11,6 +11,8 @@
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "controller/mapper_swap.h"
+#include "controller/gamepad_poll.h"
+#include "controller/pad_bindings.h"
 #include "launch/emulator.h"
 #include "library/entry.h"
 
@@ -21,21 +23,28 @@ namespace tavrin {
 DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location,
                                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
+// Reads how the connected pad numbers its inputs for a DOSBox flavour.
+using PadReader = std::function<PadBindings(DosboxFlavor)>;
+
 // What every emulator run of one program run shares: the flavour of DOSBox,
-// learnt once by the first run that needs it, and the default mapper file's
-// swap. Each run holds it through a shared pointer, so a run that ends after
-// the main window closed still puts the default mapper file back.
+// learnt once by the first run that needs it, the default mapper file's
+// swap, and where the pad's numbering comes from. Each run holds it through
+// a shared pointer, so a run that ends after the main window closed still
+// puts the default mapper file back.
 class EmulatorRuns {
 public:
-    explicit EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper = _default_mapper_path);
+    explicit EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper = _default_mapper_path,
+                          PadReader read_pad = connected_pad_bindings);
 
     DosboxFlavor flavor(const EmulatorLocation& location);
     MapperSwap& mapper_swap() { return swap_; }
+    const PadReader& read_pad() const { return read_pad_; }
 
 private:
     std::once_flag flavor_once_;
     DosboxFlavor flavor_ = DosboxFlavor::Classic;
     MapperSwap swap_;
+    PadReader read_pad_;
 };
 
 // Where the run's files come from and go.
@@ -45,9 +54,11 @@ struct RunPlaces {
 };
 
 // The mapper file of one run: a shipped one (Staging's own files, so only for
-// Staging) or else the entry's generated one.
+// Staging) or else the entry's generated one, bound to the pad `read_pad`
+// finds (read only when a file is to be written).
 std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
-                                                        const RunPlaces& places);
+                                                        const RunPlaces& places,
+                                                        const PadReader& read_pad = connected_pad_bindings);
 
 // One emulator run, on its worker: chooses and puts in place the mapper file,
 // writes the run's configuration file, starts DOSBox through `start` and

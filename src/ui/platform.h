@@ -60,6 +60,10 @@ public:
     virtual void start_timer(QObject* context, int delay_ms, std::function<void()> fn) = 0;
     // Polls game controller 0; returns at once.
     virtual std::optional<ControllerPollResult> poll_controller() = 0;
+    // The name of the pad DOSBox will see as joystick 0; nothing when none is
+    // connected. It may wait for the controller support to be set up: call it
+    // on a worker.
+    virtual std::optional<std::string> connected_pad_name() = 0;
 };
 
 }  // namespace tavrin::ui

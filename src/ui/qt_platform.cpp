@@ -95,4 +95,10 @@ void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void(
 
 std::optional<ControllerPollResult> QtPlatform::poll_controller() { return read_xinput(); }
 
+std::optional<std::string> QtPlatform::connected_pad_name() {
+    // The name is the same whichever driver reads the pad.
+    const std::optional<ConnectedPad> pad = connected_pad(DosboxFlavor::Staging);
+    return pad ? std::optional(pad->name) : std::nullopt;
+}
+
 }  // namespace tavrin::ui

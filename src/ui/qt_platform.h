@@ -26,6 +26,7 @@ public:
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
+    std::optional<std::string> connected_pad_name() override;
     QDate today() override;
 };
 

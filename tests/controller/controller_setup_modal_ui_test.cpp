@@ -415,6 +415,62 @@ TEST_F(ControllerSetup, APressOnARealPadOpensTheKeyChooser) {
     EXPECT_EQ(platform.polls_made, 2);
 }
 
+TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
+    ControllerSetupModal* dialog = open_for_row(1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return dialog->pad_label()->isVisible(); }));
+    EXPECT_EQ(dialog->pad_label()->text(), "No controller connected: bindings follow the Xbox layout.");
+    EXPECT_EQ(colour(dialog->pad_label()), MUTED_COLOUR);
+    EXPECT_EQ(dialog->status_label()->text(),
+              "Click Assign next to any input, then press a button on your controller.");
+    EXPECT_EQ(dialog->pad_label()->geometry().top(), dialog->status_label()->geometry().bottom() + 1)
+        << "right below the status text";
+    dialog->close();
+
+    platform.pad_name = "PS4 Controller";
+    dialog = open_for_row(0);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return dialog->pad_label()->isVisible(); }));
+    EXPECT_EQ(dialog->pad_label()->text(), "Bindings follow PS4 Controller.");
+
+    // A dialog closed before the pad is found is left alone.
+    platform.hold_workers = true;
+    QPointer<ControllerSetupModal> closed = open_for_row(0);
+    ASSERT_TRUE(closed);
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closed);
+    platform.release_workers();
+    ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == platform.workers_started(); }));
+    test::run_posted_work();
+}
+
+TEST_F(ControllerSetup, HeadingsStandOverTheirColumns) {
+    ControllerSetupModal* dialog = open_for_row(0);
+    ASSERT_NE(dialog, nullptr);
+    const auto heading = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : dialog->findChildren<QLabel*>()) {
+            if (l->text() == text) {
+                return l;
+            }
+        }
+        return nullptr;
+    };
+    QLabel* input_heading = heading("Controller Input");
+    QLabel* key_heading = heading("DOSBox Key");
+    ASSERT_NE(input_heading, nullptr);
+    ASSERT_NE(key_heading, nullptr);
+    const auto left_in_dialog = [&](const QWidget* w) { return w->mapTo(dialog, QPoint(0, 0)).x(); };
+    for (const ControllerInput& input : CTRL_INPUTS) {
+        const QLabel* value = dialog->value_label(input.key);
+        EXPECT_EQ(left_in_dialog(key_heading), left_in_dialog(value)) << input.key;
+        EXPECT_GE(left_in_dialog(key_heading) + key_heading->width(), left_in_dialog(value) + value->width())
+            << input.key;
+        EXPECT_EQ(left_in_dialog(input_heading), left_in_dialog(value->parentWidget())) << input.key;
+        EXPECT_EQ(input_heading->width(), left_in_dialog(value) - left_in_dialog(value->parentWidget())) << input.key;
+    }
+}
+
 TEST_F(ControllerSetup, ARenameSavedWhileTheDialogIsOpenSurvivesItsSave) {
     ControllerSetupModal* dialog = open_for_row(0);
     ASSERT_NE(dialog, nullptr);

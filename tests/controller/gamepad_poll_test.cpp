@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -121,24 +120,10 @@ protected:
 };
 
 TEST_F(VirtualGamepad, EachInputIsReported) {
-    const std::map<std::string, SDL_GameControllerButton> buttons{
-        {"btn_a", SDL_CONTROLLER_BUTTON_A},
-        {"btn_b", SDL_CONTROLLER_BUTTON_B},
-        {"btn_x", SDL_CONTROLLER_BUTTON_X},
-        {"btn_y", SDL_CONTROLLER_BUTTON_Y},
-        {"btn_lb", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
-        {"btn_rb", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
-        {"btn_start", SDL_CONTROLLER_BUTTON_START},
-        {"btn_select", SDL_CONTROLLER_BUTTON_BACK},
-        {"btn_dp_up", SDL_CONTROLLER_BUTTON_DPAD_UP},
-        {"btn_dp_down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
-        {"btn_dp_left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
-        {"btn_dp_right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
-    };
-    for (const auto& [input, button] : buttons) {
+    for (const auto& [input, button] : test::SDL_BUTTON_OF_INPUT) {
         reset();
         SDL_JoystickSetVirtualButton(stick, button, 1);
-        EXPECT_EQ(poll(), std::vector<std::string>{input});
+        EXPECT_EQ(poll(), std::vector<std::string>{std::string(input)});
     }
     struct AxisCase {
         const char* input;

@@ -68,10 +68,10 @@ TEST(ControllerMapText, LinesFollowTheMapLeavingOutUnusablePairs) {
          {R"(key_space "stick_0 button 2")"}},
         {"unknown inputs left out, unknown keys written as they are",
          Json::parse(R"j({"btn_guide":"key_a","rs_right":"key_kp_5"})j"),
-         {R"(key_kp_5 "stick_0 axis 2 1")"}},
+         {R"(key_kp_5 "stick_0 axis 3 1")"}},
         {"escape and backspace under DOSBox's names",
          Json::parse(R"j({"btn_select":"key_escape","btn_start":"key_backspace"})j"),
-         {R"(key_esc "stick_0 button 9")", R"(key_bspace "stick_0 button 8")"}},
+         {R"(key_esc "stick_0 button 6")", R"(key_bspace "stick_0 button 7")"}},
         {"D-pad as hat numbers",
          Json::parse(R"j({"btn_dp_down":"key_s","btn_dp_left":"key_a","btn_dp_right":"key_d"})j"),
          {R"(key_s "stick_0 hat 0 4")", R"(key_a "stick_0 hat 0 8")", R"(key_d "stick_0 hat 0 2")"}},
@@ -89,11 +89,11 @@ TEST(ControllerMapText, PresetsGiveTheirLinesInPresetOrder) {
     ASSERT_EQ(fps.size(), 16u);
     EXPECT_EQ(fps[0], R"(key_up "stick_0 axis 1 0")");
     EXPECT_EQ(fps[4], R"(key_lctrl "stick_0 button 0")");
-    EXPECT_EQ(fps[11], R"(key_lctrl "stick_0 button 7")");
+    EXPECT_EQ(fps[11], R"(key_lctrl "stick_0 axis 5 1")");
     EXPECT_EQ(fps[15], R"(key_d "stick_0 hat 0 2")");
     const std::vector<std::string> platformer = controller_lines(preset_map("Platformer"), DosboxFlavor::Staging);
     ASSERT_EQ(platformer.size(), 12u);
-    EXPECT_EQ(platformer[11], R"(key_esc "stick_0 button 9")");
+    EXPECT_EQ(platformer[11], R"(key_esc "stick_0 button 6")");
     EXPECT_TRUE(controller_lines(preset_map("Custom")).empty());
 }
 
@@ -284,6 +284,91 @@ TEST(DefaultBindings, EveryKeyChoiceAndTheHotkeysAreBoundInBothFlavours) {
     EXPECT_NE(classic.find("hand_shutdown \"key 290 mod1\"\n"), std::string::npos) << "Ctrl+F9";
     const std::string staging = default_binding_lines(DosboxFlavor::Staging);
     EXPECT_NE(staging.find("hand_swapimg \"key 61 mod1\"\n"), std::string::npos) << "Ctrl+F4";
+}
+
+// Each binding of a mapper file's text, and the events it names without one.
+struct SavedBindings {
+    std::set<std::pair<std::string, std::string>> bound;
+    std::set<std::string> unbound;
+};
+
+SavedBindings bindings_in(const std::string& text) {
+    SavedBindings saved;
+    for (const std::string& line : lines_of(text)) {
+        std::istringstream in(line);
+        std::string event;
+        in >> event;
+        bool any = false;
+        for (std::string rest; std::getline(in, rest, '"');) {
+            if (std::getline(in, rest, '"')) {
+                saved.bound.emplace(event, rest);
+                any = true;
+            }
+        }
+        if (!any) {
+            saved.unbound.insert(event);
+        }
+    }
+    return saved;
+}
+
+// What each DOSBox's own mapper saved, started with a fresh configuration and
+// no pad connected, Ctrl+F1 and Save: every default binding but the pad's,
+// whose events it then leaves unbound.
+TEST(DefaultBindings, AreEachDosboxsOwnWithThePadEventsBound) {
+    const std::pair<DosboxFlavor, const char*> saved_by[] = {
+        {DosboxFlavor::Classic, "mapper-0.74-3.map"},
+        {DosboxFlavor::Staging, "mapper-sdl2-0.82.2.map"},
+    };
+    for (const auto& [flavor, file] : saved_by) {
+        const SavedBindings real =
+            bindings_in(read_file(fs::path(TAVRIN_SOURCE_DIR) / "tests" / "controller" / "dosbox_defaults" / file));
+        const SavedBindings ours = bindings_in(default_binding_lines(flavor));
+        EXPECT_TRUE(ours.unbound.empty());
+        std::set<std::pair<std::string, std::string>> keyboard, joystick;
+        for (const auto& binding : ours.bound) {
+            (binding.first.starts_with("j") ? joystick : keyboard).insert(binding);
+        }
+        EXPECT_EQ(keyboard, real.bound) << file;
+        std::set<std::string> pad_events;
+        for (const std::string& event : real.unbound) {
+            if (event.starts_with("j")) {
+                pad_events.insert(event);
+            }
+        }
+        std::set<std::string> bound_pad_events;
+        for (const auto& [event, binding] : joystick) {
+            bound_pad_events.insert(event);
+        }
+        EXPECT_EQ(bound_pad_events, pad_events) << file;
+        EXPECT_EQ(joystick.size(), 24u);
+        for (const std::pair<std::string, std::string>& binding :
+             {std::pair<std::string, std::string>{"jbutton_0_0", "stick_0 button 0"},
+              {"jbutton_0_5", "stick_0 button 5"},
+              {"jbutton_1_1", "stick_1 button 1"},
+              {"jaxis_0_0-", "stick_0 axis 0 0"},
+              {"jaxis_0_3+", "stick_0 axis 3 1"},
+              {"jaxis_1_1-", "stick_1 axis 1 0"},
+              {"jhat_0_0_0", "stick_0 hat 0 1"},
+              {"jhat_0_0_1", "stick_0 hat 0 2"},
+              {"jhat_0_0_2", "stick_0 hat 0 4"},
+              {"jhat_0_0_3", "stick_0 hat 0 8"}}) {
+            EXPECT_TRUE(joystick.contains(binding)) << file << " " << binding.first;
+        }
+    }
+    // Staging's hotkeys beyond classic DOSBox's: screenshots, recordings,
+    // mute and the shader reload.
+    const SavedBindings staging = bindings_in(default_binding_lines(DosboxFlavor::Staging));
+    for (const std::pair<std::string, std::string>& hotkey :
+         {std::pair<std::string, std::string>{"hand_scrshot", "key 62 mod1"},
+          {"hand_rendshot", "key 62 mod2"},
+          {"hand_recwave", "key 63 mod1"},
+          {"hand_caprawmidi", "key 63 mod1 mod2"},
+          {"hand_video", "key 64 mod1"},
+          {"hand_mute", "key 65 mod1"},
+          {"hand_reloadshad", "key 59 mod1"}}) {
+        EXPECT_TRUE(staging.bound.contains(hotkey)) << hotkey.first;
+    }
 }
 
 // Staging names keys by SDL 2 scancodes: the table agrees with SDL's own.

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "common/process.h"
 #include "controller/mapper_defaults.h"
+#include "support/inspect_tool.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
-ProcessResult inspect(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{TAVRIN_INSPECT};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, ProcessIo::Capture);
-}
+ProcessResult inspect(const std::vector<std::string>& args) { return test::run_inspect(args); }
 
 TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
     test::TempDir dir;
@@ -23,7 +19,7 @@ TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
     ProcessResult r = inspect({"mapper", entry, "--flavor", "staging"});
     ASSERT_TRUE(r.succeeded()) << r.err;
     EXPECT_EQ(r.out, default_binding_lines(DosboxFlavor::Staging) +
-                         "key_esc \"stick_0 button 9\"\nkey_up \"stick_0 hat 0 1\"\n");
+                         "key_esc \"stick_0 button 6\"\nkey_up \"stick_0 hat 0 1\"\n");
 
     r = inspect({"run-conf", entry, "--flavor", "classic", "--mapper", "/maps/Doom_1993.map"});
     ASSERT_TRUE(r.succeeded()) << r.err;

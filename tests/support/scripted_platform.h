@@ -62,6 +62,8 @@ public:
     // used up they poll the real controller 0.
     std::deque<std::optional<ControllerPollResult>> polls;
     int polls_made = 0;
+    // The connected pad's name; none unless a test connects one.
+    std::optional<std::string> pad_name;
 
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
@@ -78,6 +80,7 @@ public:
     ProcessResult run_emulator(const std::vector<std::string>& command) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
+    std::optional<std::string> connected_pad_name() override { return pad_name; }
     QDate today() override { return today_date; }
 
     // The titles and filters the file and folder choosers were opened with.
