@@ -56,8 +56,8 @@ const BigDisc& big_disc() {
     return disc;
 }
 
-void ScanIsoForExes(benchmark::State& state) {
-    const fs::path& image = big_disc().image;
+// The scan of one image, again and again.
+void scan_repeatedly(benchmark::State& state, const fs::path& image) {
     size_t found = 0;
     for (auto _ : state) {
         found = scan_iso_for_exes(image).size();
@@ -65,6 +65,8 @@ void ScanIsoForExes(benchmark::State& state) {
     state.counters["programs"] = static_cast<double>(found);
     state.counters["image_MB"] = static_cast<double>(fs::file_size(image) >> 20);
 }
+
+void ScanIsoForExes(benchmark::State& state) { scan_repeatedly(state, big_disc().image); }
 BENCHMARK(ScanIsoForExes)->Unit(benchmark::kMillisecond);
 
 constexpr int CRAFTED_FOLDERS = 850;
@@ -90,13 +92,8 @@ const CraftedDisc& crafted_disc() {
 }
 
 void ScanCraftedDisc(benchmark::State& state) {
-    const CraftedDisc& disc = crafted_disc();
-    size_t found = 0;
-    for (auto _ : state) {
-        found = scan_iso_for_exes(disc.image).size();
-    }
-    state.counters["programs"] = static_cast<double>(found);
-    state.counters["programs_held"] = static_cast<double>(disc.programs);
+    scan_repeatedly(state, crafted_disc().image);
+    state.counters["programs_held"] = static_cast<double>(crafted_disc().programs);
 }
 BENCHMARK(ScanCraftedDisc)->Unit(benchmark::kMillisecond);
 
