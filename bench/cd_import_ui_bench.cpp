@@ -1,14 +1,19 @@
 // Reading the programs off a CD-sized disc image, against `isoinfo -f`
 // listing the same image, and the whole Add CD of a folder holding it, from
-// the click to the disc executable picker.
+// the click to the disc executable picker. Also a crafted image of the same
+// size whose folders overlap one block apart: its scan time, and the peak
+// memory of a `tavrin_inspect cd-scan` of it above that of a scan of a small
+// image.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
 #include "common/process.h"
+#include "process_run.h"
 #include "dialogs/exe_picker_modal.h"
 #include "import/iso_scan.h"
 #include "support/disc_builder.h"
@@ -51,8 +56,8 @@ const BigDisc& big_disc() {
     return disc;
 }
 
-void ScanIsoForExes(benchmark::State& state) {
-    const fs::path& image = big_disc().image;
+// The scan of one image, again and again.
+void scan_repeatedly(benchmark::State& state, const fs::path& image) {
     size_t found = 0;
     for (auto _ : state) {
         found = scan_iso_for_exes(image).size();
@@ -60,7 +65,55 @@ void ScanIsoForExes(benchmark::State& state) {
     state.counters["programs"] = static_cast<double>(found);
     state.counters["image_MB"] = static_cast<double>(fs::file_size(image) >> 20);
 }
+
+void ScanIsoForExes(benchmark::State& state) { scan_repeatedly(state, big_disc().image); }
 BENCHMARK(ScanIsoForExes)->Unit(benchmark::kMillisecond);
+
+constexpr int CRAFTED_FOLDERS = 850;
+constexpr uintmax_t CRAFTED_BYTES = 700ull << 20;
+
+// A sparse 700 MB image whose 850 root folders start one block apart over
+// 1.7 MB of directory records, and a small real image for the base.
+struct CraftedDisc {
+    test::TempDir dir;
+    fs::path image = dir / "crafted.iso";
+    fs::path small = dir / "small.iso";
+    size_t programs = test::write_overlapping_folders_image(image, CRAFTED_FOLDERS, CRAFTED_BYTES).size();
+
+    CraftedDisc() {
+        test::make_tree(dir / "content", {"GAME.EXE", "DATA/PLAY.BAT"});
+        test::make_iso(dir / "content", small);
+    }
+};
+
+const CraftedDisc& crafted_disc() {
+    static const CraftedDisc disc;
+    return disc;
+}
+
+void ScanCraftedDisc(benchmark::State& state) {
+    scan_repeatedly(state, crafted_disc().image);
+    state.counters["programs_held"] = static_cast<double>(crafted_disc().programs);
+}
+BENCHMARK(ScanCraftedDisc)->Unit(benchmark::kMillisecond);
+
+// The scan of the crafted image in a process of its own: the most memory it
+// held beyond the same scan of a small image, the worst of the iterations.
+void InspectCraftedDiscMemory(benchmark::State& state) {
+    const CraftedDisc& disc = crafted_disc();
+    long worst_kb = 0;
+    for (auto _ : state) {
+        const bench::RunUsage crafted = bench::run_to_end_measured({TAVRIN_INSPECT, "cd-scan", disc.image.string()});
+        const bench::RunUsage base = bench::run_to_end_measured({TAVRIN_INSPECT, "cd-scan", disc.small.string()});
+        if (crafted.status != 0 || base.status != 0) {
+            state.SkipWithError("tavrin_inspect failed");
+            return;
+        }
+        worst_kb = std::max(worst_kb, crafted.peak_kb - base.peak_kb);
+    }
+    state.counters["above_base_MB"] = static_cast<double>(worst_kb) / 1024;
+}
+BENCHMARK(InspectCraftedDiscMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Processor time of the children that have ended, in milliseconds.
 double children_cpu_ms() {

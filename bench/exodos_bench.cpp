@@ -1,6 +1,6 @@
 // Lookup and search on a database of the full ExoDOS file's size, each call
-// parsing and walking the file anew (through the mapping the thread keeps
-// while the file is unchanged), against reading and walking alone. On a
+// parsing and walking the file anew (through the copy of its text the
+// thread keeps while the file is unchanged), against reading and walking alone. On a
 // shared machine, compare within one run with
 // --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
@@ -48,8 +48,9 @@ void BM_ReadParseOnDemand(benchmark::State& state) {
     }
 }
 
-// The same walk over the file mapped as the program maps it.
-void BM_MapParseOnDemand(benchmark::State& state) {
+// The same walk over the file read as the program reads it, into a fresh
+// buffer each time.
+void BM_FileTextParseOnDemand(benchmark::State& state) {
     simdjson::ondemand::parser parser;
     for (auto _ : state) {
         const std::optional<FileText> text = FileText::load(database());
@@ -98,7 +99,7 @@ void BM_Lookup(benchmark::State& state, const char* name) {
 
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseOnDemand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapParseOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileTextParseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParseNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadExodos)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// The yardstick of a whole search process: a bare program that maps the games
+// The yardstick of a whole search process: a bare program that reads the games
 // database and walks every record's key and title with simdjson On-Demand,
 // then prints how many titles it saw. Nothing of the program's own matching.
 #include <cstdio>

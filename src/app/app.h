@@ -133,7 +133,7 @@ private:
     // A new disc game joins the library in place of any earlier one with its id.
     void _add_cd_entry(const Entry& entry);
     void _show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_candidates);
-    // Change EXE of a disc game: its first image is read anew.
+    // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     // The library's record for a game a flow started with: the same record
     // while it is there, else the first with its id (a dialog may have

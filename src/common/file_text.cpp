@@ -1,6 +1,7 @@
 #include "common/file_text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -31,18 +32,27 @@ private:
     int fd_;
 };
 
-// Everything the descriptor gives, to its end, into the buffer with the
-// padding behind it; the number of bytes, or nothing on a read error.
+// A read that meets a file being changed is made again this many times at
+// most: a copy over the file ends within a few of them.
+constexpr int READ_ATTEMPTS = 4;
+// Buffers from this size on come from huge pages, aligned to their size.
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+// Everything the descriptor gives from its start to its end, into the
+// buffer with the padding behind it; the number of bytes, or nothing on a
+// read error. `expected` is the size the file reports.
 std::optional<size_t> read_all(int fd, size_t expected, ReadBuffer& buffer) {
     constexpr size_t PADDING = simdjson::SIMDJSON_PADDING;
     constexpr size_t MIN_ROOM = 4096;
-    buffer.grow(std::max(expected, MIN_ROOM) + PADDING, 0);
+    // Room for the end of the file to show itself without a grow.
+    buffer.grow(expected + MIN_ROOM + PADDING, 0);
     size_t done = 0;
     for (;;) {
         if (buffer.capacity() - done < MIN_ROOM + PADDING) {
             buffer.grow(2 * buffer.capacity(), done);
         }
-        const ssize_t n = ::read(fd, buffer.data() + done, buffer.capacity() - done - PADDING);
+        const ssize_t n = ::pread(fd, buffer.data() + done, buffer.capacity() - done - PADDING,
+                                  static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -56,24 +66,30 @@ std::optional<size_t> read_all(int fd, size_t expected, ReadBuffer& buffer) {
     }
 }
 
-// One anonymous region with a zero page beyond the file's last page, then the
-// file mapped over its start, its pages brought in at once: the padding
-// behind the text is the rest of the last page and the zero page.
-std::optional<MappedRegion> map_with_padding(int fd, size_t size) {
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t region_size = (size + page - 1) / page * page + page;
-    void* start = ::mmap(nullptr, region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool same_file_state(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && same_time(a.st_mtim, b.st_mtim) &&
+           same_time(a.st_ctim, b.st_ctim);
+}
+
+char* first_huge_page(const MappedRegion& region) {
+    const auto start = reinterpret_cast<uintptr_t>(region.start());
+    return reinterpret_cast<char*>((start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+}
+
+// Anonymous memory of at least `size` bytes starting on a huge page,
+// marked for huge pages.
+std::optional<MappedRegion> map_huge_page_buffer(size_t size) {
+    const size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* start = ::mmap(nullptr, rounded + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) {
         return std::nullopt;
     }
-    MappedRegion region(start, region_size);
-    if (::mmap(start, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
-        return std::nullopt;
-    }
+    MappedRegion region(start, rounded + HUGE_PAGE);
+    ::madvise(first_huge_page(region), rounded, MADV_HUGEPAGE);
     return region;
 }
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
 
@@ -93,74 +109,84 @@ MappedRegion::~MappedRegion() {
     }
 }
 
-bool KeptMapping::serves(const struct stat& info) const {
-    return region_.start() != nullptr && device_ == info.st_dev && inode_ == info.st_ino &&
-           size_ == static_cast<size_t>(info.st_size) && same_time(modified_, info.st_mtim) &&
-           same_time(changed_, info.st_ctim);
-}
+bool KeptText::serves(const struct stat& info) const { return holds_text_ && same_file_state(state_, info); }
 
 void ReadBuffer::grow(size_t size, size_t keep) {
     if (size <= capacity_) {
         return;
     }
+    if (size >= HUGE_PAGE) {
+        if (std::optional<MappedRegion> region = map_huge_page_buffer(size)) {
+            char* data = first_huge_page(*region);
+            if (keep > 0) {
+                std::memcpy(data, data_, keep);
+            }
+            large_ = std::move(*region);
+            small_.reset();
+            data_ = data;
+            capacity_ = static_cast<size_t>(static_cast<char*>(large_.start()) + large_.size() - data);
+            return;
+        }
+    }
     auto bytes = std::make_unique_for_overwrite<char[]>(size);
     if (keep > 0) {
-        std::memcpy(bytes.get(), bytes_.get(), keep);
+        std::memcpy(bytes.get(), data_, keep);
     }
-    bytes_ = std::move(bytes);
+    small_ = std::move(bytes);
+    large_ = MappedRegion();
+    data_ = small_.get();
     capacity_ = size;
 }
 
 std::optional<FileText> FileText::load(const std::filesystem::path& file) { return load(file, nullptr); }
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptMapping& kept) {
+std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptText& kept) {
     return load(file, &kept);
 }
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptMapping* kept) {
+std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptText* kept) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    struct stat before {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
         return std::nullopt;
     }
     FileText text;
-    const auto size = static_cast<size_t>(info.st_size);
-    if (kept != nullptr && kept->serves(info)) {
-        text.point_at(kept->region_, size);
+    if (kept != nullptr && kept->serves(before)) {
+        text.point_at(kept->buffer_, kept->size_);
         return text;
     }
-    if (size > 0) {
-        if (std::optional<MappedRegion> region = map_with_padding(fd.get(), size)) {
-            MappedRegion& owner = kept != nullptr ? kept->region_ : text.own_region_;
-            owner = std::move(*region);
+    ReadBuffer& buffer = kept != nullptr ? kept->buffer_ : text.own_buffer_;
+    if (kept != nullptr) {
+        kept->holds_text_ = false;
+    }
+    for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
+        const std::optional<size_t> length = read_all(fd.get(), static_cast<size_t>(before.st_size), buffer);
+        struct stat after {};
+        if (!length || ::fstat(fd.get(), &after) != 0) {
+            return std::nullopt;
+        }
+        // Unchanged while it was read: the text is the file's at one time.
+        // A file that reports another size than it has (as /proc and sysfs
+        // files do) stays unchanged all the same.
+        if (same_file_state(before, after)) {
             if (kept != nullptr) {
-                kept->size_ = size;
-                kept->device_ = info.st_dev;
-                kept->inode_ = info.st_ino;
-                kept->modified_ = info.st_mtim;
-                kept->changed_ = info.st_ctim;
+                kept->holds_text_ = true;
+                kept->size_ = *length;
+                kept->state_ = after;
             }
-            text.point_at(owner, size);
+            text.point_at(buffer, *length);
             return text;
         }
+        before = after;
     }
-    // Not mappable, or of a size the file system does not know ahead.
-    const std::optional<size_t> length = read_all(fd.get(), size, text.own_buffer_);
-    if (!length) {
-        return std::nullopt;
-    }
-    text.data_ = text.own_buffer_.data();
-    text.size_ = *length;
-    text.capacity_ = text.own_buffer_.capacity();
-    return text;
+    return std::nullopt;
 }
 
-void FileText::point_at(const MappedRegion& region, size_t size) {
-    mapped_ = true;
-    data_ = static_cast<const char*>(region.start());
+void FileText::point_at(const ReadBuffer& buffer, size_t size) {
+    data_ = buffer.data();
     size_ = size;
-    capacity_ = region.size();
+    capacity_ = buffer.capacity();
 }
 
 }  // namespace tavrin

@@ -12,7 +12,7 @@
 
 #include "common/fs_paths.h"
 #include "import/dest_guard.h"
-#include "import/extract.h"
+#include "import/extraction_error.h"
 #include "import/thread_utf8_locale.h"
 #include "import/zip_names.h"
 

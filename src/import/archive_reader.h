@@ -3,6 +3,7 @@
 // ZIP and tar archives, unpacked in process with libarchive.
 
 #include <filesystem>
+#include <string_view>
 
 namespace tavrin {
 
@@ -11,6 +12,12 @@ enum class InProcessFormat {
     // Plain, gzip, bzip2 or xz, recognised by content.
     Tar,
 };
+
+// Where an archive member lands, relative to the destination: a drive letter
+// and leading separators are removed, empty, "." and ".." components dropped
+// ("a/../../b" gives "a/b"). "/" and "\" both separate folders. Empty when
+// nothing is left.
+std::filesystem::path member_path_inside(std::string_view name);
 
 // Unpacks every member into `dest` (created when missing) under its name as
 // member_path_inside() gives it. Links whose target would leave `dest` are

@@ -109,13 +109,22 @@ void App::_show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_
 }
 
 void App::_change_disc_exe(const Entry& entry) {
-    const std::vector<std::string> isos = entry_string_list(*entry, "cd_isos");
-    std::vector<std::string> exes = scan_iso_for_exes(isos.front());
-    if (exes.empty()) {
-        platform_.show_warning(root_, NO_EXE_TITLE, NO_EXE_TEXT);
-        return;
-    }
-    _show_iso_exe_picker(entry, std::move(exes));
+    // Reading a disc image takes a while: the scan runs on a worker, and the
+    // picker opens when it hands the programs back.
+    const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), entry, image] {
+        std::vector<std::string> exes = scan_iso_for_exes(image);
+        platform.post(qApp, [app, entry, exes = std::move(exes)]() mutable {
+            if (!app) {
+                return;
+            }
+            if (exes.empty()) {
+                app->platform_.show_warning(app->root_, NO_EXE_TITLE, NO_EXE_TEXT);
+                return;
+            }
+            app->_show_iso_exe_picker(entry, std::move(exes));
+        });
+    });
 }
 
 void App::_on_iso_exe_picked(const Entry& entry, const std::string& cd_exe) {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/fs_paths.h"
-#include "import/extract.h"
+#include "import/extraction_error.h"
 
 namespace tavrin {
 

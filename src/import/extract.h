@@ -1,17 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
-#include <string_view>
 
 #include "common/paths.h"
+#include "import/extraction_error.h"
 
 namespace tavrin {
-
-// A failed extraction; what() is the text shown to the user.
-struct ExtractionError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Unpacks a game archive into `dest` (which may already exist; members
 // overwrite files of the same name). The archive's name decides the method:
@@ -24,11 +18,5 @@ void extract_archive(const std::filesystem::path& archive, const std::filesystem
 
 // True when the file's name is one extract_archive can unpack.
 bool is_archive_name(const std::filesystem::path& file);
-
-// Where an archive member lands, relative to the destination: a drive letter
-// and leading separators are removed, empty, "." and ".." components dropped
-// ("a/../../b" gives "a/b"). "/" and "\" both separate folders. Empty when
-// nothing is left.
-std::filesystem::path member_path_inside(std::string_view name);
 
 }  // namespace tavrin

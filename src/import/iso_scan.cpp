@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,52 +125,108 @@ std::optional<Record> parse_record(const uint8_t* bytes, size_t available) {
                   std::string_view(reinterpret_cast<const char*>(bytes + REC_NAME), name_len)};
 }
 
+// The blocks of an image as spans of block numbers, for telling which
+// blocks were read before.
+class BlockSpans {
+public:
+    // The parts of [first, end) not in the set before, in order; all of
+    // [first, end) is in the set afterwards. Touching and overlapping spans
+    // merge, so the set never holds more spans than were added.
+    std::vector<std::pair<uint64_t, uint64_t>> take(uint64_t first, uint64_t end) {
+        std::vector<std::pair<uint64_t, uint64_t>> fresh;
+        auto it = spans_.upper_bound(first);
+        if (it != spans_.begin() && std::prev(it)->second >= first) {
+            --it;
+        }
+        uint64_t low = first;
+        uint64_t high = end;
+        uint64_t cursor = first;
+        while (it != spans_.end() && it->first <= end) {
+            if (it->first > cursor) {
+                fresh.emplace_back(cursor, it->first);
+            }
+            cursor = std::max(cursor, it->second);
+            low = std::min(low, it->first);
+            high = std::max(high, it->second);
+            it = spans_.erase(it);
+        }
+        if (cursor < end) {
+            fresh.emplace_back(cursor, end);
+        }
+        spans_.emplace(low, high);
+        return fresh;
+    }
+
+private:
+    std::map<uint64_t, uint64_t> spans_;  // first block to the block after the last
+};
+
 // Walks the directory tree of an open image from the root record of its
-// primary volume descriptor, each folder once.
+// primary volume descriptor. Each folder is walked once and each directory
+// block read at most once, however the records point into each other: a
+// block shared by folders that overlap holds the same records for all of
+// them. The walk ends after ISO_MAX_DIRECTORY_RECORDS records.
 class DirectoryWalk {
 public:
     DirectoryWalk(const IsoImage& iso, uint64_t volume_blocks, bool bare_blocks)
-        : blocks_(iso, volume_blocks, bare_blocks), volume_blocks_(volume_blocks), budget_(volume_blocks) {}
+        : blocks_(iso, volume_blocks, bare_blocks), volume_blocks_(volume_blocks) {}
 
-    bool run(const Record& root, std::vector<std::string>& names) {
+    // False when a directory block cannot be read.
+    bool run(const Record& root) {
         enqueue(root);
         while (!pending_.empty()) {
             const Record dir = pending_.begin()->second;
             pending_.erase(pending_.begin());
-            const uint64_t blocks = (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK;
-            // Never more directory blocks than the image holds: a damaged
-            // image whose folders claim to be huge or to overlap still ends.
-            if (blocks > budget_) {
-                return true;
-            }
-            budget_ -= blocks;
-            for (uint64_t b = 0; b < blocks; ++b) {
-                const uint8_t* sector = blocks_.block(static_cast<uint32_t>(dir.extent + b));
-                if (sector == nullptr) {
-                    return false;
+            const uint64_t end = dir.extent + block_count(dir);
+            for (const auto& [first, last] : read_.take(dir.extent, end)) {
+                for (uint64_t lsn = first; lsn < last; ++lsn) {
+                    const uint8_t* sector = blocks_.block(static_cast<uint32_t>(lsn));
+                    if (sector == nullptr) {
+                        return false;
+                    }
+                    walk_sector(sector);
+                    if (records_seen_ >= ISO_MAX_DIRECTORY_RECORDS) {
+                        return true;
+                    }
                 }
-                walk_sector(sector, names);
             }
         }
         return true;
     }
 
+    // Each name once, in no particular order.
+    std::vector<std::string> take_names() {
+        std::vector<std::string> out;
+        out.reserve(names_.size());
+        while (!names_.empty()) {
+            out.push_back(std::move(names_.extract(names_.begin()).value()));
+        }
+        return out;
+    }
+
 private:
+    static uint64_t block_count(const Record& dir) { return (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK; }
+
     void enqueue(const Record& dir) {
-        const uint64_t blocks = (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK;
+        const uint64_t blocks = block_count(dir);
         if (blocks == 0 || dir.extent + blocks > volume_blocks_ || !visited_.insert(dir.extent).second) {
             return;
         }
         pending_.emplace(dir.extent, dir);
     }
 
-    void walk_sector(const uint8_t* sector, std::vector<std::string>& names) {
+    void walk_sector(const uint8_t* sector) {
+        // A block without records is work all the same: it counts as one, so
+        // that folders claiming vast empty extents end too.
+        const size_t seen_before = records_seen_;
         size_t offset = 0;
         // A zero length ends the records of a sector; a record that runs past
         // its sector leaves no trustworthy place for the next one.
-        while (offset < BLOCK && sector[offset] != 0 && offset + sector[offset] <= BLOCK) {
+        while (offset < BLOCK && sector[offset] != 0 && offset + sector[offset] <= BLOCK &&
+               records_seen_ < ISO_MAX_DIRECTORY_RECORDS) {
             const std::optional<Record> record = parse_record(sector + offset, BLOCK - offset);
             offset += sector[offset];
+            ++records_seen_;
             if (!record) {
                 continue;
             }
@@ -181,18 +238,21 @@ private:
             if (record->is_directory) {
                 enqueue(*record);
             } else {
-                names.emplace_back(record->name);
+                names_.emplace(record->name);
             }
         }
+        records_seen_ = std::max(records_seen_, seen_before + 1);
     }
 
     BlockReader blocks_;
     uint64_t volume_blocks_;
-    uint64_t budget_;
+    size_t records_seen_ = 0;
     // By place on the image: the folders are then read front to back, and
     // one chunk read serves the folders that lie in it.
     std::map<uint32_t, Record> pending_;
     std::unordered_set<uint32_t> visited_;
+    BlockSpans read_;
+    std::unordered_set<std::string> names_;
 };
 
 // The part of a CUE line after its keyword: a quoted text or one word.
@@ -244,11 +304,11 @@ std::optional<std::vector<std::string>> iso_record_names(const fs::path& image) 
     if (!root || !root->is_directory) {
         return std::nullopt;
     }
-    std::vector<std::string> names;
-    if (!DirectoryWalk(iso, volume_blocks, has_bare_blocks(image)).run(*root, names)) {
+    DirectoryWalk walk(iso, volume_blocks, has_bare_blocks(image));
+    if (!walk.run(*root)) {
         return std::nullopt;
     }
-    return names;
+    return walk.take_names();
 }
 
 std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded_names) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ inline constexpr std::array<std::string_view, 28> _ISO_EXE_BLACKLIST = {
     "start",   "config",  "dos4gw",  "dosbox",  "himemx",  "readme",   "uninst",   "update",   "convert", "cwsdpmi",
     "directx", "dxsetup", "fixsave", "install", "scummvm", "loadpats", "register", "uninstall"};
 
+// The most directory records a disc image is walked for; the walk ends
+// there with the names found so far. A crowded 650 MB CD holds about 5,000
+// files, so this is forty times a full disc, and still only milliseconds
+// and a few megabytes to walk, whatever a damaged or crafted image claims.
+inline constexpr size_t ISO_MAX_DIRECTORY_RECORDS = 200'000;
+
 // The programs on a disc image that may start the game, for the user to
 // choose from: EXE names, then BAT, then COM, each group in character order,
 // upper-case, each name once whatever folder it is in. The names are those
@@ -28,9 +35,10 @@ std::vector<std::string> scan_iso_for_exes(const std::filesystem::path& iso_path
 // a disc ("GAME.EXE;1").
 std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded_names);
 
-// Every file name in the ISO 9660 directory records of an image, each
-// folder walked once from the root, as recorded; nothing when the image
-// cannot be read.
+// Every file name in the ISO 9660 directory records of an image, as
+// recorded, each once and in no particular order: the folders are walked
+// from the root, each directory block read at most once, up to
+// ISO_MAX_DIRECTORY_RECORDS records. Nothing when the image cannot be read.
 std::optional<std::vector<std::string>> iso_record_names(const std::filesystem::path& image);
 
 // The file holding the first data track of a CUE sheet, looked for in the

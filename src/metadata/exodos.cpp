@@ -269,14 +269,14 @@ private:
 };
 
 // The parsers' buffers grow to the size of the file, and so do the list of
-// its records and their texts; the file's mapping serves again while the
-// file is unchanged. Each thread keeps its own across calls so that a call
+// its records and their texts; the copy of the file's text serves again
+// while the file is unchanged. Each thread keeps its own across calls so that a call
 // does not pay for fresh memory; they hold nothing of a file once a call has
 // returned.
 struct Parsers {
     ondemand::parser file;
     ondemand::parser record;
-    KeptMapping text;
+    KeptText text;
     std::vector<RawRecord> records;
     std::vector<uint64_t> key_slots;
     RecordTexts keys;

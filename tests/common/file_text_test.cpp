@@ -29,33 +29,32 @@ std::string parsed_value(const FileText& text) {
     return std::string(std::string_view(doc["v"].get_string()));
 }
 
-// Files that end anywhere in a page, right at its end included, parse in
-// place: the padding simdjson reads past the text is there.
-TEST(FileText, MapsRegularFilesWithThePaddingBehindTheirText) {
+// Files that end anywhere in a page, right at its end included, and one
+// that takes huge pages parse in place: the padding simdjson reads past the
+// text is there.
+TEST(FileText, ReadsRegularFilesWithThePaddingBehindTheirText) {
     test::TempDir dir;
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const std::string frame = R"({"v":""})";
-    for (const size_t size : {frame.size(), page - 1, page, page + 1, 3 * page}) {
+    for (const size_t size : {frame.size(), page - 1, page, page + 1, 3 * page, size_t{5} << 20}) {
         const std::string value(size - frame.size(), 'x');
         const fs::path file = dir / ("f" + std::to_string(size) + ".json");
         test::write_file(file, R"({"v":")" + value + "\"}");
 
         const std::optional<FileText> text = FileText::load(file);
         ASSERT_TRUE(text) << size;
-        EXPECT_TRUE(text->is_mapped()) << size;
         EXPECT_EQ(text->view().size(), size);
         EXPECT_GE(text->capacity(), size + simdjson::SIMDJSON_PADDING);
         EXPECT_EQ(parsed_value(*text), value) << size;
     }
 }
 
-// Files the system will not map: a sysfs file reports a page's size but
-// refuses mmap; a /proc file reports no size at all. Both still read whole.
-TEST(FileText, FilesThatCannotBeMappedAreRead) {
+// Files whose size says nothing: a sysfs file reports a page's size, a
+// /proc file no size at all. Both still read whole.
+TEST(FileText, FilesThatReportAnotherSizeAreReadWhole) {
     for (const char* file : {"/sys/devices/system/cpu/online", "/proc/self/mountinfo"}) {
         const std::optional<FileText> text = FileText::load(file);
         ASSERT_TRUE(text) << file;
-        EXPECT_FALSE(text->is_mapped()) << file;
         EXPECT_FALSE(text->view().empty()) << file;
         EXPECT_EQ(text->view(), read_with_stream(file)) << file;
         EXPECT_GE(text->capacity(), text->view().size() + simdjson::SIMDJSON_PADDING) << file;
@@ -101,20 +100,19 @@ TEST(FileText, AFileReplacedByRenameIsReadAnew) {
     EXPECT_EQ(parsed_value(*after), "new text");
 }
 
-// A file a thread reads again and again keeps its mapping while it is
+// A file a thread reads again and again keeps its text while it is
 // unchanged, and every change is seen at the next load: a file renamed over
 // it, of any size, and one rewritten in place.
-TEST(FileText, AKeptMappingServesAnUnchangedFileAndSeesEveryChange) {
+TEST(FileText, AKeptTextServesAnUnchangedFileAndSeesEveryChange) {
     test::TempDir dir;
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    KeptMapping kept;
+    KeptText kept;
     const std::string values[] = {"first", std::string(3 * page, 'y'), "short again", std::string(page - 9, 'z')};
     for (size_t i = 0; i < std::size(values); ++i) {
         test::write_file(dir / "db.json.new", R"({"v":")" + values[i] + "\"}");
         fs::rename(dir / "db.json.new", dir / "db.json");
         const std::optional<FileText> text = FileText::load(dir / "db.json", kept);
         ASSERT_TRUE(text) << i;
-        EXPECT_TRUE(text->is_mapped()) << i;
         EXPECT_GE(text->capacity(), text->view().size() + simdjson::SIMDJSON_PADDING) << i;
         EXPECT_EQ(parsed_value(*text), values[i]) << i;
     }
@@ -131,17 +129,18 @@ TEST(FileText, AKeptMappingServesAnUnchangedFileAndSeesEveryChange) {
 
 TEST(FileText, AMovedTextKeepsItsBytes) {
     test::TempDir dir;
-    test::write_file(dir / "a.json", R"({"v":"mapped"})");
-    std::optional<FileText> mapped = FileText::load(dir / "a.json");
-    std::optional<FileText> read = FileText::load("/proc/self/mountinfo");
-    ASSERT_TRUE(mapped && read);
-    const std::string read_copy(read->view());
-    FileText moved_mapped = std::move(*mapped);
-    FileText moved_read = std::move(*read);
-    EXPECT_EQ(parsed_value(moved_mapped), "mapped");
-    EXPECT_EQ(moved_read.view(), read_copy);
-    moved_mapped = std::move(moved_read);
-    EXPECT_EQ(moved_mapped.view(), read_copy);
+    test::write_file(dir / "a.json", R"({"v":"small"})");
+    test::write_file(dir / "b.json", R"({"v":")" + std::string(size_t{3} << 20, 'b') + "\"}");
+    std::optional<FileText> small = FileText::load(dir / "a.json");
+    std::optional<FileText> large = FileText::load(dir / "b.json");
+    ASSERT_TRUE(small && large);
+    const std::string large_copy(large->view());
+    FileText moved_small = std::move(*small);
+    FileText moved_large = std::move(*large);
+    EXPECT_EQ(parsed_value(moved_small), "small");
+    EXPECT_EQ(moved_large.view(), large_copy);
+    moved_small = std::move(moved_large);
+    EXPECT_EQ(moved_small.view(), large_copy);
 }
 
 }  // namespace

@@ -266,24 +266,35 @@ TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheCho
     e["cd_exe"] = "RALLY.EXE";
     start("[" + e.dump() + "]");
 
+    // The disc is read on a worker: until it runs, the window shows nothing.
+    platform.hold_workers = true;
     right_click_row(0);
     ASSERT_TRUE(app->context_menu);
     app->context_menu->actions()[2]->trigger();  // Change EXE
+    EXPECT_EQ(platform.workers_started(), 1);
+    test::run_posted_work();
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    platform.release_workers();
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
     IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
-    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  RALLY.EXE");
+    EXPECT_EQ(picker->list()->item(1)->text(), "  RALLYX.EXE");
     test::double_click_row(picker->list(), 1, Qt::LeftButton);
     EXPECT_EQ(stored_library()[0]["cd_exe"], "RALLYX.EXE");
     EXPECT_EQ(stored_library()[0]["exe_path"], "");
     RenameModal* rename = open_dialog<RenameModal>(*app);
     ASSERT_NE(rename, nullptr);
     QTest::mouseClick(test::button(rename, QStringLiteral("OK")), Qt::LeftButton);
-    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
     EXPECT_NE(read_file(dir / "args.txt").find("\nRALLYX.EXE\n"), std::string::npos);
 
     // A disc that can no longer be read says so.
     write_file(game / "rally.iso", "gone bad");
     right_click_row(0);
     app->context_menu->actions()[2]->trigger();
+    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "warning");
     EXPECT_EQ(platform.messages[0].title, "No Exe Found in Disc");

@@ -6,6 +6,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "import/archive_reader.h"
 #include "support/archive_builder.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"

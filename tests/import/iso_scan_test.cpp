@@ -1,6 +1,7 @@
 #include "import/iso_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "common/process.h"
 #include "library/entry.h"
@@ -167,6 +169,50 @@ TEST_F(IsoScan, DamagedImagesEndWithWhatCanBeTrusted) {
         image.put(static_cast<char>(200));
     });
     EXPECT_EQ(scan_iso_for_exes(overrun), (Names{"AWAY.EXE", "PLAY.EXE", "ZZ.EXE"}));
+}
+
+// Lets the data of this process grow by `bytes` at most from here on: an
+// allocation beyond that fails.
+void limit_data_growth(rlim_t bytes) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t data_kb = 0;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmData:")) {
+            data_kb = std::stoul(line.substr(7));
+        }
+    }
+    const rlimit limit{data_kb * 1024 + bytes, data_kb * 1024 + bytes};
+    ::setrlimit(RLIMIT_DATA, &limit);
+}
+
+TEST_F(IsoScan, FoldersSharingTheirBlocksAreReadOnceInBoundedMemory) {
+    // 850 folders one block apart over 1.7 MB of records, in a sparse 700 MB
+    // image: walking each folder's blocks anew took nearly a gigabyte.
+    const fs::path image = dir / "crafted.iso";
+    const Names programs = test::write_overlapping_folders_image(image, 850, 700ull << 20);
+    EXPECT_EXIT(
+        {
+            limit_data_growth(32 << 20);
+            std::exit(scan_iso_for_exes(image) == programs ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::optional<Names> recorded = iso_record_names(image);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->size(), 850u * 20);  // each name once
+}
+
+TEST_F(IsoScan, TheWalkEndsAtItsBoundOfDirectoryRecords) {
+    // The root's own two records count as well.
+    const std::vector<std::pair<size_t, size_t>> cases = {
+        {3000, 3000}, {ISO_MAX_DIRECTORY_RECORDS + 1000, ISO_MAX_DIRECTORY_RECORDS - 2}};
+    for (const auto& [files, expected] : cases) {
+        SCOPED_TRACE(files);
+        test::write_crowded_root_image(dir / "crowded.iso", files);
+        const std::optional<Names> recorded = iso_record_names(dir / "crowded.iso");
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->size(), expected);
+    }
 }
 
 TEST_F(IsoScan, UnreadableFilesGiveNothing) {

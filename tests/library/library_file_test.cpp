@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/json_reader.h"
+#include "support/file_rewriter.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -198,6 +199,45 @@ TEST(LibraryFile, SavingKeepsALinkALinkAndThePermissionBits) {
     EXPECT_EQ(read_file(real), read_file(GOLDEN));
     EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), fs::directory_iterator()), 1);
+}
+
+// A library of `games` entries named after `name`.
+Library library_of(size_t games, const std::string& name) {
+    Library library;
+    for (size_t i = 0; i < games; ++i) {
+        Json entry = Json::object();
+        entry["id"] = "game" + std::to_string(i);
+        entry["name"] = name + " " + std::to_string(i);
+        entry["archive_name"] = "game" + std::to_string(i) + ".zip";
+        entry["extracted_path"] = "/games/game" + std::to_string(i);
+        library.push_back(make_entry(entry));
+    }
+    return library;
+}
+
+// A library file copied over in place while it is read gives the old
+// library, the new one, or counts as unreadable as a damaged file does.
+TEST(LibraryFile, AFileCopiedOverWhileItIsReadGivesTheOldOrTheNewLibrary) {
+    TempDir dir;
+    const fs::path file = dir / "library.json";
+    const std::string old_text = serialize_library(library_of(3000, "Old"));
+    const std::string new_text = serialize_library(library_of(4000, "New"));
+    write_file(file, old_text);
+    std::set<std::string> seen;
+    test::InPlaceRewriter rewriter(file, {new_text, old_text});
+    while (rewriter.rewrites() < 50) {
+        const LoadedLibrary loaded = load_library_file(file);
+        if (loaded.set_aside_needed) {
+            ASSERT_TRUE(loaded.library.empty());
+            seen.insert("unreadable");
+        } else {
+            const std::string text = serialize_library(loaded.library);
+            ASSERT_TRUE(text == old_text || text == new_text);
+            seen.insert(text == old_text ? "old" : "new");
+        }
+        rewriter.read_done();
+    }
+    EXPECT_GT(seen.size(), 1u);  // the file did change under the loop
 }
 
 TEST(LibraryFile, MissingFileIsAnEmptyLibraryWithNothingToSetAside) {

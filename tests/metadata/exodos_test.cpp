@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "support/exodos_generator.h"
+#include "support/file_rewriter.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
@@ -193,6 +197,39 @@ TEST_F(ExodosDb, DatabaseReplacedByRenameIsReadAnew) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->record.dump(), R"({"title":"DOOM, new","cycles":9000})");
     EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
+}
+
+// A database of `fillers` records and, last, doom with the given cycles.
+std::string database_with_doom(size_t fillers, int cycles) {
+    std::string text = R"({"games": {)";
+    for (size_t i = 0; i < fillers; ++i) {
+        text += "\"filler" + std::to_string(i) + R"(": {"title": "Filler game number )" + std::to_string(i) +
+                R"(", "cycles": 3000, "memsize": 16},)" + "\n";
+    }
+    return text + R"("doom": {"title": "DOOM", "cycles": )" + std::to_string(cycles) + "}}}";
+}
+
+// A database copied over in place (`cp` truncates it first) while lookups
+// and searches run: each gives the old file's answer, the new one's, or
+// nothing as for a damaged file, and the program goes on.
+TEST_F(ExodosDb, LookupsWhileTheFileIsCopiedOverGiveTheOldOrTheNewAnswer) {
+    const std::string old_text = database_with_doom(20000, 3000);
+    const std::string new_text = database_with_doom(30000, 9000);
+    const auto file = db(old_text);
+    const std::set<std::string> answers = {"(nothing)", R"({"title":"DOOM","cycles":3000})",
+                                           R"({"title":"DOOM","cycles":9000})"};
+    std::set<std::string> seen;
+    test::InPlaceRewriter rewriter(file, {new_text, old_text});
+    while (rewriter.rewrites() < 50) {
+        const std::optional<ExodosMatch> match = lookup_exodos(file, "Doom");
+        const std::string answer = match ? match->record.dump() : "(nothing)";
+        ASSERT_TRUE(answers.contains(answer)) << answer;
+        seen.insert(answer);
+        const std::vector<ExodosMatch> found = search_exodos(file, "doom");
+        ASSERT_LE(found.size(), 1u);
+        rewriter.read_done();
+    }
+    EXPECT_GT(seen.size(), 1u);  // the file did change under the loop
 }
 
 TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {
