@@ -61,6 +61,11 @@ public:
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
+    // An imported game joins the library last, in place of the entry of its
+    // folder or of its id, and is saved. Another game's entry with its id is
+    // replaced only when `ask` is set and the user agrees; otherwise the new
+    // game takes an id of its own (doom-2).
+    void _add_new_game(const Entry& entry, bool ask);
 
     // Launching (launch/launch_flow_ui.cpp).
     void _launch_selected();
@@ -143,6 +148,11 @@ private:
     // saves, shows every game and asks for the game's name; the game
     // launches after OK or Skip.
     void _store_and_name(const Entry& record);
+    // Asks for the game's name; the game launches after OK or Skip.
+    void _name_then_launch(const Entry& record);
+    // Stores the chosen executable in the entry; false (after saying why)
+    // when it lies outside the game folder.
+    bool _take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
     // The import's work on a worker thread; it hands its end to the window.
     static void _ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,

@@ -84,6 +84,12 @@ void App::_ingest_thread(ui::Platform& platform, const QPointer<App>& app, const
 }
 
 void App::_finish_archive_import(const ArchiveImportResult& result) {
+    // The new game joins, shows, and is named and launched.
+    const auto welcome = [this](const Entry& entry) {
+        _add_new_game(entry, true);
+        _refresh_list();
+        _name_then_launch(entry);
+    };
     switch (result.end) {
         case ArchiveImportResult::End::ExtractionFailed:
             platform_.show_error(root_, QStringLiteral("Extraction Failed"), QString::fromStdString(result.error));
@@ -93,12 +99,14 @@ void App::_finish_archive_import(const ArchiveImportResult& result) {
                                  QStringLiteral("No .exe files were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
-            _store_and_name(result.entry);
+            welcome(result.entry);
             return;
         case ArchiveImportResult::End::NeedsChoice:
             new ExePickerModal(root_, result.candidates, entry_string(*result.entry, "extracted_path"), result.entry,
-                               [this](const Entry& e, const fs::path& chosen, const fs::path& dest) {
-                                   _on_exe_picked(e, chosen, dest);
+                               [this, welcome](const Entry& e, const fs::path& chosen, const fs::path& dest) {
+                                   if (_take_chosen_exe(e, chosen, dest)) {
+                                       welcome(e);
+                                   }
                                });
             return;
     }

@@ -96,10 +96,7 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
 }
 
 void App::_add_cd_entry(const Entry& entry) {
-    // A re-import replaces the game's earlier entry rather than keeping two
-    // entries under one id.
-    move_to_end_by_id(library, entry);
-    _save_library();
+    _add_new_game(entry, true);
     _refresh_list();
 }
 

@@ -111,6 +111,14 @@ protected:
     }
 
     fs::path games(const std::string& folder) const { return paths().GAMES_DIR / folder; }
+
+    // A game kept in a folder of its own outside the games folder, as Add
+    // CD adds it.
+    static std::string folder_game_json(const std::string& id, const std::string& name, const fs::path& folder) {
+        Json e = Json::parse(game_json(id, name, folder.string()));
+        e["archive_name"] = id;
+        return e.dump();
+    }
 };
 
 TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
@@ -467,6 +475,64 @@ TEST_F(ArchiveImport, DropWithoutLocalFilesIsNotTaken) {
     QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A game of the same name from another folder is asked about; re-importing
+// the same folder is not.
+TEST_F(ArchiveImport, SameNameFromAnotherFolderIsAskedAboutAndNoKeepsBoth) {
+    const fs::path cd_doom = dir / "cd" / "doom";
+    fs::create_directories(cd_doom);
+    start("[" + folder_game_json("doom", "Doom CD", cd_doom) + "]");
+    platform.answers.push_back(ui::Answer::No);
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].text, "A game named 'Doom CD' is already in your library (from " +
+                                             QString::fromStdString(cd_doom.string()) + "). Replace it?");
+    EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::No);
+    rename->close();
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(entry_id(*library[0]), "doom");
+        EXPECT_EQ(entry_string(*library[0], "extracted_path"), cd_doom.string());
+        EXPECT_EQ(entry_id(*library[1]), "doom-2");
+        EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("doom").string());
+    }
+
+    // Another archive for the same game folder replaces doom-2, unasked.
+    platform.messages.clear();
+    add_zip(make_archive("doom.tar.gz", ArchiveKind::TarGz, {file_member("DOOM.EXE", "MZ")}));
+    ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(app->library.size(), 2u);
+    EXPECT_EQ(entry_id(*app->library[1]), "doom-2");
+    EXPECT_EQ(entry_string(*app->library[1], "archive_name"), "doom.tar.gz");
+}
+
+TEST_F(ArchiveImport, SameNameAnsweredYesReplacesTheOtherGame) {
+    const fs::path cd_keen = dir / "cd" / "keen";
+    fs::create_directories(cd_keen);
+    start("[" + folder_game_json("keen", "Keen CD", cd_keen) + "," + game_json("hex", "Hexen", "/y") + "]");
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")}));
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    rename->close();
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Same Name"});
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(entry_id(*library[1]), "keen");
+        EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("keen").string());
+    }
+    EXPECT_TRUE(fs::exists(cd_keen));  // only the entry is replaced
 }
 
 }  // namespace

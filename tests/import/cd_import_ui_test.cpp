@@ -229,9 +229,13 @@ TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId
         test::delete_closed_windows();
     };
     import_and_pick(first, 1);
-    // Same name, other path: no question, and the new folder's entry replaces the old one.
+    // Same name, other path: asked about; Yes puts the new folder's entry in
+    // place of the old one.
+    platform.answers.push_back(ui::Answer::Yes);
     import_and_pick(second, 2);
-    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Same Name");
+    platform.messages.clear();
     Json stored = stored_library();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1]["extracted_path"], second.string());
