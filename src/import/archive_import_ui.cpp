@@ -23,9 +23,16 @@ QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 }  // namespace
 
 void App::_add_archive() {
-    if (const std::optional<fs::path> archive =
-            platform_.choose_file(root_, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS)) {
-        _import_archive(*archive);
+    const std::vector<fs::path> chosen =
+        platform_.choose_files(root_, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    if (chosen.size() == 1) {
+        _import_archive(chosen.front());
+    } else if (chosen.size() > 1) {
+        std::vector<BatchItem> items;
+        for (const fs::path& archive : chosen) {
+            items.push_back({archive, false});
+        }
+        _start_batch(std::move(items));
     }
 }
 
@@ -67,6 +74,7 @@ void App::_import_archive(const fs::path& archive) {
         platform.post(qApp, [app] {
             if (app) {
                 app->_show_running_imports();
+                app->_pump_batch();  // a batch item may wait for this folder
             }
         });
     });
