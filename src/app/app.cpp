@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/logo.h"
@@ -74,6 +75,7 @@ void App::_build_ui() {
     layout->addSpacing(10);
     layout->addWidget(_build_list(), 1);
     layout->addWidget(_build_buttons());
+    layout->addWidget(_build_batch_bar());
 
     hint_label = new QLabel(HINT, root_);
     hint_label->setObjectName(QStringLiteral("hint"));
@@ -92,7 +94,15 @@ void App::_build_ui() {
 
 void App::_show_running_imports() {
     const std::vector<std::string> running = running_imports_->labels();
-    if (running.empty()) {
+    if (batch_) {
+        const QString text =
+            batch_->stopping ? QStringLiteral("Stopping: waiting for %1 running imports to finish").arg(batch_->running)
+                             : QStringLiteral("Importing %1 of %2 \u2014 %3")
+                                   .arg(batch_->started)
+                                   .arg(batch_->total())
+                                   .arg(QFile::decodeName(batch_->latest.c_str()));
+        hint_label->setText(hint_label->fontMetrics().elidedText(text, Qt::ElideMiddle, root_->width() * 9 / 10));
+    } else if (running.empty()) {
         hint_label->setText(HINT);
     } else if (running.size() == 1) {
         const QString name = hint_label->fontMetrics().elidedText(QFile::decodeName(running.front().c_str()),
@@ -199,6 +209,23 @@ void App::_refresh_list(const QString& query) {
     }
     list_model->set_rows(std::move(rows));
     btn_launch->setEnabled(false);
+}
+
+void App::_refresh_keeping_view() {
+    const Entry selected = _get_selected_entry();
+    const int scrolled = listbox->verticalScrollBar()->value();
+    _refresh_list(search_text());
+    listbox->verticalScrollBar()->setValue(scrolled);
+    if (!selected) {
+        return;
+    }
+    for (size_t row = 0; row < _filtered_indices.size(); ++row) {
+        if (library[_filtered_indices[row]] == selected) {
+            listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)),
+                                                       QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
 }
 
 std::optional<size_t> App::_get_selected_lib_index() const {

@@ -15,6 +15,7 @@
 #include "ui/platform.h"
 #include "common/paths.h"
 #include "import/archive_import.h"
+#include "import/import_batch.h"
 #include "import/running_imports.h"
 #include "launch/emulator.h"
 #include "launch/emulator_run.h"
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -61,6 +63,11 @@ public:
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
+    // An imported game joins the library last, in place of the entry of its
+    // folder or of its id, and is saved. Another game's entry with its id is
+    // replaced only when `ask` is set and the user agrees; otherwise the new
+    // game takes an id of its own (doom-2).
+    void _add_new_game(const Entry& entry, bool ask);
 
     // Launching (launch/launch_flow_ui.cpp).
     void _launch_selected();
@@ -72,6 +79,12 @@ public:
     void _add_archive();
     void _import_archive(const std::filesystem::path& archive);
     void _import_dropped(const std::vector<std::filesystem::path>& dropped);
+
+    // A batch of archives or game folders, imported in the background
+    // (import/batch_import_ui.cpp). Asks once; joins a batch that runs.
+    void _start_batch(std::vector<BatchItem> items);
+    // Lets the running imports finish and starts no new one.
+    void _stop_batch();
 
     // CD game import (import/cd_import_ui.cpp).
     void _add_cd();
@@ -101,6 +114,9 @@ public:
     QPushButton* btn_remove = nullptr;
     QLabel* logo_label = nullptr;
     QLabel* hint_label = nullptr;
+    QWidget* batch_bar = nullptr;  // shown while a batch runs
+    QProgressBar* batch_progress = nullptr;
+    QPushButton* btn_stop_batch = nullptr;
     QPixmap logo_img;
     QPointer<QMenu> context_menu;  // the open context menu, if any
 
@@ -143,11 +159,23 @@ private:
     // saves, shows every game and asks for the game's name; the game
     // launches after OK or Skip.
     void _store_and_name(const Entry& record);
+    // Asks for the game's name; the game launches after OK or Skip.
+    void _name_then_launch(const Entry& record);
+    // Stores the chosen executable in the entry; false (after saying why)
+    // when it lies outside the game folder.
+    bool _take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
     // The import's work on a worker thread; it hands its end to the window.
     static void _ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,
                                const ArchiveImport& job);
     void _finish_archive_import(const ArchiveImportResult& result);
+    QWidget* _build_batch_bar();
+    // Starts what the batch may start now; reports the batch once it is over.
+    void _pump_batch();
+    void _batch_item_done(const std::string& name, const ArchiveImportResult& result);
+    // Rebuilds the list with the search box's filter and keeps the selected
+    // game selected: the user works on while a batch adds games.
+    void _refresh_keeping_view();
     // The hint line names the imports that run; without any, the usual hint.
     void _show_running_imports();
     bool _drop_event(QEvent* event);
@@ -158,6 +186,7 @@ private:
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
     std::shared_ptr<RunningImports> running_imports_ = RunningImports::create();
+    std::optional<ImportBatch> batch_;
     // The library file could not be read at start: set it aside before the
     // first save replaces it.
     bool set_aside_pending_ = false;

@@ -5,9 +5,7 @@
 
 #include "common/fs_paths.h"
 #include "common/game_values.h"
-#include "import/exe_detection.h"
 #include "import/extract.h"
-#include "import/import_entry.h"
 #include "library/library_ops.h"
 #include "metadata/exodos.h"
 
@@ -57,10 +55,14 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
     if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(job.stem))) {
         record = std::move(match->record);
     }
-    result.entry = make_entry(
-        make_import_entry({job.stem, job.archive.filename().string(), job.dest.string(), job.date_added}, record));
+    return game_found({job.stem, job.archive.filename().string(), job.dest.string(), job.date_added}, std::move(found),
+                      record);
+}
 
-    const fs::path exe_path = found.best ? relative_inside(*found.best, job.dest) : fs::path();
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {
+    ArchiveImportResult result;
+    result.entry = make_entry(make_import_entry(game, record));
+    const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
     if (!exe_path.empty()) {
         (*result.entry)["exe_path"] = exe_path.string();
         result.end = ArchiveImportResult::End::ClearWinner;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "import/exe_detection.h"
+#include "import/import_entry.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -43,5 +45,11 @@ struct ArchiveImportResult {
 // created it: an existing one holds an earlier game and its saved games.
 // Touches neither the library nor its file.
 ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths);
+
+// The end of an import whose game folder holds programs (`found` is not
+// empty): the game's entry, with its executable when detection is sure, or
+// the ranked candidates to choose from. `record` is the database's record
+// for the game's display name.
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record);
 
 }  // namespace tavrin

@@ -23,9 +23,16 @@ QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 }  // namespace
 
 void App::_add_archive() {
-    if (const std::optional<fs::path> archive =
-            platform_.choose_file(root_, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS)) {
-        _import_archive(*archive);
+    const std::vector<fs::path> chosen =
+        platform_.choose_files(root_, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    if (chosen.size() == 1) {
+        _import_archive(chosen.front());
+    } else if (chosen.size() > 1) {
+        std::vector<BatchItem> items;
+        for (const fs::path& archive : chosen) {
+            items.push_back({archive, false});
+        }
+        _start_batch(std::move(items));
     }
 }
 
@@ -67,6 +74,7 @@ void App::_import_archive(const fs::path& archive) {
         platform.post(qApp, [app] {
             if (app) {
                 app->_show_running_imports();
+                app->_pump_batch();  // a batch item may wait for this folder
             }
         });
     });
@@ -84,6 +92,12 @@ void App::_ingest_thread(ui::Platform& platform, const QPointer<App>& app, const
 }
 
 void App::_finish_archive_import(const ArchiveImportResult& result) {
+    // The new game joins, shows, and is named and launched.
+    const auto welcome = [this](const Entry& entry) {
+        _add_new_game(entry, true);
+        _refresh_list();
+        _name_then_launch(entry);
+    };
     switch (result.end) {
         case ArchiveImportResult::End::ExtractionFailed:
             platform_.show_error(root_, QStringLiteral("Extraction Failed"), QString::fromStdString(result.error));
@@ -93,12 +107,14 @@ void App::_finish_archive_import(const ArchiveImportResult& result) {
                                  QStringLiteral("No .exe files were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
-            _store_and_name(result.entry);
+            welcome(result.entry);
             return;
         case ArchiveImportResult::End::NeedsChoice:
             new ExePickerModal(root_, result.candidates, entry_string(*result.entry, "extracted_path"), result.entry,
-                               [this](const Entry& e, const fs::path& chosen, const fs::path& dest) {
-                                   _on_exe_picked(e, chosen, dest);
+                               [this, welcome](const Entry& e, const fs::path& chosen, const fs::path& dest) {
+                                   if (_take_chosen_exe(e, chosen, dest)) {
+                                       welcome(e);
+                                   }
                                });
             return;
     }

@@ -12,6 +12,7 @@
 #include "dialogs/rename_modal.h"
 #include "import/cd_import.h"
 #include "import/cd_source.h"
+#include "import/exe_detection.h"
 #include "import/iso_scan.h"
 #include "library/library_ops.h"
 #include "metadata/exodos.h"
@@ -67,16 +68,24 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
     // The lookup comes first, even for a folder that turns out to hold no disc.
     std::optional<ExodosMatch> match = lookup_exodos(exodos_file, display_name_from_folder(stem));
     const std::vector<std::string> isos = detect_cd_source(dest);
-    if (isos.empty()) {
-        post([](App& a) {
-            a.platform_.show_error(a.root_, QStringLiteral("No Disc Images Found"),
-                                   QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
-        });
-        return;
-    }
     std::optional<Json> record;
     if (match) {
         record = std::move(match->record);
+    }
+    if (isos.empty()) {
+        // No disc: a game installed in this folder is kept where it is.
+        ExeDetection found = detect_exe(dest, stem);
+        if (found.candidates.empty()) {
+            post([](App& a) {
+                a.platform_.show_error(a.root_, QStringLiteral("No Disc Images Found"),
+                                       QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
+            });
+            return;
+        }
+        post([result = game_found({stem, stem, dest.string(), today}, std::move(found), record)](App& a) {
+            a._finish_archive_import(result);
+        });
+        return;
     }
     const Entry entry = make_entry(make_cd_entry(dest, stem, record, isos, today));
     post([entry](App& a) { a._add_cd_entry(entry); });
@@ -96,10 +105,7 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
 }
 
 void App::_add_cd_entry(const Entry& entry) {
-    // A re-import replaces the game's earlier entry rather than keeping two
-    // entries under one id.
-    move_to_end_by_id(library, entry);
-    _save_library();
+    _add_new_game(entry, true);
     _refresh_list();
 }
 

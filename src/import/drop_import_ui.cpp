@@ -1,6 +1,6 @@
-// Games dropped onto the main window: each archive is imported as Add Zip
-// imports the archive it is given, each folder as Add CD imports the folder
-// it is given.
+// Games dropped onto the main window: one archive is imported as Add Zip
+// imports the archive it is given, one folder as Add CD imports the folder
+// it is given; several form a batch.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -60,14 +60,22 @@ bool App::_drop_event(QEvent* event) {
 }
 
 void App::_import_dropped(const std::vector<fs::path>& dropped) {
+    std::vector<BatchItem> items;
     for (const fs::path& path : dropped) {
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
-            _import_cd_folder(path);
+            items.push_back({path, true});
         } else if (fs::is_regular_file(path, ec) && is_archive_name(path)) {
-            _import_archive(path);
+            items.push_back({path, false});
         }
         // Anything else dropped is left alone.
+    }
+    if (items.size() > 1) {
+        _start_batch(std::move(items));
+    } else if (items.size() == 1 && items.front().folder) {
+        _import_cd_folder(items.front().source);
+    } else if (items.size() == 1) {
+        _import_archive(items.front().source);
     }
 }
 

@@ -110,6 +110,12 @@ void App::_show_exe_picker(const Entry& entry) {
 }
 
 void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest) {
+    if (_take_chosen_exe(entry, chosen, dest)) {
+        _store_and_name(entry);
+    }
+}
+
+bool App::_take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest) {
     const std::filesystem::path relative = relative_inside(chosen, dest);
     if (relative.empty()) {
         // Reached through a link that leads out of the game folder: such a
@@ -118,16 +124,20 @@ void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen
         platform_.show_error(root_, QStringLiteral("Error"),
                              QStringLiteral("The chosen executable lies outside the game folder:\n%1")
                                  .arg(QString::fromStdString(chosen.string())));
-        return;
+        return false;
     }
     (*entry)["exe_path"] = relative.string();
-    _store_and_name(entry);
+    return true;
 }
 
 void App::_store_and_name(const Entry& record) {
     move_to_end_by_id(library, record);
     _save_library();
     _refresh_list();
+    _name_then_launch(record);
+}
+
+void App::_name_then_launch(const Entry& record) {
     new RenameModal(
         root_, record, [this](const Entry& e, const std::string& name) { _on_rename_saved(e, name); },
         [this, record] { _launch_entry(record); });

@@ -1,6 +1,7 @@
 // The library commands of the main window: load, save, the stores of the
 // dialogs' results, and Remove.
 #include <QString>
+#include <algorithm>
 
 #include "app/app.h"
 #include "library/library_file.h"
@@ -43,6 +44,25 @@ void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
     store_back_by_id(library, entry);
     _save_library();
     _refresh_list();
+}
+
+void App::_add_new_game(const Entry& entry, bool ask) {
+    adopt_id_of_same_folder(library, *entry);
+    if (const Entry other = other_game_with_id(library, *entry)) {
+        // Another game of that name: replaced only when the user says so.
+        const bool replace =
+            ask && platform_.ask_yes_no(root_, QStringLiteral("Same Name"),
+                                        QStringLiteral("A game named '%1' is already in your library (from %2). "
+                                                       "Replace it?")
+                                            .arg(QString::fromStdString(entry_name(*other)),
+                                                 QString::fromStdString(entry_string(*other, "extracted_path"))),
+                                        ui::Answer::No);
+        if (!replace) {
+            (*entry)["id"] = unused_id(library, entry_id(*entry));
+        }
+    }
+    move_to_end_by_id(library, entry);
+    _save_library();
 }
 
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {
@@ -90,7 +110,13 @@ void App::_remove_selected() {
                    ui::Answer::No)) {
         return;
     }
-    remove_at(library, *index);
+    // An import may have replaced or added games while the question was open:
+    // the entry asked about is taken out wherever it now stands.
+    const auto now = std::find(library.begin(), library.end(), entry);
+    if (now == library.end()) {
+        return;
+    }
+    remove_at(library, static_cast<size_t>(now - library.begin()));
     _save_library();
     _refresh_list();
 }

@@ -42,6 +42,38 @@ void move_to_end_by_id(Library& library, const Entry& entry) {
     library.push_back(entry);
 }
 
+void adopt_id_of_same_folder(const Library& library, Json& entry) {
+    const fs::path folder = resolved(entry_string(entry, "extracted_path"));
+    for (const Entry& e : library) {
+        if (resolved(entry_string(*e, "extracted_path")) == folder) {
+            entry["id"] = entry_id(*e);
+            return;
+        }
+    }
+}
+
+Entry other_game_with_id(const Library& library, const Json& entry) {
+    const std::string id = entry_id(entry);
+    const fs::path folder = resolved(entry_string(entry, "extracted_path"));
+    for (const Entry& e : library) {
+        if (entry_id(*e) == id && resolved(entry_string(*e, "extracted_path")) != folder) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+std::string unused_id(const Library& library, const std::string& id) {
+    const auto taken = [&](const std::string& candidate) {
+        return std::any_of(library.begin(), library.end(), [&](const Entry& e) { return entry_id(*e) == candidate; });
+    };
+    std::string candidate = id;
+    for (int n = 2; taken(candidate); ++n) {
+        candidate = id + "-" + std::to_string(n);
+    }
+    return candidate;
+}
+
 void remove_at(Library& library, size_t index) {
     if (index < library.size()) {
         library.erase(library.begin() + static_cast<std::ptrdiff_t>(index));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "library/entry.h"
@@ -19,6 +20,15 @@ void store_back_by_id(Library& library, const Entry& entry);
 void store_fields_by_id(Library& library, const Entry& record, std::initializer_list<std::string_view> fields);
 // Removes every entry with the record's id (the record included) and appends it.
 void move_to_end_by_id(Library& library, const Entry& entry);
+
+// A new game imported from a folder the library already keeps a game from
+// takes that game's id, so the import replaces it.
+void adopt_id_of_same_folder(const Library& library, Json& entry);
+// The first entry with the new game's id whose game folder is another
+// folder (resolved paths compared): another game of the same name, or null.
+Entry other_game_with_id(const Library& library, const Json& entry);
+// `id` when no entry has it, else the first of `id`-2, `id`-3, ... that none has.
+std::string unused_id(const Library& library, const std::string& id);
 void remove_at(Library& library, size_t index);
 
 // A game folder belongs to the program when it lies strictly inside the games

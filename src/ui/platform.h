@@ -30,6 +30,8 @@ public:
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
+    // An information box whose `details` the user can unfold.
+    virtual void show_report(QWidget* parent, const QString& title, const QString& text, const QString& details) = 0;
     // Closing the box counts as No. `default_answer` is the button that
     // Return presses.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
@@ -38,9 +40,10 @@ public:
     virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                                      Answer default_answer = Answer::Yes) = 0;
 
-    // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)").
-    virtual std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
-                                                             const QString& filters) = 0;
+    // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)"). The
+    // user may choose several files; none when the chooser is cancelled.
+    virtual std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
+                                                            const QString& filters) = 0;
     virtual std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) = 0;
 
     // Runs `work` on a new detached thread.

@@ -24,6 +24,12 @@ void QtPlatform::show_info(QWidget* parent, const QString& title, const QString&
     QMessageBox::information(parent, title, text);
 }
 
+void QtPlatform::show_report(QWidget* parent, const QString& title, const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 namespace {
 
 QMessageBox::StandardButton button_of(Answer answer) {
@@ -60,13 +66,13 @@ Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, cons
     }
 }
 
-std::optional<std::filesystem::path> QtPlatform::choose_file(QWidget* parent, const QString& title,
-                                                             const QString& filters) {
-    const QString file = QFileDialog::getOpenFileName(parent, title, QString(), filters);
-    if (file.isEmpty()) {
-        return std::nullopt;
+std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget* parent, const QString& title,
+                                                            const QString& filters) {
+    std::vector<std::filesystem::path> out;
+    for (const QString& file : QFileDialog::getOpenFileNames(parent, title, QString(), filters)) {
+        out.emplace_back(QFile::encodeName(file).toStdString());
     }
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
+    return out;
 }
 
 std::optional<std::filesystem::path> QtPlatform::choose_folder(QWidget* parent, const QString& title) {

@@ -15,11 +15,12 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
+    void show_report(QWidget* parent, const QString& title, const QString& text, const QString& details) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, Answer default_answer) override;
     Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                              Answer default_answer) override;
-    std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
-                                                     const QString& filters) override;
+    std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
+                                                    const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;

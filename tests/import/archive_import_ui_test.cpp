@@ -111,6 +111,47 @@ protected:
     }
 
     fs::path games(const std::string& folder) const { return paths().GAMES_DIR / folder; }
+
+    // A game kept in a folder of its own outside the games folder, as Add
+    // CD adds it.
+    static std::string folder_game_json(const std::string& id, const std::string& name, const fs::path& folder) {
+        Json e = Json::parse(game_json(id, name, folder.string()));
+        e["archive_name"] = id;
+        return e.dump();
+    }
+
+    // Drops local files (and any other links) onto the list.
+    void drop(const std::vector<fs::path>& files, const QList<QUrl>& others = {}) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const fs::path& f : files) {
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f.string())));
+        }
+        mime.setUrls(urls + others);
+        QWidget* target = app->listbox->viewport();
+        const QPointF at = target->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        ASSERT_TRUE(dropped.isAccepted());
+        QCoreApplication::sendPostedEvents();  // the import starts after the drop has ended
+    }
+
+    // The batch's closing report, once it is shown.
+    const test::ScriptedPlatform::Message* wait_for_report() {
+        const auto report = [&]() -> const test::ScriptedPlatform::Message* {
+            for (const auto& m : platform.messages) {
+                if (m.kind == "report") {
+                    return &m;
+                }
+            }
+            return nullptr;
+        };
+        wait_until([&] { return report() != nullptr; }, 60000);
+        return report();
+    }
 };
 
 TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
@@ -428,34 +469,19 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     }
 }
 
-TEST_F(ArchiveImport, DroppedArchivesAndFoldersAreImportedAndOtherThingsIgnored) {
+TEST_F(ArchiveImport, OneDroppedArchiveIsImportedAsAddZipDoesAndOtherThingsAreIgnored) {
     start();
     const fs::path doom = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
     write_file(archives / "notes.txt", "not a game");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(doom.string())),
-                  QUrl::fromLocalFile(QString::fromStdString((archives / "notes.txt").string())),
-                  QUrl::fromLocalFile(QString::fromStdString(archives.string())), QUrl("https://example.org/x.zip")});
-    QWidget* target = app->listbox->viewport();
-    const QPointF at = target->rect().center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    drop({doom, archives / "notes.txt"}, {QUrl("https://example.org/x.zip")});
 
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
-    // The archive as Add Zip imports it, the folder as Add CD does: it holds
-    // no disc image, which the CD import reports.
-    EXPECT_EQ(platform.workers_started(), 2);
+    EXPECT_EQ(platform.workers_started(), 1);
     ASSERT_EQ(app->library.size(), 1u);
     EXPECT_EQ(entry_string(*app->library[0], "archive_name"), "doom.zip");
     EXPECT_TRUE(platform.choosers.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages.empty(); }));
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].title, "No Disc Images Found");
+    EXPECT_TRUE(platform.messages.empty());
     rename->close();
 }
 
@@ -467,6 +493,210 @@ TEST_F(ArchiveImport, DropWithoutLocalFilesIsNotTaken) {
     QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A game of the same name from another folder is asked about; re-importing
+// the same folder is not.
+TEST_F(ArchiveImport, SameNameFromAnotherFolderIsAskedAboutAndNoKeepsBoth) {
+    const fs::path cd_doom = dir / "cd" / "doom";
+    fs::create_directories(cd_doom);
+    start("[" + folder_game_json("doom", "Doom CD", cd_doom) + "]");
+    platform.answers.push_back(ui::Answer::No);
+    add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].text, "A game named 'Doom CD' is already in your library (from " +
+                                             QString::fromStdString(cd_doom.string()) + "). Replace it?");
+    EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::No);
+    rename->close();
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(entry_id(*library[0]), "doom");
+        EXPECT_EQ(entry_string(*library[0], "extracted_path"), cd_doom.string());
+        EXPECT_EQ(entry_id(*library[1]), "doom-2");
+        EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("doom").string());
+    }
+
+    // Another archive for the same game folder replaces doom-2, unasked.
+    platform.messages.clear();
+    add_zip(make_archive("doom.tar.gz", ArchiveKind::TarGz, {file_member("DOOM.EXE", "MZ")}));
+    ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(app->library.size(), 2u);
+    EXPECT_EQ(entry_id(*app->library[1]), "doom-2");
+    EXPECT_EQ(entry_string(*app->library[1], "archive_name"), "doom.tar.gz");
+}
+
+TEST_F(ArchiveImport, SameNameAnsweredYesReplacesTheOtherGame) {
+    const fs::path cd_keen = dir / "cd" / "keen";
+    fs::create_directories(cd_keen);
+    start("[" + folder_game_json("keen", "Keen CD", cd_keen) + "," + game_json("hex", "Hexen", "/y") + "]");
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")}));
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);
+    rename->close();
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Same Name"});
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 2u);
+        EXPECT_EQ(entry_id(*library[1]), "keen");
+        EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("keen").string());
+    }
+    EXPECT_TRUE(fs::exists(cd_keen));  // only the entry is replaced
+}
+
+TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
+    start("[" + game_json("hex", "Hexen", (dir / "hexen").string()) + "]");
+    const std::vector<fs::path> chosen = {
+        make_archive("alpha.zip", ArchiveKind::Zip, {file_member("ALPHA.EXE", "MZ")}),
+        make_archive("broken.zip", ArchiveKind::Zip, {file_member("BROKEN.EXE", "MZ")}),
+        make_archive("pack.tar.gz", ArchiveKind::TarGz,
+                     {file_member("GAMES/ALPHA.EXE", "MZ"), file_member("GAMES/BETA.EXE", "MZ")}),
+        archives / "missing.zip",
+        make_7z("gamma.7z", {{"GAMMA.EXE", "MZ"}}),
+        make_archive("delta.tar.gz", ArchiveKind::TarGz, {file_member("DELTA/DELTA.EXE", "MZ")}),
+    };
+    write_file(archives / "broken.zip", "PK\x03\x04 not really a zip");
+    const size_t at_once = std::min<size_t>(batch_parallelism(), chosen.size());
+
+    platform.hold_workers = true;
+    platform.answers.push_back(ui::Answer::Yes);
+    platform.chosen_file_sets.push_back(chosen);
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    ASSERT_EQ(message_titles(), std::vector<std::string>{"yes_no: Import Games"});
+    EXPECT_EQ(platform.messages[0].text,
+              "Import 6 games?\nEach joins your library as soon as it is ready; none is named or launched now.");
+    EXPECT_EQ(platform.workers_started(), static_cast<int>(at_once));
+    EXPECT_EQ(app->hint_label->text(), QStringLiteral("Importing %1 of 6 \u2014 %2")
+                                           .arg(at_once)
+                                           .arg(QString::fromStdString(chosen[at_once - 1].filename().string())));
+    EXPECT_TRUE(app->batch_bar->isVisible());
+    EXPECT_TRUE(app->btn_stop_batch->isVisible());
+
+    // The window is usable meanwhile: a filter typed and a game selected stay
+    // while games join.
+    type_in_search("e");
+    click_row(0);
+    ASSERT_TRUE(app->btn_launch->isEnabled());
+
+    platform.release_workers();
+    size_t seen = app->library.size();
+    while (platform.messages.size() == 1) {
+        ASSERT_TRUE(wait_until([&] { return app->library.size() != seen || platform.messages.size() > 1; }, 60000));
+        seen = app->library.size();
+        EXPECT_EQ(saved_library().size(), seen);  // saved as soon as it joined
+        EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+        EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
+    }
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->title, "Import Finished");
+    EXPECT_EQ(report->text,
+              "Games added: 3\nGames whose program is chosen at their first launch: 1\nFailed: 2\n\n"
+              "The details name each failure.");
+    const QStringList failures = report->details.split('\n');
+    ASSERT_EQ(failures.size(), 2);
+    for (const QString& failure : failures) {
+        EXPECT_TRUE(failure.startsWith("broken.zip: ") || failure.startsWith("missing.zip: ")) << failure.toStdString();
+    }
+    EXPECT_EQ(platform.messages.size(), 2u);
+    EXPECT_TRUE(platform.emulator_commands().empty());
+    EXPECT_FALSE(app->batch_bar->isVisible());
+    EXPECT_EQ(app->hint_label->text(), App::HINT);
+
+    ASSERT_EQ(app->library.size(), 5u);
+    EXPECT_EQ(saved_library().size(), 5u);
+    EXPECT_EQ(app->search_box->text(), "e");
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Delta"}));
+    ASSERT_TRUE(app->btn_launch->isEnabled());
+    EXPECT_EQ(entry_id(*app->_get_selected_entry()), "hex");
+    Entry pack;
+    for (const Entry& e : app->library) {
+        if (entry_id(*e) == "pack") {
+            pack = e;
+        }
+    }
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(entry_string(*pack, "exe_path"), "");
+    // Launching the game without a program opens the picker.
+    app->_launch_entry(pack);
+    EXPECT_NE(open_dialog<ExePickerModal>(*app), nullptr);
+}
+
+TEST_F(ArchiveImport, StoppedBatchLetsTheRunningImportsFinishAndStartsNoOther) {
+    start();
+    std::vector<fs::path> chosen;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        chosen.push_back(make_archive(std::string(name) + ".zip", ArchiveKind::Zip,
+                                      {file_member(std::string(name) + ".EXE", "MZ")}));
+    }
+    const size_t at_once = batch_parallelism();
+    platform.hold_workers = true;
+    platform.answers.push_back(ui::Answer::Yes);
+    platform.chosen_file_sets.push_back(chosen);
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    QTest::mouseClick(app->btn_stop_batch, Qt::LeftButton);
+    EXPECT_EQ(app->hint_label->text(),
+              QStringLiteral("Stopping: waiting for %1 running imports to finish").arg(at_once));
+
+    platform.release_workers();
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->text, QStringLiteral("Games added: %1\nGames whose program is chosen at their first launch: 0\n"
+                                           "Failed: 0\nNot imported, the import was stopped: %2")
+                                .arg(at_once)
+                                .arg(6 - at_once));
+    EXPECT_EQ(platform.workers_started(), static_cast<int>(at_once));
+    EXPECT_EQ(app->library.size(), at_once);
+    EXPECT_EQ(saved_library().size(), at_once);
+}
+
+TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnasked) {
+    const fs::path cd_doom = dir / "cd" / "doom";
+    fs::create_directories(cd_doom);
+    write_file(games("keen/OLD.EXE"), "MZ");
+    start("[" + folder_game_json("doom", "Doom CD", cd_doom) + "," +
+          game_json("keen", "Old Keen", games("keen").string()) + "]");
+    platform.answers.push_back(ui::Answer::Yes);
+    drop({make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}),
+          make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")})});
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_EQ(platform.messages[0].text,
+              "Import 2 games?\nEach joins your library as soon as it is ready; none is named or launched now.\n\n"
+              "1 of them are already in your library and will be imported again, without a question for each.");
+    ASSERT_NE(wait_for_report(), nullptr);
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "report: Import Finished"}));
+    std::vector<std::string> ids;
+    for (const Entry& e : saved_library()) {
+        ids.push_back(entry_id(*e) + " " + entry_string(*e, "extracted_path"));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"doom " + cd_doom.string(), "doom-2 " + games("doom").string(),
+                                             "keen " + games("keen").string()}));
+}
+
+TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {
+    start();
+    write_file(dir / "installed" / "tyrian" / "TYRIAN.EXE", "MZ");
+    write_file(dir / "installed" / "notes" / "README.TXT", "no game");
+    platform.answers.push_back(ui::Answer::Yes);
+    drop({dir / "installed" / "tyrian", dir / "installed" / "notes"});
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith("Games added: 1\n")) << report->text.toStdString();
+    EXPECT_EQ(report->details, "notes: No disc images and no DOS programs in that folder.");
+    ASSERT_EQ(app->library.size(), 1u);
+    EXPECT_EQ(entry_string(*app->library[0], "extracted_path"), (dir / "installed" / "tyrian").string());
+    EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "TYRIAN.EXE");
+    EXPECT_FALSE(fs::exists(paths().GAMES_DIR / "tyrian"));
 }
 
 }  // namespace

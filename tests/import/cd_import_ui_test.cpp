@@ -190,6 +190,70 @@ TEST_F(CdImport, FolderWithoutImagesOrThatCannotBeListedIsReportedAndAddsNothing
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 
+TEST_F(CdImport, InstalledGameWithoutDiscIsImportedInPlaceAndRemoveKeepsItsFolder) {
+    const fs::path game = dir / "installed" / "rally";
+    write_file(game / "RALLY.EXE", "MZ");
+    write_file(game / "SETUP.EXE", "MZ");
+    write_file(game / "DATA" / "TRACKS.DAT", "tracks");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<RenameModal>(*app) != nullptr; }));
+
+    // Saved before the name is asked for, built as an archive's game is.
+    Json expected = Json::object();
+    expected["id"] = "rally";
+    expected["name"] = "Rally Championship";  // the database, asked by the folder's display name
+    expected["archive_name"] = "rally";
+    expected["extracted_path"] = game.string();
+    expected["exe_path"] = "RALLY.EXE";
+    expected["date_added"] = "2024-03-09";
+    expected["cycles"] = "3000";
+    expected["memsize"] = 8;
+    expected["xms"] = true;
+    expected["ems"] = true;
+    EXPECT_EQ(stored_library().dump(), Json::array({expected}).dump());
+    EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
+    EXPECT_TRUE(platform.messages.empty());
+    // Nothing copied or moved.
+    EXPECT_FALSE(fs::exists(paths().GAMES_DIR));
+    EXPECT_EQ(read_file(game / "DATA" / "TRACKS.DAT"), "tracks");
+
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    EXPECT_NE(read_file(dir / "args.txt").find("mount c " + game.string() + "\n"), std::string::npos);
+
+    // Remove says the folder stays, and it does.
+    click_row(0);
+    platform.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no");
+    EXPECT_EQ(platform.messages[0].text,
+              "Remove 'Rally Championship' from your library?\nThe game folder will not be deleted.");
+    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(fs::exists(game / "RALLY.EXE"));
+    EXPECT_EQ(read_file(game / "DATA" / "TRACKS.DAT"), "tracks");
+}
+
+TEST_F(CdImport, InstalledGameWithUnsureDetectionOpensThePickerThenTheRenameDialog) {
+    const fs::path game = dir / "installed" / "pack";
+    write_file(game / "GAMES" / "ALPHA.EXE", "MZ");
+    write_file(game / "GAMES" / "BETA.EXE", "MZ");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
+    EXPECT_TRUE(app->library.empty());  // joins once a program is chosen
+    ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
+    ASSERT_EQ(picker->list()->count(), 2);
+    const std::string first = picker->list()->item(0)->text().trimmed().toStdString();
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    ASSERT_NE(open_dialog<RenameModal>(*app), nullptr);
+    ASSERT_EQ(stored_library().size(), 1u);
+    EXPECT_EQ(stored_library()[0]["exe_path"], first);
+    EXPECT_EQ(stored_library()[0]["extracted_path"], game.string());
+    open_dialog<RenameModal>(*app)->close();
+}
+
 TEST_F(CdImport, DiscWithoutProgramWarnsAndKeepsTheGame) {
     const fs::path game = dir / "demo_disc";
     make_disc(game / "demo.iso", {"SETUP.EXE", "README.TXT"});
@@ -229,9 +293,13 @@ TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId
         test::delete_closed_windows();
     };
     import_and_pick(first, 1);
-    // Same name, other path: no question, and the new folder's entry replaces the old one.
+    // Same name, other path: asked about; Yes puts the new folder's entry in
+    // place of the old one.
+    platform.answers.push_back(ui::Answer::Yes);
     import_and_pick(second, 2);
-    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Same Name");
+    platform.messages.clear();
     Json stored = stored_library();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1]["extracted_path"], second.string());

@@ -87,3 +87,43 @@ TEST(LibraryOps, DeletingAFolderNeverFollowsLinks) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+Entry game_in(const std::string& id, const std::filesystem::path& folder) {
+    return make_entry(Json{{"id", id}, {"name", id}, {"extracted_path", folder.string()}});
+}
+
+TEST(LibraryOps, ANewGameTakesTheIdOfItsFolderAndMeetsOtherGamesOfItsNameOnly) {
+    test::TempDir dir;
+    fs::create_directories(dir / "games" / "doom");
+    fs::create_directory_symlink(dir / "games", dir / "link");
+    const Library lib = {game_in("doom", dir / "cd" / "doom"), game_in("doom-2", dir / "games" / "doom"),
+                         game_in("keen", dir / "keen")};
+
+    // The folder of doom-2, reached through a link: a re-import of doom-2.
+    Json again = *game_in("doom", dir / "link" / "doom");
+    adopt_id_of_same_folder(lib, again);
+    EXPECT_EQ(entry_id(again), "doom-2");
+    EXPECT_EQ(other_game_with_id(lib, again), nullptr);
+
+    // Another folder: the id stays, and the game of that name is found.
+    Json other = *game_in("doom", dir / "elsewhere" / "doom");
+    adopt_id_of_same_folder(lib, other);
+    EXPECT_EQ(entry_id(other), "doom");
+    EXPECT_EQ(other_game_with_id(lib, other), lib[0]);
+    EXPECT_EQ(other_game_with_id(lib, *game_in("keen", dir / "keen" / ".")), nullptr);
+}
+
+TEST(LibraryOps, UnusedIdCountsOnFromTwo) {
+    const Library lib = {game("doom", "D"), game("doom-2", "D2"), game("doom-4", "D4"), game("keen-2", "K")};
+    const std::pair<const char*, const char*> cases[] = {
+        {"doom", "doom-3"}, {"doom-2", "doom-2-2"}, {"keen", "keen"}, {"quake", "quake"}};
+    for (const auto& [id, expected] : cases) {
+        EXPECT_EQ(unused_id(lib, id), expected) << id;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin

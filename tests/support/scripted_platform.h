@@ -29,6 +29,7 @@ public:
         QString title;
         QString text;
         ui::Answer default_answer = ui::Answer::Yes;  // of the questions
+        QString details = {};                         // of a report
     };
 
     std::vector<Message> messages;
@@ -36,6 +37,9 @@ public:
     // goes on only once it is dismissed).
     std::function<void(const Message&)> while_box_open;
     std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
+    // What the file chooser answers: the next set of files when there is
+    // one, else the next single file.
+    std::deque<std::vector<std::filesystem::path>> chosen_file_sets;
     std::deque<std::optional<std::filesystem::path>> chosen_files;
     std::deque<std::optional<std::filesystem::path>> chosen_folders;
 
@@ -68,12 +72,13 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
+    void show_report(QWidget* parent, const QString& title, const QString& text, const QString& details) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                     ui::Answer default_answer) override;
     ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                                  ui::Answer default_answer) override;
-    std::optional<std::filesystem::path> choose_file(QWidget* parent, const QString& title,
-                                                     const QString& filters) override;
+    std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
+                                                    const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
     void start_worker(std::function<void()> work) override;
     void post(QObject* context, std::function<void()> fn) override;

@@ -36,6 +36,10 @@ void ScriptedPlatform::show_info(QWidget*, const QString& title, const QString& 
     show({"info", title, text});
 }
 
+void ScriptedPlatform::show_report(QWidget*, const QString& title, const QString& text, const QString& details) {
+    show({"report", title, text, ui::Answer::Yes, details});
+}
+
 bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text, ui::Answer default_answer) {
     show({"yes_no", title, text, default_answer});
     return next_answer() == ui::Answer::Yes;
@@ -47,15 +51,20 @@ ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, c
     return next_answer();
 }
 
-std::optional<std::filesystem::path> ScriptedPlatform::choose_file(QWidget*, const QString& title,
-                                                                   const QString& filters) {
+std::vector<std::filesystem::path> ScriptedPlatform::choose_files(QWidget*, const QString& title,
+                                                                  const QString& filters) {
     choosers.push_back({"file", title, filters});
-    if (chosen_files.empty()) {
-        return std::nullopt;
+    std::vector<std::filesystem::path> out;
+    if (!chosen_file_sets.empty()) {
+        out = std::move(chosen_file_sets.front());
+        chosen_file_sets.pop_front();
+    } else if (!chosen_files.empty()) {
+        if (chosen_files.front()) {
+            out.push_back(*chosen_files.front());
+        }
+        chosen_files.pop_front();
     }
-    auto f = chosen_files.front();
-    chosen_files.pop_front();
-    return f;
+    return out;
 }
 
 std::optional<std::filesystem::path> ScriptedPlatform::choose_folder(QWidget*, const QString& title) {

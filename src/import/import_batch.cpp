@@ -1,0 +1,73 @@
+#include "import/import_batch.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "common/game_values.h"
+#include "import/cd_import.h"
+#include "import/cd_source.h"
+#include "import/iso_scan.h"
+#include "metadata/exodos.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+void ImportBatch::add(std::vector<BatchItem> more) {
+    for (BatchItem& item : more) {
+        waiting.push_back(items.size());
+        items.push_back(std::move(item));
+    }
+}
+
+size_t batch_parallelism() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4); }
+
+std::string batch_item_name(const BatchItem& item) {
+    return item.folder ? folder_name(item.source) : item.source.filename().string();
+}
+
+std::string batch_summary(const ImportBatch& batch) {
+    std::string text = "Games added: " + std::to_string(batch.added) +
+                       "\nGames whose program is chosen at their first launch: " + std::to_string(batch.needs_program) +
+                       "\nFailed: " + std::to_string(batch.failures.size());
+    if (!batch.waiting.empty()) {
+        text += "\nNot imported, the import was stopped: " + std::to_string(batch.waiting.size());
+    }
+    if (!batch.failures.empty()) {
+        text += "\n\nThe details name each failure.";
+    }
+    return text;
+}
+
+ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, const std::string& date_added) {
+    const std::string stem = folder_name(folder);
+    std::optional<Json> record;
+    if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(stem))) {
+        record = std::move(match->record);
+    }
+    const std::vector<std::string> isos = detect_cd_source(folder);
+    if (isos.empty()) {
+        ExeDetection found = detect_exe(folder, stem);
+        if (found.candidates.empty()) {
+            ArchiveImportResult result;
+            result.end = ArchiveImportResult::End::NoExecutable;
+            result.error = "No disc images and no DOS programs in that folder.";
+            return result;
+        }
+        return game_found({stem, stem, folder.string(), date_added}, std::move(found), record);
+    }
+    Json entry = make_cd_entry(folder, stem, record, isos, date_added);
+    if (entry_string(entry, "cd_exe").empty()) {
+        // Nobody is asked in a batch: only a disc with one program settles it.
+        if (const std::vector<std::string> exes = scan_iso_for_exes(isos.front()); exes.size() == 1) {
+            entry["cd_exe"] = exes.front();
+        }
+    }
+    ArchiveImportResult result;
+    result.end = entry_string(entry, "cd_exe").empty() ? ArchiveImportResult::End::NeedsChoice
+                                                       : ArchiveImportResult::End::ClearWinner;
+    result.entry = make_entry(std::move(entry));
+    return result;
+}
+
+}  // namespace tavrin
