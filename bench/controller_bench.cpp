@@ -1,6 +1,6 @@
 // A gamepad poll, as the controller dialog makes it every 50 ms on the UI
-// thread, with SDL's virtual controller standing in for a gamepad; and the
-// files a launch writes for DOSBox.
+// thread, with SDL's virtual controller standing in for a gamepad; the files
+// a launch writes for DOSBox, and the pad's bindings a launch reads.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -52,6 +52,16 @@ void WriteRunFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(WriteRunFiles)->Unit(benchmark::kMicrosecond);
+
+// What a launch with a controller map adds on its worker: the connected pad's
+// mapping read from SDL (the virtual pad of GamepadPoll) and turned into the
+// 22 binding texts. Yardstick: SdlButtonRead.
+void ReadPadBindings(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(connected_pad_bindings(DosboxFlavor::Staging));
+    }
+}
+BENCHMARK(ReadPadBindings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
