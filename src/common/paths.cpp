@@ -13,6 +13,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.GAMES_DIR = base_dir / "games";
     p.CONTROLLER_MAPS_DIR = base_dir / "controller_maps";
     p.LIBRARY_FILE = base_dir / "library.json";
+    p.RUNS_DIR = p.LIBRARY_FILE.parent_path() / "runs";
     p.TOOLS_DIR = base_dir / "tools";
     p.LOGO_FILE = asset_dir / "logo.png";
     p.ICON_FILE = asset_dir / "icon.ico";

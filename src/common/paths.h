@@ -14,6 +14,8 @@ struct Paths {
     std::filesystem::path GAMES_DIR;
     std::filesystem::path CONTROLLER_MAPS_DIR;
     std::filesystem::path LIBRARY_FILE;
+    // Files of the emulator runs under way, beside the library.
+    std::filesystem::path RUNS_DIR;
     std::filesystem::path TOOLS_DIR;
     std::filesystem::path LOGO_FILE;
     std::filesystem::path ICON_FILE;

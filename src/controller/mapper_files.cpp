@@ -127,20 +127,31 @@ fs::path _default_mapper_path() {
     return fs::path(local ? local : "") / "DOSBox" / "mapper-sdl2-0.82.2.map";
 }
 
-PreviousDefault patch_dosbox_conf(const fs::path& map_path, const fs::path& default_path) {
+PreviousDefault read_previous_default(const fs::path& default_path) {
     std::error_code ec;
-    PreviousDefault previous = NoPreviousFile{};
-    if (fs::exists(fs::symlink_status(default_path, ec))) {
-        std::optional<std::string> text = read_whole(default_path);
-        if (!text || !is_valid_utf8(*text)) {
-            return NoSwap{};
-        }
-        previous = PreviousText{std::move(*text)};
+    if (!fs::exists(fs::symlink_status(default_path, ec))) {
+        return NoPreviousFile{};
     }
+    std::optional<std::string> text = read_whole(default_path);
+    if (!text || !is_valid_utf8(*text)) {
+        return NoSwap{};
+    }
+    return PreviousText{std::move(*text)};
+}
+
+void copy_over_default(const fs::path& map_path, const fs::path& default_path) {
+    std::error_code ec;
     fs::copy_file(map_path, default_path, fs::copy_options::overwrite_existing, ec);
     if (!ec) {
         fs::permissions(default_path, fs::status(map_path, ec).permissions(), ec);
         fs::last_write_time(default_path, fs::last_write_time(map_path, ec), ec);
+    }
+}
+
+PreviousDefault patch_dosbox_conf(const fs::path& map_path, const fs::path& default_path) {
+    PreviousDefault previous = read_previous_default(default_path);
+    if (!std::holds_alternative<NoSwap>(previous)) {
+        copy_over_default(map_path, default_path);
     }
     return previous;
 }

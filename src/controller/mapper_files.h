@@ -50,6 +50,13 @@ struct PreviousText {
 };
 using PreviousDefault = std::variant<NoSwap, NoPreviousFile, PreviousText>;
 
+// What the default mapper file holds now, as the state to put back.
+PreviousDefault read_previous_default(const std::filesystem::path& default_path);
+
+// Copies `map_path` over the default mapper file, its content with its
+// permission bits and times; a failed copy is ignored.
+void copy_over_default(const std::filesystem::path& map_path, const std::filesystem::path& default_path);
+
 // Copies `map_path` over the default mapper file (content, permission bits and
 // times) unless that file exists and is not readable UTF-8 text; a failed copy
 // is ignored. Gives what has to be put back.

@@ -1,9 +1,12 @@
 #include "launch/emulator_run.h"
 
+#include "common/held_file.h"
 #include "controller/mapper_files.h"
 #include "launch/run_config.h"
 
 namespace tavrin {
+
+namespace fs = std::filesystem;
 
 // DOSBox prints its version and exits at once; the limit only guards against
 // a program that never answers.
@@ -26,11 +29,43 @@ DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
     return flavor_;
 }
 
-std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
-                                                        const RunPlaces& places, const PadReader& read_pad) {
+void clean_up_left_behind_runs(const fs::path& runs_dir) {
+    for_each_left_behind(runs_dir, [](const fs::path& file) {
+        const std::string name = file.filename().string();
+        if (name.starts_with(SAVED_SWAP_PREFIX) && name.ends_with(SAVED_SWAP_SUFFIX)) {
+            put_back_left_behind_swap(file);
+        }
+    });
+}
+
+std::vector<fs::path> shipped_map_dirs(const fs::path& bundled_maps_dir, const EmulatorLocation& location) {
+    std::vector<fs::path> dirs{bundled_maps_dir};
+    fs::path program = location.program;
+    if (!program.has_parent_path()) {
+        const std::optional<fs::path> found = find_on_path(location.program);
+        if (!found) {
+            return dirs;
+        }
+        program = *found;
+    }
+    std::error_code ec;
+    fs::path real = fs::canonical(program, ec);
+    if (ec) {
+        real = fs::absolute(program, ec);
+    }
+    const fs::path folder = real.parent_path();
+    dirs.push_back(folder / "resources" / "mapperfiles");
+    dirs.push_back((folder / ".." / "share" / "dosbox-staging" / "mapperfiles").lexically_normal());
+    return dirs;
+}
+
+std::optional<fs::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor, const RunPlaces& places,
+                                           const EmulatorLocation& location, const PadReader& read_pad) {
     if (flavor == DosboxFlavor::Staging) {
-        if (auto bundled = get_bundled_map(entry, places.bundled_maps_dir)) {
-            return bundled;
+        for (const fs::path& dir : shipped_map_dirs(places.bundled_maps_dir, location)) {
+            if (auto bundled = get_bundled_map(entry, dir)) {
+                return bundled;
+            }
         }
     }
     if (!has_controller_map(entry)) {
@@ -44,7 +79,7 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,
                   const std::function<void(const ProcessResult&)>& on_exit) {
     const DosboxFlavor flavor = runs.flavor(location);
-    const std::optional<std::filesystem::path> mapper = choose_mapper_file(entry, flavor, places, runs.read_pad());
+    const std::optional<fs::path> mapper = choose_mapper_file(entry, flavor, places, location, runs.read_pad());
     // Puts the default mapper file back last, after the configuration file
     // is gone, however the run ends.
     struct SwapEnd {
@@ -56,10 +91,10 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
         }
     } swap_end{nullptr};
     if (mapper) {
-        runs.mapper_swap().begin(*mapper);
+        runs.mapper_swap().begin(*mapper, places.runs_dir);
         swap_end.swap = &runs.mapper_swap();
     }
-    const RunConfFile conf(run_conf_text(entry, flavor, mapper));
+    const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper));
     on_exit(start(conf.path().empty() ? cmd : with_run_conf(cmd, conf.path())));
 }
 

@@ -51,13 +51,31 @@ private:
 struct RunPlaces {
     std::filesystem::path controller_maps_dir;
     std::filesystem::path bundled_maps_dir;
+    // The run's configuration file and the default mapper file's saved state
+    // while the run lasts.
+    std::filesystem::path runs_dir;
 };
 
+// At a start of the program: removes the files of runs that no longer live
+// in `runs_dir` (the program was killed during them), and puts the default
+// mapper file back from a saved state that no live run holds.
+void clean_up_left_behind_runs(const std::filesystem::path& runs_dir);
+
+// The folders that may hold the mapper files shipped with the Staging at
+// `location`, in the order they are searched: `bundled_maps_dir`, then
+// resources/mapperfiles beside the program (a Staging release), then
+// ../share/dosbox-staging/mapperfiles from its folder (an installed Staging).
+// A bare program name is found on PATH, and links are followed to the program
+// itself.
+std::vector<std::filesystem::path> shipped_map_dirs(const std::filesystem::path& bundled_maps_dir,
+                                                    const EmulatorLocation& location);
+
 // The mapper file of one run: a shipped one (Staging's own files, so only for
-// Staging) or else the entry's generated one, bound to the pad `read_pad`
-// finds (read only when a file is to be written).
+// Staging, from the folders of shipped_map_dirs) or else the entry's
+// generated one, bound to the pad `read_pad` finds (read only when a file is
+// to be written).
 std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
-                                                        const RunPlaces& places,
+                                                        const RunPlaces& places, const EmulatorLocation& location,
                                                         const PadReader& read_pad = connected_pad_bindings);
 
 // One emulator run, on its worker: chooses and puts in place the mapper file,

@@ -51,7 +51,7 @@ void App::_launch_entry(const Entry& entry) {
     // the window while the game runs.
     platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry),
                             runs = emulator_runs, location = *dosbox,
-                            places = RunPlaces{paths_.CONTROLLER_MAPS_DIR, paths_.BUNDLED_MAPPERS_DIR}]() mutable {
+                            places = RunPlaces{paths_.CONTROLLER_MAPS_DIR, paths_.BUNDLED_MAPPERS_DIR, paths_.RUNS_DIR}]() mutable {
         _dosbox_thread(platform, std::move(app), cmd, entry, copy, runs, location, places);
     });
 }

@@ -1,12 +1,10 @@
 #include "launch/run_config.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <utility>
 
 #include "common/game_values.h"
-#include "launch/launch_command.h"
 
 namespace tavrin {
 
@@ -21,7 +19,82 @@ constexpr int CLASSIC_MAX_MEMSIZE = 63;
 // A value that would end its line and start a setting of its own.
 bool fits_one_line(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
+// The most cycles DOSBox Staging's own cycles settings take. Far larger
+// counts overflow in the emulators' parsing; one past what an int holds ends
+// Staging at start.
+constexpr int MOST_CYCLES = 2'000'000;
+
+// A whole number of plain digits from 1 to `most`.
+bool is_count(std::string_view token, int most) {
+    if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size() && value >= 1 && value <= most;
+}
+
+bool is_percent(std::string_view token) {
+    return token.size() >= 2 && token.back() == '%' && is_count(token.substr(0, token.size() - 1), 100);
+}
+
+// DOSBox splits the setting at blanks only; a tab stays inside a part.
+std::vector<std::string_view> blank_separated(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        parts.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return parts;
+}
+
+// The parts after "max" or "auto". Both emulators take them in any order;
+// "auto" also takes its real-mode count and the word max.
+bool valid_cycles_options(const std::vector<std::string_view>& parts, bool after_auto) {
+    bool count = false, max = false, percent = false, limit = false;
+    const auto first = [](bool& seen) { return !std::exchange(seen, true); };
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        bool fits = false;
+        if (part == "limit") {
+            fits = first(limit) && ++i < parts.size() && is_count(parts[i], MOST_CYCLES);
+        } else if (is_percent(part)) {
+            fits = first(percent);
+        } else if (after_auto && part == "max") {
+            fits = first(max);
+        } else if (after_auto && is_count(part, MOST_CYCLES)) {
+            fits = first(count);
+        }
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text) {
+    constexpr std::string_view white = " \t\r\n\f\v";
+    const size_t begin = cycles_text.find_first_not_of(white);
+    if (begin == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view text = cycles_text.substr(begin, cycles_text.find_last_not_of(white) + 1 - begin);
+    const std::vector<std::string_view> parts = blank_separated(text);
+    const std::string_view kind = parts.front();
+    bool valid = false;
+    if (kind == "fixed") {
+        valid = parts.size() == 2 && is_count(parts[1], MOST_CYCLES);
+    } else if (kind == "max" || kind == "auto") {
+        valid = valid_cycles_options(parts, kind == "auto");
+    } else {
+        valid = parts.size() == 1 && is_count(kind, MOST_CYCLES);
+    }
+    return valid ? std::optional<std::string>(text) : std::nullopt;
+}
 
 std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::optional<fs::path>& mapper_file) {
     int memsize = snap_memsize(entry_memsize(entry));
@@ -33,17 +106,24 @@ std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::opt
     text += "[dosbox]\nmemsize=" + std::to_string(memsize) + "\n";
     text += std::string("[dos]\nxms=") + on_off(entry_bool(entry, "xms", true)) + "\n";
     text += std::string("ems=") + on_off(entry_bool(entry, "ems", true)) + "\n";
-    const std::string cycles = conf_cycles(entry_cycles(entry));
-    if (!cycles.empty() && fits_one_line(cycles)) {
-        text += "[cpu]\n";
-        if (flavor == DosboxFlavor::Staging) {
-            text += "cpu_cycles=" + cycles + "\ncpu_cycles_protected=" + cycles + "\n";
-        } else {
-            text += "cycles=" + cycles + "\n";
-        }
+    // Both emulators read the whole cycles grammar from "cycles="; in Staging
+    // it also wins over the cpu_cycles commands typed at its shell later.
+    if (const std::optional<std::string> cycles = dosbox_cycles_setting(entry_cycles(entry))) {
+        text += "[cpu]\ncycles=" + *cycles + "\n";
     }
+    // Settings the emulators name differently: the mouse is not captured when
+    // the window is clicked, and the PC speaker sounds in its usual model.
+    std::string sdl = flavor == DosboxFlavor::Classic ? "autolock=false\n" : "";
     if (mapper_file && fits_one_line(mapper_file->string())) {
-        text += "[sdl]\nmapperfile=" + fs::absolute(*mapper_file).string() + "\n";
+        sdl += "mapperfile=" + fs::absolute(*mapper_file).string() + "\n";
+    }
+    if (!sdl.empty()) {
+        text += "[sdl]\n" + sdl;
+    }
+    if (flavor == DosboxFlavor::Staging) {
+        text += "[mouse]\nmouse_capture=seamless\n[speaker]\npcspeaker=impulse\n";
+    } else {
+        text += "[speaker]\npcspeaker=true\n";
     }
     return text;
 }
@@ -55,27 +135,6 @@ std::vector<std::string> with_run_conf(std::vector<std::string> cmd, const fs::p
     return cmd;
 }
 
-RunConfFile::RunConfFile(const std::string& text) {
-    std::error_code ec;
-    std::string name = (fs::temp_directory_path(ec) / "tavrin-run-XXXXXX.conf").string();
-    const int fd = ::mkstemps(name.data(), 5);
-    if (fd < 0) {
-        return;
-    }
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::close(fd) == 0 && ok;
-    path_ = name;
-    if (!ok) {
-        fs::remove(path_, ec);
-        path_.clear();
-    }
-}
-
-RunConfFile::~RunConfFile() {
-    if (!path_.empty()) {
-        std::error_code ec;
-        fs::remove(path_, ec);
-    }
-}
+RunConfFile::RunConfFile(const fs::path& folder, const std::string& text) : file_(folder, "run-", ".conf", text) {}
 
 }  // namespace tavrin

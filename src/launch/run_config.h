@@ -3,16 +3,30 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/dosbox_flavor.h"
+#include "common/held_file.h"
 #include "library/entry.h"
 
 namespace tavrin {
 
+// The cycles text as DOSBox's own "cycles=" setting, read alike by classic
+// DOSBox and Staging: the text without the white space around it, when it is
+// one of the forms both read the same way; nothing otherwise. The forms, with
+// words in lower case and parts apart by blanks:
+//   N                        fixed cycles
+//   fixed N
+//   max [P%] [limit N]       as many as the host allows, P percent of that, at most N
+//   auto [N] [max] [P%] [limit N]   N in real mode, max (P%, limit N) in protected mode
+// N is a whole number from 1 to 2000000 and P from 1 to 100; after a keyword
+// the parts come in any order, each at most once.
+std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
+
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
-// EMS, the cycles in the flavour's own settings) and the run's mapper file.
+// EMS, cycles) and the run's mapper file.
 std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
                           const std::optional<std::filesystem::path>& mapper_file);
 
@@ -20,19 +34,18 @@ std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
 // configuration's "-conf" pair.
 std::vector<std::string> with_run_conf(std::vector<std::string> cmd, const std::filesystem::path& run_conf);
 
-// A new file holding one run's configuration, removed when this goes out of
-// scope, whatever way the run ended. Empty path when it could not be written.
+// A new file holding one run's configuration, in `folder` (made when
+// missing), removed when this goes out of scope, whatever way the run ended;
+// one left behind by a program that was killed is removed at its next start.
+// Empty path when it could not be written.
 class RunConfFile {
 public:
-    explicit RunConfFile(const std::string& text);
-    ~RunConfFile();
-    RunConfFile(const RunConfFile&) = delete;
-    RunConfFile& operator=(const RunConfFile&) = delete;
+    RunConfFile(const std::filesystem::path& folder, const std::string& text);
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
 private:
-    std::filesystem::path path_;
+    HeldFile file_;
 };
 
 }  // namespace tavrin

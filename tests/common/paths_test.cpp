@@ -15,6 +15,7 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
         {p.GAMES_DIR, "/opt/tavrin/games"},
         {p.CONTROLLER_MAPS_DIR, "/opt/tavrin/controller_maps"},
         {p.LIBRARY_FILE, "/opt/tavrin/library.json"},
+        {p.RUNS_DIR, "/opt/tavrin/runs"},
         {p.TOOLS_DIR, "/opt/tavrin/tools"},
         {p.TOOLS_7ZA, "/opt/tavrin/tools/7za"},
         {p.TOOLS_UNRAR, "/opt/tavrin/tools/rarlinux-x64-722/rar/unrar"},

@@ -225,12 +225,15 @@ TEST(MapperSwap, OverlappingRunsLeaveWhatWasThereBefore) {
         write_file(dir / "a.map", "A\n");
         write_file(dir / "b.map", "B\n");
         MapperSwap swap([&] { return def; });
-        swap.begin(dir / "a.map");
-        swap.begin(dir / "b.map");
+        swap.begin(dir / "a.map", dir / "runs");
+        swap.begin(dir / "b.map", dir / "runs");
         EXPECT_EQ(read_file(def), "B\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "runs"), fs::directory_iterator()), 1)
+            << "the state to put back is kept on disk too";
         swap.end();
         EXPECT_TRUE(fs::exists(def)) << "one run still goes on";
         swap.end();
+        EXPECT_TRUE(fs::is_empty(dir / "runs"));
         if (before) {
             EXPECT_EQ(read_file(def), *before);
         } else {
@@ -249,7 +252,7 @@ TEST(MapperSwap, RunsOnManyThreadsAtOncePutBackTheFirstState) {
     for (int i = 0; i < 8; ++i) {
         runs.emplace_back([&] {
             for (int k = 0; k < 50; ++k) {
-                swap.begin(dir / "g.map");
+                swap.begin(dir / "g.map", dir / "runs");
                 swap.end();
             }
         });

@@ -1,16 +1,14 @@
-// The real DOSBox, launched through the window: the game's settings and its
-// mapper file reach the emulator, and the keyboard still works with the
-// generated mapper file in force.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-
+// The real emulators, Debian's DOSBox and DOSBox Staging, launched through the
+// window: the game's settings and its mapper file reach the emulator, and the
+// keyboard and the emulator's hotkeys still work with the generated mapper
+// file in force.
 #include <QPushButton>
 #include <QTest>
-#include <csignal>
 
+#include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "support/app_fixture.h"
+#include "support/xvfb.h"
 
 namespace tavrin {
 namespace {
@@ -38,14 +36,32 @@ fs::path run_conf_of(const std::vector<std::string>& cmd) {
     return {};
 }
 
+// An emulator as a user would have it: Debian's DOSBox on PATH, or DOSBox
+// Staging on PATH ahead of it.
+struct RealEmulator {
+    DosboxFlavor flavor;
+    std::string program;  // as discovery names it
+};
+
+const RealEmulator CLASSIC{DosboxFlavor::Classic, "dosbox"};
+const RealEmulator STAGING{DosboxFlavor::Staging, "dosbox-staging"};
+
+std::string emulator_name(const RealEmulator& emulator) { return std::string(flavor_name(emulator.flavor)); }
+
 class RealDosboxRun : public test::AppFixture {
 protected:
     std::mutex output_mutex;
     std::string output;  // what DOSBox printed
+    std::unique_ptr<test::Xvfb> xvfb;
+    std::vector<std::unique_ptr<test::ScopedEnv>> env;
+    std::unique_ptr<test::ScopedPath> path;
 
     void SetUp() override {
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::unsetenv("LOCALAPPDATA");
+        env.push_back(std::make_unique<test::ScopedEnv>("SDL_AUDIODRIVER", "dummy"));
+        env.push_back(std::make_unique<test::ScopedEnv>("LOCALAPPDATA", std::nullopt));
+        // Staging reads and writes its own settings under HOME.
+        fs::create_directories(dir / "home");
+        env.push_back(std::make_unique<test::ScopedEnv>("HOME", (dir / "home").string()));
         fs::copy_file(fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf", paths().DOSBOX_CONF);
         platform.emulator = [this](const std::vector<std::string>& cmd) {
             ProcessResult run = run_process(cmd, ProcessIo::Capture);
@@ -55,37 +71,79 @@ protected:
         };
     }
 
-    void launch(const Json& entry) {
+    // A display of the test's own: Staging draws through OpenGL and stops
+    // without one, and keys are typed into the window.
+    void use_display() {
+        xvfb = std::make_unique<test::Xvfb>(dir / "xvfb.log");
+        ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+        env.push_back(std::make_unique<test::ScopedEnv>("DISPLAY", xvfb->display()));
+        env.push_back(std::make_unique<test::ScopedEnv>("SDL_VIDEODRIVER", std::nullopt));
+    }
+
+    // The emulator is found on PATH as a user would have it installed.
+    void use_emulator(const RealEmulator& emulator) {
+        if (emulator.flavor == DosboxFlavor::Staging) {
+            const fs::path staging = TAVRIN_STAGING_DOSBOX;
+            ASSERT_TRUE(fs::exists(staging)) << "DOSBox Staging is unpacked from " << TAVRIN_STAGING_ARCHIVE;
+            const char* old = std::getenv("PATH");
+            path = std::make_unique<test::ScopedPath>(staging.parent_path().string() + ":" + (old ? old : ""));
+        }
+    }
+
+    void launch(const RealEmulator& emulator, const Json& entry) {
         start("[" + entry.dump() + "]");
         ASSERT_TRUE(app->dosbox);
-        EXPECT_EQ(app->dosbox->program, "dosbox") << "Debian's DOSBox";
+        EXPECT_EQ(app->dosbox->program, emulator.program);
         click_row(0);
         QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     }
+
+    std::string printed() {
+        const std::lock_guard lock(output_mutex);
+        return output;
+    }
 };
 
-TEST_F(RealDosboxRun, GameSeesItsMemoryXmsEmsAndCycles) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+// Settings of one run and what the game reads back inside the emulator.
+struct SettingsCase {
+    const char* cycles;
+    int memsize;
+    bool xms;
+    bool ems;
+};
+
+class RealDosboxSettings : public RealDosboxRun,
+                           public ::testing::WithParamInterface<std::tuple<RealEmulator, SettingsCase>> {};
+
+TEST_P(RealDosboxSettings, GameSeesItsMemoryXmsEmsAndCycles) {
+    const auto& [emulator, settings] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
     const fs::path game = dir / "games" / "probe";
+    // Staging ignores an exit that comes less than 1.5 s after its start:
+    // the probe waits 2 s before it returns.
     write_file(game / "PROBE.BAT",
                "@echo off\r\n"
                "config -get dosbox memsize > C:\\MEM.TXT\r\n"
                "config -get dos xms > C:\\XMS.TXT\r\n"
                "config -get dos ems > C:\\EMS.TXT\r\n"
-               "config -get cpu cycles > C:\\CYC.TXT\r\n");
+               "config -get cpu cycles > C:\\CYC.TXT\r\n"
+               "choice /t:y,2 /n\r\n");
     Json e = Json::parse(test::AppFixture::game_json("probe", "Probe", game.string()));
     e["exe_path"] = "PROBE.BAT";
-    e["memsize"] = 32;
-    e["xms"] = false;
-    e["ems"] = false;
-    e["cycles"] = "12000";
+    e["memsize"] = settings.memsize;
+    e["xms"] = settings.xms;
+    e["ems"] = settings.ems;
+    e["cycles"] = settings.cycles;
     e["controller_map"] = {{"btn_a", "key_lctrl"}};
-    launch(e);
-    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
-    EXPECT_EQ(trimmed(read_file(game / "MEM.TXT")), "32");
-    EXPECT_EQ(trimmed(read_file(game / "XMS.TXT")), "false");
-    EXPECT_EQ(trimmed(read_file(game / "EMS.TXT")), "false");
-    EXPECT_EQ(trimmed(read_file(game / "CYC.TXT")), "12000");
+    launch(emulator, e);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000)) << printed();
+    const auto on_off = [](bool on) { return std::string(on ? "true" : "false"); };
+    EXPECT_EQ(trimmed(read_file(game / "MEM.TXT")), std::to_string(settings.memsize)) << printed();
+    EXPECT_EQ(trimmed(read_file(game / "XMS.TXT")), on_off(settings.xms));
+    EXPECT_EQ(trimmed(read_file(game / "EMS.TXT")), on_off(settings.ems));
+    EXPECT_EQ(trimmed(read_file(game / "CYC.TXT")), settings.cycles);
+    EXPECT_TRUE(platform.messages.empty()) << "the run ended well: no picker, no message";
 
     const std::vector<std::vector<std::string>> runs = platform.emulator_commands();
     ASSERT_EQ(runs.size(), 1u);
@@ -94,8 +152,22 @@ TEST_F(RealDosboxRun, GameSeesItsMemoryXmsEmsAndCycles) {
     EXPECT_FALSE(fs::exists(conf)) << "the run's configuration file is removed after the run";
     const fs::path mapper = paths().CONTROLLER_MAPS_DIR / "probe.map";
     EXPECT_TRUE(fs::exists(mapper));
-    EXPECT_NE(output.find("Loading mapper settings from " + mapper.string()), std::string::npos) << output;
+    EXPECT_NE(printed().find(mapper.string()), std::string::npos) << "the emulator read the game's mapper file";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothEmulators, RealDosboxSettings,
+    ::testing::Combine(::testing::Values(CLASSIC, STAGING),
+                       ::testing::Values(SettingsCase{"12000", 32, false, false}, SettingsCase{"max 80%", 16, true, true},
+                                         SettingsCase{"fixed 4000", 8, true, false},
+                                         SettingsCase{"auto", 4, false, true})),
+    [](const auto& info) {
+        std::string cycles;
+        for (const char c : std::string(std::get<1>(info.param).cycles)) {
+            cycles += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return emulator_name(std::get<0>(info.param)) + "_" + cycles;
+    });
 
 // A run that ends after the main window closed still puts DOSBox's default
 // mapper file back: the state the runs share does not live in the window.
@@ -118,7 +190,7 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
     Json e = Json::parse(test::AppFixture::game_json("pad", "Pad", game.string()));
     e["exe_path"] = "PAD.EXE";
     e["controller_map"] = {{"btn_a", "key_lctrl"}};
-    launch(e);
+    launch(CLASSIC, e);
     started.get_future().wait();
     EXPECT_NE(read_file(local / "DOSBox" / "mapper-sdl2-0.82.2.map").find("key_lctrl \"stick_0 button 0\""),
               std::string::npos);
@@ -129,101 +201,59 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
     ::unsetenv("LOCALAPPDATA");
 }
 
-// An X server of the test's own, for DOSBox's window, on a free display it
-// picks itself. It writes the display's number once it takes connections;
-// a socket file alone can be there before that. It never resets: SDL opens
-// the display once to see that it is there and closes it, and a server that
-// resets when its last client leaves can refuse the next opening meanwhile.
-class Xvfb {
-public:
-    // What the server prints goes to `log_file`.
-    explicit Xvfb(fs::path log_file) : log_file_(std::move(log_file)) {
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const int log = ::open(log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(log, STDERR_FILENO);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        std::string number;
-        char c = 0;
-        pollfd wait{ready[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        ::close(ready[0]);
-        if (c == '\n' && !number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-    // For a failure's message: whether the server still runs, and what it printed.
-    std::string state() const {
-        const bool running = pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
-        return std::string("Xvfb on ") + display_ + (running ? " running" : " gone") + ":\n" + read_file(log_file_);
-    }
+class RealDosboxKeyboard : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
 
-private:
-    fs::path log_file_;
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-TEST_F(RealDosboxRun, KeyboardStillWorksWithTheGeneratedMapperFile) {
-    const Xvfb xvfb(dir / "xvfb.log");
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    const char* old_display = std::getenv("DISPLAY");
-    const std::shared_ptr<void> restore_display(
-        nullptr, [old = std::string(old_display ? old_display : ""), had = old_display != nullptr](void*) {
-            had ? ::setenv("DISPLAY", old.c_str(), 1) : ::unsetenv("DISPLAY");
-        });
-    ::setenv("DISPLAY", xvfb.display().c_str(), 1);
-    ::unsetenv("SDL_VIDEODRIVER");
+// A key reaches the game, and Ctrl+F9 ends the emulator, with the generated
+// mapper file in force.
+TEST_P(RealDosboxKeyboard, KeyboardAndHotkeysWorkWithTheGeneratedMapperFile) {
+    const RealEmulator& emulator = GetParam();
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
     const fs::path game = dir / "games" / "waiter";
     write_file(game / "WAIT.BAT",
                "@echo off\r\n"
                "echo waiting> C:\\WAITING.TXT\r\n"
                "pause\r\n"
-               "echo pressed> C:\\PRESSED.TXT\r\n");
+               "echo pressed> C:\\PRESSED.TXT\r\n"
+               "pause\r\n"
+               "echo not ended> C:\\AFTER.TXT\r\n");
     Json e = Json::parse(test::AppFixture::game_json("waiter", "Waiter", game.string()));
     e["exe_path"] = "WAIT.BAT";
     e["controller_map"] = {{"ls_up", "key_up"}, {"btn_a", "key_space"}, {"btn_select", "key_escape"}};
-    launch(e);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << output << xvfb.state();
-    const std::string send =
-        "timeout 10 xdotool search --sync --name DOSBox windowfocus --sync %1 key --delay 50 space";
+    launch(emulator, e);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << printed() << xvfb->state();
+    // Both emulators' windows have the class "dosbox".
+    const auto send = [](const std::string& keys) {
+        test::shell("timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key --delay 50 " +
+                    keys + " >/dev/null 2>&1");
+    };
     // The window may take the focus a moment after the batch file started:
     // send until the game has the key or a minute has passed.
     ASSERT_TRUE(wait_until(
         [&] {
-            if (fs::exists(game / "PRESSED.TXT")) {
-                return true;
+            if (!fs::exists(game / "PRESSED.TXT")) {
+                send("space");
             }
-            test::shell(send + " >/dev/null 2>&1");
             return fs::exists(game / "PRESSED.TXT");
         },
         60000))
-        << output;
+        << printed();
     EXPECT_EQ(trimmed(read_file(game / "PRESSED.TXT")), "pressed");
-    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));
-    EXPECT_NE(output.find("Loading mapper settings from " + (paths().CONTROLLER_MAPS_DIR / "waiter.map").string()),
-              std::string::npos)
-        << output;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (platform.workers_finished() == 0) {
+                send("ctrl+F9");
+            }
+            return platform.workers_finished() == 1;
+        },
+        60000))
+        << printed();
+    EXPECT_FALSE(fs::exists(game / "AFTER.TXT")) << "Ctrl+F9 ended the emulator; it did not reach the game";
+    EXPECT_NE(printed().find((paths().CONTROLLER_MAPS_DIR / "waiter.map").string()), std::string::npos) << printed();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxKeyboard, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
 
 }  // namespace
 }  // namespace tavrin

@@ -27,27 +27,73 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
         std::optional<fs::path> mapper;
         std::string text;
     };
+    // What the two emulators name differently comes last.
+    const std::string classic_mouse = "[sdl]\nautolock=false\n";
+    const std::string classic_speaker = "[speaker]\npcspeaker=true\n";
+    const std::string staging_tail = "[mouse]\nmouse_capture=seamless\n[speaker]\npcspeaker=impulse\n";
     const std::vector<Case> cases = {
         {"classic", Json{{"memsize", 32}, {"xms", false}, {"ems", false}, {"cycles", "12000"}}, DosboxFlavor::Classic,
-         std::nullopt, "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n"},
+         std::nullopt,
+         "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n" + classic_mouse + classic_speaker},
         {"staging with a mapper file", Json{{"memsize", 20}, {"cycles", "max limit 35000"}}, DosboxFlavor::Staging,
          fs::path("/m/doom.map"),
-         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncpu_cycles=35000\ncpu_cycles_protected=35000\n"
-         "[sdl]\nmapperfile=/m/doom.map\n"},
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max limit 35000\n"
+         "[sdl]\nmapperfile=/m/doom.map\n" + staging_tail},
+        {"classic with a mapper file", Json{{"cycles", "max 80%"}}, DosboxFlavor::Classic, fs::path("/m/doom.map"),
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max 80%\n"
+         "[sdl]\nautolock=false\nmapperfile=/m/doom.map\n" + classic_speaker},
         {"classic caps the memory size at 63", Json{{"memsize", 100}, {"cycles", "auto"}}, DosboxFlavor::Classic,
-         std::nullopt, "[dosbox]\nmemsize=63\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max\n"},
+         std::nullopt,
+         "[dosbox]\nmemsize=63\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=auto\n" + classic_mouse + classic_speaker},
         {"staging keeps it", Json{{"memsize", 100}, {"cycles", ""}}, DosboxFlavor::Staging, std::nullopt,
-         "[dosbox]\nmemsize=128\n[dos]\nxms=true\nems=true\n"},
+         "[dosbox]\nmemsize=128\n[dos]\nxms=true\nems=true\n" + staging_tail},
         {"no cycles setting for an empty text", Json{{"cycles", ""}}, DosboxFlavor::Classic, std::nullopt,
-         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n"},
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + classic_mouse + classic_speaker},
         {"a cycles text with a line break starts no setting of its own",
          Json{{"cycles", "3000\n[autoexec]\nformat c:"}}, DosboxFlavor::Classic, std::nullopt,
-         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n"},
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + classic_mouse + classic_speaker},
         {"defaults", Json::object(), DosboxFlavor::Classic, std::nullopt,
-         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=3000\n"},
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=3000\n" + classic_mouse + classic_speaker},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run_conf_text(c.entry, c.flavor, c.mapper), c.text) << c.what;
+    }
+}
+
+// The forms both emulators read pass through as stored, less the white space
+// around them; anything else writes no cycles line.
+TEST(RunConf, CyclesAsDosboxReadsThem) {
+    const char* const valid[] = {
+        "12000", "1", "0300", "2000000", "fixed 4000", "max", "max 80%", "max 100%", "max limit 35000",
+        "max 80% limit 50000", "max limit 50000 90%", "auto", "auto 3000", "auto 80%", "auto limit 20000",
+        "auto max", "auto 3000 max 80% limit 50000", "auto 80% 3000", "max  80%",
+    };
+    for (const char* text : valid) {
+        EXPECT_EQ(dosbox_cycles_setting(text), std::optional<std::string>(text)) << text;
+        for (const DosboxFlavor flavor : {DosboxFlavor::Classic, DosboxFlavor::Staging}) {
+            EXPECT_NE(run_conf_text(Json{{"cycles", text}}, flavor, std::nullopt)
+                          .find(std::string("[cpu]\ncycles=") + text + "\n"),
+                      std::string::npos)
+                << text;
+        }
+    }
+    EXPECT_EQ(dosbox_cycles_setting("  max 80%\t\n"), "max 80%");
+    EXPECT_NE(run_conf_text(Json{{"cycles", " fixed 4000 "}}, DosboxFlavor::Staging, std::nullopt)
+                  .find("[cpu]\ncycles=fixed 4000\n"),
+              std::string::npos);
+
+    const char* const junk[] = {
+        "", "   ", "junk", "0", "-5", "+5", "2000001", "99999999999", "12000 junk", "12k", "fixed", "fixed 0",
+        "fixed 4000 5000", "fixed max", "FIXED 4000", "Max 80%", "AUTO", "max 0%", "max 101%", "max 80",
+        "max %", "max 80%%", "max limit", "max limit 0", "max limit35000", "max 80% 90%", "max limit 1 limit 2",
+        "max 3000", "max max", "auto 3000 4000", "auto junk", "auto max max", "max\t80%", "3000 max",
+        "max 80%\n[autoexec]\nformat c:", "limit 5000",
+    };
+    for (const char* text : junk) {
+        EXPECT_EQ(dosbox_cycles_setting(text), std::nullopt) << text;
+        EXPECT_EQ(run_conf_text(Json{{"cycles", text}}, DosboxFlavor::Classic, std::nullopt).find("cycles"),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -58,15 +104,17 @@ TEST(RunConf, GoesRightAfterTheShippedConfiguration) {
 }
 
 TEST(RunConf, FileIsNewForEachRunAndGoneAfterIt) {
+    TempDir dir;
     fs::path first;
     {
-        const RunConfFile a("[dosbox]\n");
-        const RunConfFile b("[dos]\n");
+        const RunConfFile a(dir / "runs", "[dosbox]\n");
+        const RunConfFile b(dir / "runs", "[dos]\n");
         first = a.path();
         ASSERT_FALSE(a.path().empty());
         EXPECT_NE(a.path(), b.path());
         EXPECT_EQ(read_file(a.path()), "[dosbox]\n");
         EXPECT_EQ(read_file(b.path()), "[dos]\n");
+        EXPECT_EQ(a.path().parent_path(), dir / "runs");
     }
     EXPECT_FALSE(fs::exists(first));
 }
@@ -110,7 +158,7 @@ TEST(EmulatorRunSwap, OverlappingRunsPutBackTheDefaultMapperFileWhicheverEndsFir
                 write_file(def, "before\n");
             }
             EmulatorRuns runs([&] { return def; });
-            const RunPlaces places{dir / "controller_maps", dir / "mapperfiles"};
+            const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
             const Json a{{"id", "a"}, {"controller_map", {{"btn_a", "key_a"}}}};
             const Json b{{"id", "b"}, {"controller_map", {{"btn_b", "key_b"}}}};
             std::promise<void> release_a, release_b, a_started, b_started;
@@ -153,7 +201,7 @@ TEST(EmulatorRunSwap, GameWithoutMapperFileLeavesTheDefaultAlone) {
     std::vector<std::string> started;
     run_emulator(
         runs, {"dosbox", {}}, {"dosbox", "-conf", "x.conf", "-c", "exit"}, Json{{"id", "quake"}},
-        {dir / "controller_maps", dir / "mapperfiles"},
+        {dir / "controller_maps", dir / "mapperfiles", dir / "runs"},
         [&](const std::vector<std::string>& cmd) {
             started = cmd;
             EXPECT_EQ(read_file(def), "mine\n");
@@ -171,11 +219,63 @@ TEST(EmulatorRunSwap, GameWithoutMapperFileLeavesTheDefaultAlone) {
 TEST(EmulatorRunSwap, ShippedMapperFilesOnlyForStaging) {
     TempDir dir;
     write_file(dir / "mapperfiles" / "xbox" / "quake.map", "shipped\n");
-    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles"};
+    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
+    const EmulatorLocation staging{(dir / "staging" / "dosbox").string(), {}};
     const Json entry{{"id", "quake"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
-    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Staging, places), dir / "mapperfiles" / "xbox" / "quake.map");
-    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Classic, places), dir / "controller_maps" / "quake.map");
-    EXPECT_FALSE(choose_mapper_file(Json{{"id", "keen"}}, DosboxFlavor::Classic, places));
+    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Staging, places, staging),
+              dir / "mapperfiles" / "xbox" / "quake.map");
+    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Classic, places, staging),
+              dir / "controller_maps" / "quake.map");
+    EXPECT_FALSE(choose_mapper_file(Json{{"id", "keen"}}, DosboxFlavor::Classic, places, staging));
+}
+
+// The unpacked Staging keeps its shipped maps in share/dosbox-staging beside
+// its bin folder; a Staging release keeps them in resources beside its
+// program. Either is found, by full path or through PATH and a link, after
+// the folder beside Tavrin.
+TEST(EmulatorRunSwap, ShippedMapperFilesFoundWhereStagingKeepsThem) {
+    ASSERT_TRUE(fs::exists(TAVRIN_STAGING_DOSBOX)) << "DOSBox Staging is unpacked from " << TAVRIN_STAGING_ARCHIVE;
+    TempDir dir;
+    const fs::path staging = fs::canonical(TAVRIN_STAGING_DOSBOX);
+    const fs::path installed_maps = staging.parent_path().parent_path() / "share" / "dosbox-staging" / "mapperfiles";
+    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
+    const Json doom2{{"id", "doom2_dos_win"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
+    const Json wolf{{"id", "wolf3d"}};
+
+    EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, {staging.string(), {}}),
+              installed_maps / "xbox" / "doom2.map");
+    EXPECT_EQ(choose_mapper_file(wolf, DosboxFlavor::Staging, places, {staging.string(), {}}),
+              installed_maps / "xbox" / "wolf3d.map");
+    {
+        // Found on PATH under the name of its link beside it.
+        const test::ScopedPath path(staging.parent_path().string());
+        EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, {"dosbox-staging", {}}),
+                  installed_maps / "xbox" / "doom2.map");
+    }
+    {
+        // A link elsewhere on PATH leads to the program and its folders.
+        fs::create_directories(dir / "bin");
+        fs::create_symlink(staging, dir / "bin" / "dosbox-staging");
+        const test::ScopedPath path((dir / "bin").string());
+        EXPECT_EQ(choose_mapper_file(wolf, DosboxFlavor::Staging, places, {"dosbox-staging", {}}),
+                  installed_maps / "xbox" / "wolf3d.map");
+    }
+    // A release folder: resources/mapperfiles beside the program comes before
+    // the share folder, and the folder beside Tavrin before both.
+    write_file(dir / "release" / "resources" / "mapperfiles" / "xbox" / "doom2.map", "release\n");
+    write_file(dir / "release" / "dosbox", "");
+    write_file(dir / "share" / "dosbox-staging" / "mapperfiles" / "xbox" / "doom2.map", "installed\n");
+    write_file(dir / "share" / "dosbox-staging" / "mapperfiles" / "xbox" / "wolf3d.map", "installed\n");
+    const EmulatorLocation release{(dir / "release" / "dosbox").string(), {}};
+    EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, release),
+              dir / "release" / "resources" / "mapperfiles" / "xbox" / "doom2.map");
+    EXPECT_EQ(choose_mapper_file(wolf, DosboxFlavor::Staging, places, release),
+              dir / "share" / "dosbox-staging" / "mapperfiles" / "xbox" / "wolf3d.map");
+    write_file(dir / "mapperfiles" / "xbox" / "doom2.map", "beside tavrin\n");
+    EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, release),
+              dir / "mapperfiles" / "xbox" / "doom2.map");
+    EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Classic, places, release), dir / "controller_maps" / "doom2_dos_win.map")
+        << "only Staging reads its shipped maps";
 }
 
 }  // namespace

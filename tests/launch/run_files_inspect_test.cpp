@@ -24,8 +24,9 @@ TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
     r = inspect({"run-conf", entry, "--flavor", "classic", "--mapper", "/maps/Doom_1993.map"});
     ASSERT_TRUE(r.succeeded()) << r.err;
     EXPECT_EQ(r.out,
-              "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=true\n[cpu]\ncycles=20000\n"
-              "[sdl]\nmapperfile=/maps/Doom_1993.map\n");
+              "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=true\n"
+              "[sdl]\nautolock=false\nmapperfile=/maps/Doom_1993.map\n[speaker]\npcspeaker=true\n")
+        << "\"max 20000\" is no cycles setting DOSBox reads: no cycles line";
 
     const std::string bare = (dir / "bare.json").string();
     test::write_file(bare, R"({"id":"keen"})");

@@ -390,7 +390,8 @@ TEST_F(GameSettings, ALaunchAfterSaveHandsTheNewValuesToTheEmulator) {
     QTest::mouseClick(app->btn_launch, Qt::LeftButton);
 
     ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == 1; }));
-    EXPECT_EQ(run_conf, "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
+    EXPECT_EQ(run_conf.substr(0, run_conf.find("[sdl]")),
+              "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
 }
 
 TEST_F(GameSettings, ARenameAndAControllerMapSavedWhileTheDialogIsOpenSurviveItsSave) {

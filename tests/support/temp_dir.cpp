@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <sys/wait.h>
 
 namespace tavrin::test {
@@ -46,18 +47,22 @@ std::string read_file(const fs::path& file) {
     return text.str();
 }
 
-ScopedPath::ScopedPath(const std::string& value) {
-    if (const char* old = std::getenv("PATH")) {
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) {
         old_ = old;
     }
-    ::setenv("PATH", value.c_str(), 1);
+    if (value) {
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
 }
 
-ScopedPath::~ScopedPath() {
+ScopedEnv::~ScopedEnv() {
     if (old_) {
-        ::setenv("PATH", old_->c_str(), 1);
+        ::setenv(name_.c_str(), old_->c_str(), 1);
     } else {
-        ::unsetenv("PATH");
+        ::unsetenv(name_.c_str());
     }
 }
 

@@ -25,16 +25,24 @@ private:
 void write_file(const std::filesystem::path& file, const std::string& content = {});
 std::string read_file(const std::filesystem::path& file);
 
-// Sets PATH for one test and puts the previous value back after it.
-class ScopedPath {
+// Sets an environment variable for one test (or unsets it, given nothing)
+// and puts the previous state back after it.
+class ScopedEnv {
 public:
-    explicit ScopedPath(const std::string& value);
-    ~ScopedPath();
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    std::string name_;
     std::optional<std::string> old_;
+};
+
+// Sets PATH for one test and puts the previous value back after it.
+class ScopedPath : public ScopedEnv {
+public:
+    explicit ScopedPath(const std::string& value) : ScopedEnv("PATH", value) {}
 };
 
 // Writes an executable shell script.

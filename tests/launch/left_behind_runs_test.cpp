@@ -1,0 +1,108 @@
+// A program killed while a game runs leaves its run's files and the swapped
+// default mapper file; the next start removes the one and puts back the other,
+// and leaves alone what a live run still holds.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "launch/emulator_run.h"
+#include "support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::vector<fs::path> files_in(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec)) {
+        files.push_back(f.path());
+    }
+    return files;
+}
+
+// A child process in the middle of a run with a mapper file: the default
+// mapper file swapped, the run's configuration written. It tells the parent
+// through `ready` and then waits to be killed.
+pid_t child_during_a_run(const fs::path& default_map, const RunPlaces& places, int ready) {
+    const pid_t child = ::fork();
+    if (child != 0) {
+        return child;
+    }
+    EmulatorRuns runs([&] { return default_map; });
+    const Json entry{{"id", "pad"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
+    run_emulator(
+        runs, {"dosbox", {}}, {"dosbox", "-conf", "x.conf"}, entry, places,
+        [&](const std::vector<std::string>&) {
+            const char c = 'r';
+            (void)!::write(ready, &c, 1);
+            for (;;) {
+                ::pause();
+            }
+            return ProcessResult{};
+        },
+        [](const ProcessResult&) {});
+    ::_exit(0);
+}
+
+TEST(LeftBehindRuns, KilledDuringARunTheNextStartRemovesItsFilesAndPutsTheDefaultMapperFileBack) {
+    for (const bool had_default : {true, false}) {
+        SCOPED_TRACE(had_default ? "with a default mapper file" : "without one");
+        TempDir dir;
+        const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+        fs::create_directories(def.parent_path());
+        if (had_default) {
+            write_file(def, "user's bindings\n");
+        }
+        const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = child_during_a_run(def, places, ready[1]);
+        ASSERT_GT(child, 0);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        EXPECT_NE(read_file(def).find("key_lctrl \"stick_0 button 0\""), std::string::npos);
+        EXPECT_EQ(files_in(places.runs_dir).size(), 2u) << "the run's configuration and the saved default";
+        // Another start while the run lives leaves it alone.
+        clean_up_left_behind_runs(places.runs_dir);
+        EXPECT_EQ(files_in(places.runs_dir).size(), 2u);
+        EXPECT_NE(read_file(def).find("key_lctrl"), std::string::npos);
+
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(files_in(places.runs_dir).size(), 2u) << "a killed program cleans up nothing";
+
+        clean_up_left_behind_runs(places.runs_dir);
+        EXPECT_TRUE(files_in(places.runs_dir).empty());
+        if (had_default) {
+            EXPECT_EQ(read_file(def), "user's bindings\n");
+        } else {
+            EXPECT_FALSE(fs::exists(def));
+        }
+    }
+}
+
+TEST(LeftBehindRuns, FilesThatHoldNoSavedStateAreOnlyRemoved) {
+    TempDir dir;
+    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
+    write_file(def, "mine\n");
+    const fs::path runs_dir = dir / "runs";
+    write_file(runs_dir / "mapper-abcdef.saved", "text\n");
+    write_file(runs_dir / "mapper-ghijkl.saved", "garbage");
+    write_file(runs_dir / "stray.txt", "text\n" + def.string() + "\nnot a saved state\n");
+    clean_up_left_behind_runs(runs_dir);
+    EXPECT_TRUE(files_in(runs_dir).empty());
+    EXPECT_EQ(read_file(def), "mine\n");
+}
+
+}  // namespace
+}  // namespace tavrin
