@@ -10,10 +10,11 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "app/app.h"
 #include "common/process.h"
-#include "process_run.h"
 #include "dialogs/exe_picker_modal.h"
 #include "import/iso_scan.h"
 #include "support/disc_builder.h"
@@ -97,19 +98,29 @@ void ScanCraftedDisc(benchmark::State& state) {
 }
 BENCHMARK(ScanCraftedDisc)->Unit(benchmark::kMillisecond);
 
+// The most memory a `tavrin_inspect cd-scan` of the image held, in
+// kilobytes; nothing when it failed.
+std::optional<long> inspect_scan_peak_kb(const fs::path& image) {
+    const ProcessResult run = run_process({PEAK_RSS, TAVRIN_INSPECT, "cd-scan", image.string()}, ProcessIo::Capture);
+    if (!run.succeeded()) {
+        return std::nullopt;
+    }
+    return std::stol(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1));
+}
+
 // The scan of the crafted image in a process of its own: the most memory it
 // held beyond the same scan of a small image, the worst of the iterations.
 void InspectCraftedDiscMemory(benchmark::State& state) {
     const CraftedDisc& disc = crafted_disc();
     long worst_kb = 0;
     for (auto _ : state) {
-        const bench::RunUsage crafted = bench::run_to_end_measured({TAVRIN_INSPECT, "cd-scan", disc.image.string()});
-        const bench::RunUsage base = bench::run_to_end_measured({TAVRIN_INSPECT, "cd-scan", disc.small.string()});
-        if (crafted.status != 0 || base.status != 0) {
+        const std::optional<long> crafted = inspect_scan_peak_kb(disc.image);
+        const std::optional<long> base = inspect_scan_peak_kb(disc.small);
+        if (!crafted || !base) {
             state.SkipWithError("tavrin_inspect failed");
             return;
         }
-        worst_kb = std::max(worst_kb, crafted.peak_kb - base.peak_kb);
+        worst_kb = std::max(worst_kb, *crafted - *base);
     }
     state.counters["above_base_MB"] = static_cast<double>(worst_kb) / 1024;
 }

@@ -2,18 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <utility>
 
 extern char** environ;
 
 namespace tavrin::bench {
 
-int run_to_end(std::vector<std::string> args) { return run_to_end_measured(std::move(args)).status; }
-
-RunUsage run_to_end_measured(std::vector<std::string> args) {
+int run_to_end(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -26,11 +21,10 @@ RunUsage run_to_end_measured(std::vector<std::string> args) {
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage usage{};
-    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid) {
-        return {};
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace tavrin::bench

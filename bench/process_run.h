@@ -10,12 +10,4 @@ namespace tavrin::bench {
 // exit on its own.
 int run_to_end(std::vector<std::string> args);
 
-struct RunUsage {
-    int status = -1;     // as run_to_end gives it
-    long peak_kb = 0;    // the most memory the process held at once
-};
-
-// The same, with the peak of the memory the process held.
-RunUsage run_to_end_measured(std::vector<std::string> args);
-
 }  // namespace tavrin::bench
