@@ -13,8 +13,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
 # Add Zip, which only a CJK font has).
 RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei)
 # What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
-# and keys typed into it.
-TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool)
+# and keys typed into it; and for the Debian package, what makes it (dpkg-dev's
+# dpkg-shlibdeps, which CPack reaches through `file`) and what checks its
+# desktop entry and AppStream file.
+TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
+  dpkg-dev file desktop-file-utils appstream)
 
 missing=()
 for pkg in "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
