@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QApplication qt_app(qt_argc, argv);
     tavrin::ui::install_app_style(qt_app);
     tavrin::ui::QtPlatform platform;
-    const std::unique_ptr<tavrin::App> app = tavrin::start_app(tavrin::make_paths(folder, folder), platform);
+    const tavrin::Started started = tavrin::start_app({tavrin::make_paths(folder, folder), {}}, {}, platform);
     QApplication::processEvents();
-    return app && app->library.size() == expected ? 0 : 1;
+    return started.app && started.app->library.size() == expected ? 0 : 1;
 }

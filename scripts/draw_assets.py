@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws Tavrin's logo (assets/logo.png) and window icon (assets/icon.ico).
+"""Draws Tavrin's logo (assets/logo.png), window icon (assets/icon.ico) and
+the desktop icons of the installed program (packaging/icons/SIZE.png).
 
-Both are drawn here from shapes: a floppy disk with a play mark, and under it
+All are drawn here from shapes: a floppy disk with a play mark, and under it
 the name in a blocky DOS-style pixel font. Run it again after changing it;
 the images are checked in.
 """
@@ -9,7 +10,10 @@ import struct
 import zlib
 from pathlib import Path
 
-ASSETS = Path(__file__).resolve().parent.parent / "assets"
+ROOT = Path(__file__).resolve().parent.parent
+ASSETS = ROOT / "assets"
+DESKTOP_ICONS = ROOT / "packaging" / "icons"
+DESKTOP_ICON_SIZES = (48, 64, 128, 256)
 
 INK = (38, 50, 72)          # disk body and letters
 SHUTTER = (196, 204, 214)   # metal shutter
@@ -117,9 +121,13 @@ def logo():
     return png_bytes(width, height, render(width, height, draw))
 
 
+def disk_png(size):
+    return png_bytes(size, size, render(size, size, lambda x, y: disk_colour(x, y, size)))
+
+
 def icon():
     """An .ico holding PNG images of the disk at the usual sizes."""
-    images = [(s, png_bytes(s, s, render(s, s, lambda x, y, s=s: disk_colour(x, y, s)))) for s in (16, 32, 48, 256)]
+    images = [(s, disk_png(s)) for s in (16, 32, 48, 256)]
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = len(header) + 16 * len(images)
     directory = b""
@@ -133,3 +141,6 @@ def icon():
 if __name__ == "__main__":
     (ASSETS / "logo.png").write_bytes(logo())
     (ASSETS / "icon.ico").write_bytes(icon())
+    DESKTOP_ICONS.mkdir(parents=True, exist_ok=True)
+    for size in DESKTOP_ICON_SIZES:
+        (DESKTOP_ICONS / f"{size}.png").write_bytes(disk_png(size))

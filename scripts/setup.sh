@@ -14,9 +14,13 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
 RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei)
 # What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
 # and keys typed into it, and what the DOSBox Staging build the tests unpack
-# from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb).
+# from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb);
+# and for the Debian package, what makes it (dpkg-dev's dpkg-shlibdeps, which
+# CPack reaches through `file`) and what checks its desktop entry and
+# AppStream file.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
-  libopusfile0 libspeexdsp1 libsdl2-2.0-0 libpng16-16 libasound2 libgl1 libgl1-mesa-dri)
+  libopusfile0 libspeexdsp1 libsdl2-2.0-0 libpng16-16 libasound2 libgl1 libgl1-mesa-dri
+  dpkg-dev file desktop-file-utils appstream)
 # The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with
 # its libFuzzer and sanitizer runtimes, and Python for their seed corpora.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)

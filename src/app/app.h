@@ -79,6 +79,9 @@ public:
     void _add_archive();
     void _import_archive(const std::filesystem::path& archive);
     void _import_dropped(const std::vector<std::filesystem::path>& dropped);
+    // Paths the program was started with: imported as dropped, with an
+    // error box naming each one that is neither an archive nor a folder.
+    void _import_command_line(const std::vector<std::filesystem::path>& given);
 
     // A batch of archives or game folders, imported in the background
     // (import/batch_import_ui.cpp). Asks once; joins a batch that runs.

@@ -1,22 +1,77 @@
 #include "app/startup.h"
 
+#include <QFile>
+#include <QPointer>
 #include <QWidget>
 
 #include "launch/emulator_run.h"
 
 namespace tavrin {
 
-std::unique_ptr<App> start_app(const std::optional<Paths>& paths, ui::Platform& platform) {
-    if (!paths) {
-        platform.show_error(nullptr, QStringLiteral("Tavrin"), QString::fromUtf8(NO_PROGRAM_FOLDER_MESSAGE));
-        return nullptr;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString TITLE = QStringLiteral("Tavrin");
+
+Started stop_with(ui::Platform& platform, const QString& text) {
+    platform.show_error(nullptr, TITLE, text);
+    Started stopped;
+    stopped.exit_code = 1;
+    return stopped;
+}
+
+// Brings the window to the front, out of the task bar if need be.
+void raise_window(QWidget* root) {
+    root->setWindowState((root->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    root->show();
+    root->raise();
+    root->activateWindow();
+}
+
+}  // namespace
+
+Started start_app(const ProgramPaths& located, const std::vector<fs::path>& given, ui::Platform& platform,
+                  int hand_over_timeout_ms) {
+    if (!located.paths) {
+        return stop_with(platform, QString::fromStdString(located.problem));
     }
+    const Paths& paths = *located.paths;
+    if (const std::optional<std::string> problem = make_base_dir(paths)) {
+        return stop_with(platform, QString::fromStdString(*problem));
+    }
+
+    Started started;
+    started.single_window = std::make_unique<SingleWindow>(paths);
+    const SingleWindow::Claim claim = started.single_window->claim();
+    if (claim == SingleWindow::Claim::HeldElsewhere) {
+        if (started.single_window->hand_over(given, hand_over_timeout_ms)) {
+            return {};
+        }
+        return stop_with(platform,
+                         QStringLiteral("Tavrin is already open on your library (%1) but does not answer. Close "
+                                        "it, or end it if it hangs, then start Tavrin again.")
+                             .arg(QFile::decodeName(QByteArray::fromStdString(paths.BASE_DIR.string()))));
+    }
+
     // A run cut short when the program was last killed has files to remove
     // and perhaps the default mapper file to put back.
-    clean_up_left_behind_runs(paths->RUNS_DIR);
-    auto app = std::make_unique<App>(*paths, platform);
+    clean_up_left_behind_runs(paths.RUNS_DIR);
+    started.app = std::make_unique<App>(paths, platform);
+    App* app = started.app.get();
     app->root()->show();
-    return app;
+    if (claim == SingleWindow::Claim::Owner) {
+        started.single_window->listen([window = QPointer<App>(app)](const std::vector<fs::path>& handed) {
+            if (window) {
+                raise_window(window->root());
+                window->_import_command_line(handed);
+            }
+        });
+    }
+    if (!given.empty()) {
+        platform.post(app, [app, given] { app->_import_command_line(given); });
+    }
+    return started;
 }
 
 }  // namespace tavrin

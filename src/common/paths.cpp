@@ -1,6 +1,13 @@
 #include "common/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace tavrin {
 
@@ -25,7 +32,53 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.BUNDLED_MAPPERS_DIR = base_dir / "dosbox" / "resources" / "mapperfiles";
     p.TOOLS_7ZA = p.TOOLS_DIR / "7za";
     p.TOOLS_UNRAR = p.TOOLS_DIR / "rarlinux-x64-722" / "rar" / "unrar";
+    p.LOCK_FILE = base_dir / "tavrin.lock";
     return p;
+}
+
+void for_each_location(const Paths& p, const std::function<void(const char*, const fs::path&)>& visit) {
+    visit("BASE_DIR", p.BASE_DIR);
+    visit("ASSET_DIR", p.ASSET_DIR);
+    visit("GAMES_DIR", p.GAMES_DIR);
+    visit("CONTROLLER_MAPS_DIR", p.CONTROLLER_MAPS_DIR);
+    visit("LIBRARY_FILE", p.LIBRARY_FILE);
+    visit("RUNS_DIR", p.RUNS_DIR);
+    visit("TOOLS_DIR", p.TOOLS_DIR);
+    visit("LOGO_FILE", p.LOGO_FILE);
+    visit("ICON_FILE", p.ICON_FILE);
+    visit("EXODOS_FILE", p.EXODOS_FILE);
+    visit("DOSBOX_CONF", p.DOSBOX_CONF);
+    visit("DOSBOX_LINUX_PATH", p.DOSBOX_LINUX_PATH);
+    visit("DOSBOX_WIN_PATH", p.DOSBOX_WIN_PATH);
+    visit("BUNDLED_MAPPERS_DIR", p.BUNDLED_MAPPERS_DIR);
+    visit("TOOLS_7ZA", p.TOOLS_7ZA);
+    visit("TOOLS_UNRAR", p.TOOLS_UNRAR);
+    visit("LOCK_FILE", p.LOCK_FILE);
+}
+
+std::optional<fs::path> user_data_dir(const char* xdg_data_home, const char* home) {
+    if (xdg_data_home != nullptr && fs::path(xdg_data_home).is_absolute()) {
+        return (fs::path(xdg_data_home) / "tavrin").lexically_normal();
+    }
+    if (home != nullptr && fs::path(home).is_absolute()) {
+        return (fs::path(home) / ".local" / "share" / "tavrin").lexically_normal();
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> current_user_data_dir() {
+    const char* home = std::getenv("HOME");
+    std::vector<char> account_buffer;  // holds the account's home folder while it is used
+    if (home == nullptr || !fs::path(home).is_absolute()) {
+        account_buffer.resize(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, account_buffer.data(), account_buffer.size(), &found) == 0 &&
+            found != nullptr) {
+            home = found->pw_dir;
+        }
+    }
+    return user_data_dir(std::getenv("XDG_DATA_HOME"), home);
 }
 
 std::optional<fs::path> executable_dir(const fs::path& self_link) {
@@ -37,14 +90,65 @@ std::optional<fs::path> executable_dir(const fs::path& self_link) {
     return exe.parent_path();
 }
 
-std::optional<Paths> paths_for_executable(const fs::path& self_link) {
-    const std::optional<fs::path> base = executable_dir(self_link);
-    if (!base) {
-        return std::nullopt;
+ProgramPaths paths_for_executable(const BuildLayout& layout, const fs::path& self_link) {
+    const std::optional<fs::path> program_dir = executable_dir(self_link);
+    if (!program_dir) {
+        return {std::nullopt, NO_PROGRAM_FOLDER_MESSAGE};
     }
-    const fs::path data = TAVRIN_PACKAGE_DATA_DIR;
-    const fs::path asset = data.empty() ? *base : (*base / data).lexically_normal();
-    return make_paths(*base, asset);
+    const fs::path asset = layout.package_data_dir.empty()
+                               ? *program_dir
+                               : (*program_dir / layout.package_data_dir).lexically_normal();
+    if (layout.data == DataFolder::BesideProgram) {
+        return {make_paths(*program_dir, asset), {}};
+    }
+    const std::optional<fs::path> user_dir = current_user_data_dir();
+    if (!user_dir) {
+        return {std::nullopt, NO_DATA_FOLDER_MESSAGE};
+    }
+    return {make_paths(*user_dir, asset), {}};
+}
+
+std::optional<std::string> make_base_dir(const Paths& paths) {
+    // Each missing folder from the outermost in, private to the user as the
+    // per-user folders of the desktop are.
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path dir = paths.BASE_DIR; !dir.empty() && !fs::exists(dir, ec); dir = dir.parent_path()) {
+        missing.push_back(dir);
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!fs::create_directory(*it, ec) && ec) {
+            return "Tavrin cannot make the folder for your library and games, " + paths.BASE_DIR.string() + " (" +
+                   ec.message() + "). Tavrin stops.";
+        }
+        fs::permissions(*it, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    if (!fs::is_directory(paths.BASE_DIR, ec)) {
+        return "Tavrin cannot keep your library and games in " + paths.BASE_DIR.string() +
+               ": it is not a folder. Tavrin stops.";
+    }
+    return std::nullopt;
+}
+
+std::string window_server_name(const Paths& paths) {
+    // The folder as the system resolves it, so that every spelling of one
+    // library meets the same window; FNV-1a keeps the name short.
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(paths.BASE_DIR, ec);
+    if (ec) {
+        dir = paths.BASE_DIR;
+    }
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : dir.native()) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "tavrin-%u-%016llx", static_cast<unsigned>(::getuid()),
+                  static_cast<unsigned long long>(hash));
+    return name;
 }
 
 }  // namespace tavrin

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace tavrin {
 
@@ -26,6 +28,8 @@ struct Paths {
     std::filesystem::path BUNDLED_MAPPERS_DIR;
     std::filesystem::path TOOLS_7ZA;
     std::filesystem::path TOOLS_UNRAR;
+    // Held by the one window open on this library.
+    std::filesystem::path LOCK_FILE;
 };
 
 // Names looked up on PATH for the emulator, in this order.
@@ -33,6 +37,33 @@ inline constexpr const char* DOSBOX_BINS[] = {"dosbox-staging", "dosbox"};
 
 // Derives every location from the two root folders (both absolute).
 Paths make_paths(const std::filesystem::path& base_dir, const std::filesystem::path& asset_dir);
+
+// Calls `visit(name, location)` for every location, in the order above.
+void for_each_location(const Paths& paths,
+                       const std::function<void(const char* name, const std::filesystem::path& location)>& visit);
+
+// Where a build keeps the user's files: beside the program (the portable
+// folder build) or in the user's own data folder (a program installed on the
+// system, whose folder is not the user's).
+enum class DataFolder { BesideProgram, PerUser };
+
+// How a program was built to find its files; each executable is built with
+// its own.
+struct BuildLayout {
+    DataFolder data = DataFolder::BesideProgram;
+    // The read-only assets' folder relative to the executable's folder;
+    // empty when they sit beside it.
+    std::filesystem::path package_data_dir;
+};
+
+// The per-user data folder: $XDG_DATA_HOME/tavrin, or
+// $HOME/.local/share/tavrin when XDG_DATA_HOME is unset or not absolute;
+// nothing when neither names an absolute folder.
+std::optional<std::filesystem::path> user_data_dir(const char* xdg_data_home, const char* home);
+
+// The same for the running user: from the environment, with the home folder
+// of the user's account when HOME is unset or not absolute.
+std::optional<std::filesystem::path> current_user_data_dir();
 
 // The link through which the system names the running executable.
 inline constexpr const char* SELF_EXE_LINK = "/proc/self/exe";
@@ -42,15 +73,34 @@ inline constexpr const char* SELF_EXE_LINK = "/proc/self/exe";
 inline constexpr const char* NO_PROGRAM_FOLDER_MESSAGE =
     "Tavrin cannot tell which folder it runs from, so it cannot find its library, its games or its own files. "
     "Tavrin stops.";
+// Shown when an installed program finds no home folder to keep the user's
+// files in.
+inline constexpr const char* NO_DATA_FOLDER_MESSAGE =
+    "Tavrin cannot tell where to keep your library and games: neither XDG_DATA_HOME nor HOME names a folder. "
+    "Tavrin stops.";
 
 // The folder holding the running executable, as the link names it; nothing
 // when the link cannot be read.
 std::optional<std::filesystem::path> executable_dir(const std::filesystem::path& self_link = SELF_EXE_LINK);
 
-// Every location for the running executable: its folder, and the asset
-// folder the build was configured with (the same folder unless the program
-// is packaged with a data folder of its own). Nothing when the executable's
-// folder is unknown.
-std::optional<Paths> paths_for_executable(const std::filesystem::path& self_link = SELF_EXE_LINK);
+// Every location of the running executable, or why they cannot be known.
+struct ProgramPaths {
+    std::optional<Paths> paths;
+    std::string problem;  // the message to show when `paths` is empty
+};
+
+// Every location for the running executable built with `layout`: the user's
+// files beside it or in the per-user data folder, the assets beside it or in
+// the package's data folder.
+ProgramPaths paths_for_executable(const BuildLayout& layout,
+                                  const std::filesystem::path& self_link = SELF_EXE_LINK);
+
+// Makes the folder of the user's files when it is missing (with its parents,
+// private to the user); the message to show when that fails.
+std::optional<std::string> make_base_dir(const Paths& paths);
+
+// The name under which the window open on this library listens for later
+// starts: one per user and library.
+std::string window_server_name(const Paths& paths);
 
 }  // namespace tavrin

@@ -1,10 +1,12 @@
 // Games dropped onto the main window: one archive is imported as Add Zip
 // imports the archive it is given, one folder as Add CD imports the folder
-// it is given; several form a batch.
+// it is given; several form a batch. Paths given on the command line are
+// imported the same way.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QStringList>
 #include <QUrl>
 
 #include "app/app.h"
@@ -76,6 +78,30 @@ void App::_import_dropped(const std::vector<fs::path>& dropped) {
         _import_cd_folder(items.front().source);
     } else if (items.size() == 1) {
         _import_archive(items.front().source);
+    }
+}
+
+void App::_import_command_line(const std::vector<fs::path>& given) {
+    std::vector<fs::path> importable;
+    QStringList refused;
+    for (const fs::path& path : given) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path.string()));
+        if (!fs::exists(status)) {
+            refused << shown + QStringLiteral("\nThere is no such file or folder.");
+        } else if (fs::is_directory(status) || (fs::is_regular_file(status) && is_archive_name(path))) {
+            importable.push_back(path);
+        } else {
+            refused << shown + QStringLiteral("\nThis is neither an archive Tavrin can unpack nor a folder.");
+        }
+    }
+    // The imports start first: they go on while the box is read.
+    if (!importable.empty()) {
+        _import_dropped(importable);
+    }
+    if (!refused.isEmpty()) {
+        platform_.show_error(root_, QStringLiteral("Cannot Import"), refused.join(QStringLiteral("\n\n")));
     }
 }
 

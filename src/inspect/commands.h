@@ -23,7 +23,11 @@ struct UserError : std::runtime_error {
 // Prints the document as the program's one line of output; returns 0.
 int print_json(const Json& doc);
 
-// The locations beside this program; a UserError when its folder is unknown.
+// How this executable was built to find its files.
+const BuildLayout& build_layout();
+
+// The program's locations as this build finds them; a UserError when they
+// cannot be known.
 Paths program_paths();
 
 // The value after `--name` in args, removing both; nothing when absent.
@@ -59,6 +63,8 @@ int inspect_extract(const Args& args);
 int inspect_key(const Args& args);
 // lookup NAME [--db FILE]: the database record a name finds, or null.
 int inspect_lookup(const Args& args);
+// paths: every folder and file the program uses.
+int inspect_paths(const Args& args);
 // search QUERY [--db FILE]: every record whose title holds the query.
 int inspect_search(const Args& args);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/build_layout.h"
 #include "common/huge_page_heap.h"
 #include "inspect/commands.h"
 
@@ -17,12 +18,17 @@ int print_json(const Json& doc) {
     return 0;
 }
 
+const BuildLayout& build_layout() {
+    static const BuildLayout layout = this_build_layout();
+    return layout;
+}
+
 Paths program_paths() {
-    std::optional<Paths> paths = paths_for_executable();
-    if (!paths) {
-        throw UserError(NO_PROGRAM_FOLDER_MESSAGE);
+    ProgramPaths found = paths_for_executable(build_layout());
+    if (!found.paths) {
+        throw UserError(found.problem);
     }
-    return std::move(*paths);
+    return std::move(*found.paths);
 }
 
 std::optional<std::string> take_option(Args& args, const std::string& name) {
@@ -69,6 +75,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"lookup", "NAME [--db FILE]", inspect_lookup},
     {"mapper", "ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping SDL_MAPPING]", inspect_mapper},
     {"pad", "[--virtual-pad SDL_MAPPING]", inspect_pad},
+    {"paths", "", inspect_paths},
     {"run-conf", "ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]", inspect_run_conf},
     {"search", "QUERY [--db FILE]", inspect_search},
 };

@@ -6,40 +6,48 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QLockFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "controller/mapper_swap.h"
 #include "launch/run_config.h"
+#include "support/archive_builder.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+namespace fs = std::filesystem;
+
+bool no_window_visible() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+}
+
 TEST(Startup, WithoutItsOwnFolderTheProgramSaysSoAndOpensNoWindow) {
     test::ScriptedPlatform platform;
-    const std::unique_ptr<App> app = start_app(std::nullopt, platform);
-    EXPECT_FALSE(app);
+    const Started started = start_app({std::nullopt, NO_PROGRAM_FOLDER_MESSAGE}, {}, platform);
+    EXPECT_FALSE(started.app);
+    EXPECT_EQ(started.exit_code, 1);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "error");
     EXPECT_EQ(platform.messages[0].title, "Tavrin");
     EXPECT_EQ(platform.messages[0].text,
               "Tavrin cannot tell which folder it runs from, so it cannot find its library, its games or its own "
               "files. Tavrin stops.");
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget* w) { return w->isVisible(); }));
+    EXPECT_TRUE(no_window_visible());
 }
 
 TEST(Startup, WithItsFolderTheMainWindowComesUp) {
     test::TempDir dir;
     test::write_file(dir / "library.json", R"([{"id": "a", "name": "Doom"}])");
     test::ScriptedPlatform platform;
-    const std::unique_ptr<App> app = start_app(make_paths(dir.path(), dir.path()), platform);
-    ASSERT_TRUE(app);
-    EXPECT_TRUE(app->root()->isVisible());
-    EXPECT_EQ(app->library.size(), 1u);
+    const Started started = start_app({make_paths(dir.path(), dir.path()), {}}, {}, platform);
+    ASSERT_TRUE(started.app);
+    EXPECT_TRUE(started.app->root()->isVisible());
+    EXPECT_EQ(started.app->library.size(), 1u);
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -65,10 +73,74 @@ TEST(Startup, PutsBackWhatARunCutShortLeftBehind) {
     ASSERT_FALSE(std::filesystem::is_empty(paths.RUNS_DIR));
 
     test::ScriptedPlatform platform;
-    const std::unique_ptr<App> app = start_app(paths, platform);
-    ASSERT_TRUE(app);
+    const Started started = start_app({paths, {}}, {}, platform);
+    ASSERT_TRUE(started.app);
     EXPECT_EQ(test::read_file(def), "user's bindings\n");
     EXPECT_TRUE(std::filesystem::is_empty(paths.RUNS_DIR));
+}
+
+TEST(Startup, AMissingFolderForTheUsersFilesIsMadeAndAnImpossibleOneStopsTheProgram) {
+    test::TempDir dir;
+    test::ScriptedPlatform platform;
+    const Paths fresh = make_paths(dir / "home" / ".local" / "share" / "tavrin", dir / "assets");
+    const Started started = start_app({fresh, {}}, {}, platform);
+    ASSERT_TRUE(started.app);
+    EXPECT_TRUE(fs::is_directory(fresh.BASE_DIR));
+    EXPECT_TRUE(fs::exists(fresh.LOCK_FILE));
+
+    test::write_file(dir / "file");
+    const Started blocked = start_app({make_paths(dir / "file", dir / "assets"), {}}, {}, platform);
+    EXPECT_FALSE(blocked.app);
+    EXPECT_EQ(blocked.exit_code, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              QString::fromStdString("Tavrin cannot keep your library and games in " + (dir / "file").string() +
+                                     ": it is not a folder. Tavrin stops."));
+}
+
+TEST(Startup, PathsOnTheCommandLineAreImportedAndTheRestNamedInAnErrorBox) {
+    test::TempDir dir;
+    const fs::path archive = dir / "in" / "doom.zip";
+    fs::create_directories(archive.parent_path());
+    test::write_archive(archive, test::ArchiveKind::Zip, {test::file_member("DOOM/DOOM.EXE", "MZ")});
+    const fs::path text = dir / "in" / "readme.txt";
+    test::write_file(text, "hello");
+    const fs::path missing = dir / "in" / "keen.zip";
+
+    test::ScriptedPlatform platform;
+    const Paths paths = make_paths(dir / "base", dir / "base");
+    const Started started = start_app({paths, {}}, {missing, archive, text}, platform);
+    ASSERT_TRUE(started.app);
+    ASSERT_TRUE(test::wait_until([&] { return started.app->library.size() == 1; }));
+    EXPECT_TRUE(fs::is_regular_file(paths.GAMES_DIR / "doom" / "DOOM" / "DOOM.EXE"));
+    EXPECT_NE(test::read_file(paths.LIBRARY_FILE).find("doom.zip"), std::string::npos);
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].title, "Cannot Import");
+    EXPECT_EQ(platform.messages[0].text,
+              QString::fromStdString(missing.string() + "\nThere is no such file or folder.\n\n" + text.string() +
+                                     "\nThis is neither an archive Tavrin can unpack nor a folder."));
+}
+
+// A program that holds the library's lock but never answers: the later start
+// says so and opens no second window on the library.
+TEST(Startup, WhenTheOpenWindowDoesNotAnswerTheLaterStartStopsWithAnErrorBox) {
+    test::TempDir dir;
+    const Paths paths = make_paths(dir.path(), dir.path());
+    QLockFile held(QString::fromStdString(paths.LOCK_FILE.string()));
+    ASSERT_TRUE(held.tryLock(0));
+
+    test::ScriptedPlatform platform;
+    const Started started = start_app({paths, {}}, {dir / "doom.zip"}, platform, 300);
+    EXPECT_FALSE(started.app);
+    EXPECT_EQ(started.exit_code, 1);
+    EXPECT_TRUE(no_window_visible());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "error");
+    EXPECT_EQ(platform.messages[0].text,
+              QString::fromStdString("Tavrin is already open on your library (" + dir.path().string() +
+                                     ") but does not answer. Close it, or end it if it hangs, then start Tavrin "
+                                     "again."));
 }
 
 }  // namespace
