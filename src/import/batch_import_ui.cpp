@@ -103,6 +103,7 @@ void App::_pump_batch() {
         auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
         platform_.start_worker([&platform = platform_, app = QPointer<App>(this), paths = paths_, item, dest, stem,
                                 name, today, held]() mutable {
+            lower_thread_priority();
             ArchiveImportResult result = item.folder ? ingest_folder(item.source, paths, today)
                                                      : ingest_archive({item.source, dest, stem, today}, paths);
             held.reset();  // the folder is free before the next item may take it

@@ -1,5 +1,8 @@
 #include "import/import_batch.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -18,6 +21,11 @@ void ImportBatch::add(std::vector<BatchItem> more) {
         waiting.push_back(items.size());
         items.push_back(std::move(item));
     }
+}
+
+void lower_thread_priority() {
+    // Best effort: at worst the imports keep the priority they had.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
 }
 
 size_t batch_parallelism() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4); }

@@ -39,6 +39,10 @@ struct ImportBatch {
 // How many imports of a batch run at once: one a core, at most four.
 size_t batch_parallelism();
 
+// Lowers the calling thread's scheduling priority (and that of the programs
+// it starts): a batch's imports then leave the processor to the window first.
+void lower_thread_priority();
+
 // The name a batch item goes by in its progress and its failures.
 std::string batch_item_name(const BatchItem& item);
 
