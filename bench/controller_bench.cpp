@@ -47,7 +47,7 @@ void WriteRunFiles(benchmark::State& state) {
                            "btn_select": "key_escape"}})j");
     for (auto _ : state) {
         const auto mapper = prepare_controller_map(entry, dir / "controller_maps", DosboxFlavor::Staging);
-        const RunConfFile conf(run_conf_text(entry, DosboxFlavor::Staging, mapper));
+        const RunConfFile conf(dir / "runs", run_conf_text(entry, DosboxFlavor::Staging, mapper));
         benchmark::DoNotOptimize(conf.path());
     }
 }

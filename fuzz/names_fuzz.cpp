@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "disc_checks.h"
 #include "fuzz_support.h"
+#include "import/archive_reader.h"
 #include "import/cd_source.h"
 #include "import/exe_detection.h"
 #include "import/extract.h"

@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "controller/mapper_files.h"
+#include "controller/pad_bindings.h"
 #include "fuzz_support.h"
 #include "launch/emulator_run.h"
 #include "launch/launch_command.h"
@@ -31,9 +32,10 @@ constexpr std::array<int, 10> MEMORY_SIZES = {1, 2, 4, 8, 16, 32, 63, 64, 128, 2
 // Each line of the run's configuration is one of its own sections or
 // settings: no value of the entry starts a line, or a setting, of its own.
 void check_run_conf(const std::string& text, DosboxFlavor flavor) {
-    static constexpr std::array<std::string_view, 4> SECTIONS = {"[dosbox]", "[dos]", "[cpu]", "[sdl]"};
-    static constexpr std::array<std::string_view, 7> SETTINGS = {
-        "memsize=", "xms=", "ems=", "cycles=", "cpu_cycles=", "cpu_cycles_protected=", "mapperfile="};
+    static constexpr std::array<std::string_view, 6> SECTIONS = {"[dosbox]", "[dos]",   "[cpu]",
+                                                                 "[sdl]",    "[mouse]", "[speaker]"};
+    static constexpr std::array<std::string_view, 8> SETTINGS = {
+        "memsize=", "xms=", "ems=", "cycles=", "autolock=", "mapperfile=", "mouse_capture=", "pcspeaker="};
     TAVRIN_FUZZ_CHECK(text.ends_with('\n'));
     size_t lines = 0;
     for (size_t start = 0; start < text.size(); ++lines) {
@@ -59,7 +61,7 @@ void check_run_conf(const std::string& text, DosboxFlavor flavor) {
         }
         start = end + 1;
     }
-    TAVRIN_FUZZ_CHECK(lines <= 10);
+    TAVRIN_FUZZ_CHECK(lines <= 14);
 }
 
 void launch_files(const Json& entry, DosboxFlavor flavor, const RunPlaces& places) {
@@ -70,7 +72,8 @@ void launch_files(const Json& entry, DosboxFlavor flavor, const RunPlaces& place
         TAVRIN_FUZZ_CHECK(!cmd.empty() && cmd.back() == "exit");
         (void)with_run_conf(cmd, "run.conf");
     }
-    const std::optional<fs::path> mapper = choose_mapper_file(entry, flavor, places);
+    const std::optional<fs::path> mapper =
+        choose_mapper_file(entry, flavor, places, location, [](DosboxFlavor) { return xbox_pad_bindings(); });
     if (mapper) {
         // Never a file outside the folder of generated mapper files.
         TAVRIN_FUZZ_CHECK(mapper->parent_path() == places.controller_maps_dir);
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!library) {
         return 0;
     }
-    const RunPlaces places{fuzz::scratch_dir() / "controller_maps", fuzz::scratch_dir() / "mapperfiles"};
+    const RunPlaces places{fuzz::scratch_dir() / "controller_maps", fuzz::scratch_dir() / "mapperfiles",
+                           fuzz::scratch_dir() / "runs"};
     for (size_t i = 0; i < library->size() && i < MAX_ENTRIES; ++i) {
         for (const DosboxFlavor flavor : {DosboxFlavor::Classic, DosboxFlavor::Staging}) {
             launch_files(*(*library)[i], flavor, places);

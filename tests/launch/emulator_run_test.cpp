@@ -26,7 +26,7 @@ TEST(EmulatorRunPad, GeneratedFileTakesThePadsNumbersForTheDosboxInUse) {
                           asked.push_back(flavor);
                           return pad_bindings_from_mapping("g,Pad,start:b9,righttrigger:b7");
                       });
-    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles"};
+    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
     std::string written;
     const auto run = [&](const Json& entry) {
         written.clear();
