@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo.h"
+#include "app/window_keys.h"
 #include "ui/style.h"
 
 namespace tavrin {
@@ -30,6 +31,7 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     root_ = new QWidget();
     _setup_window();
     _build_ui();
+    new WindowKeys(*this, [this](const QPoint& at) { _show_context_menu(at); });
     // With wide fonts the button bar needs more than 520 pixels; the window
     // then starts as wide as its controls, so no label is cut off.
     const int width = std::max(520, root_->layout()->minimumSize().width());
@@ -332,11 +334,18 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
                                        "QMenu::item:selected { background: %3; color: %2; }"
                                        "QMenu::separator { height: 1px; background: %4; }")
                             .arg(ui::BTN_BG, ui::TEXT, ui::SEL_BG, ui::BORDER));
-    menu->addAction(QStringLiteral("\u270f  Rename"), this, [this, entry] { _rename_game(entry); });
-    menu->addAction(QStringLiteral("\u2699  Game Settings"), this, [this, entry] { _show_game_settings(entry); });
-    menu->addAction(QStringLiteral("\U0001f504  Change EXE"), this, [this, entry] { _show_exe_picker(entry); });
+    // Each entry shows the key that does the same from the list.
+    auto add = [this, menu](const QString& label, const QKeySequence& keys, const std::function<void()>& command) {
+        QAction* action = menu->addAction(label, this, command);
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+    };
+    add(QStringLiteral("\u270f  Rename"), WindowKeys::RENAME, [this, entry] { _rename_game(entry); });
+    add(QStringLiteral("\u2699  Game Settings"), WindowKeys::GAME_SETTINGS,
+        [this, entry] { _show_game_settings(entry); });
+    add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE, [this, entry] { _show_exe_picker(entry); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("\U0001f5d1  Remove"), this, [this] { _remove_selected(); });
+    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this] { _remove_selected(); });
     context_menu = menu;
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
 }
