@@ -23,7 +23,8 @@ class Platform;
 // listens for a press on controller 0 and then lets the user choose the
 // DOSBox key for the row whose Assign was clicked. Save calls back with a copy
 // of the map, shows "Saved!" and closes 600 ms later; Cancel and the close box
-// store nothing.
+// store nothing. Return is Save and Escape is Cancel, unless a button has the
+// focus, which then takes Return; Tab reaches every row's Assign.
 class ControllerSetupModal : public QWidget {
     Q_OBJECT
 
@@ -74,12 +75,14 @@ private:
     QLabel* status_ = nullptr;
     QLabel* pad_ = nullptr;
     QScrollArea* table_ = nullptr;
+    QPushButton* last_preset_ = nullptr;
+    QPushButton* save_button_ = nullptr;
     std::map<std::string, RowWidgets, std::less<>> _row_widgets;
 };
 
 // Lets the user choose the DOSBox key for one input. OK, Return in the list
 // and a double-click on a row confirm the selected row; without one nothing
-// happens. The close box changes nothing.
+// happens. Escape and the close box change nothing.
 class KeyChooserModal : public QWidget {
     Q_OBJECT
 

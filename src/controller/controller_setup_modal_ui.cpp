@@ -116,6 +116,7 @@ void ControllerSetupModal::_build_ui() {
         QPushButton* button = ui::pill_button(qstr(name), this);
         connect(button, &QPushButton::clicked, this, [this, name] { _apply_preset(name); });
         presets->addWidget(button);
+        last_preset_ = button;
     }
     presets->addStretch(1);
     layout->addLayout(presets);
@@ -159,9 +160,21 @@ void ControllerSetupModal::_build_ui() {
     layout->addWidget(frame, 1);
     layout->addSpacing(8);
 
-    layout->addLayout(ui::button_row(*this, {{QStringLiteral("\u2713  Save"), [this] { _save(); }},
-                                             {QStringLiteral("Clear All"), [this] { _clear_all(); }},
-                                             {QStringLiteral("Cancel"), [this] { _close(); }}}));
+    QHBoxLayout* buttons = ui::button_row(*this, {{QStringLiteral("\u2713  Save"), [this] { _save(); }},
+                                                  {QStringLiteral("Clear All"), [this] { _clear_all(); }},
+                                                  {QStringLiteral("Cancel"), [this] { _close(); }}});
+    save_button_ = qobject_cast<QPushButton*>(buttons->itemAt(0)->widget());
+    layout->addLayout(buttons);
+
+    // Return is Save unless a button has the focus; it starts on Save.
+    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { _close(); });
+    save_button_->setFocus();
+    // Tab walks the rows too: a row reached by the keyboard scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && table_->widget() != nullptr && table_->widget()->isAncestorOf(now)) {
+            table_->ensureWidgetVisible(now);
+        }
+    });
 }
 
 void ControllerSetupModal::_refresh_table() {
@@ -198,6 +211,15 @@ void ControllerSetupModal::_refresh_table() {
     rows_layout->addStretch(1);
     // The old rows go with the widget they were on.
     table_->setWidget(rows);
+    // Tab goes from the presets down the rows' Assign buttons to Save, as
+    // they stand on screen.
+    QWidget* previous = last_preset_;
+    for (const ControllerInput& input : CTRL_INPUTS) {
+        QWidget* assign = assign_button(input.key);
+        QWidget::setTabOrder(previous, assign);
+        previous = assign;
+    }
+    QWidget::setTabOrder(previous, save_button_);
 }
 
 void ControllerSetupModal::_apply_preset(std::string_view name) {
@@ -337,6 +359,8 @@ KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label,
     QPushButton* ok = ui::pill_button(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, [this] { _confirm(); });
     layout->addWidget(ok, 0, Qt::AlignHCenter);
+    // Escape leaves the key as it was, as the close box does.
+    ui::answer_return_and_escape(*this, [this] { _confirm(); }, [this] { close(); });
 
     list_->setFocus();
     ui::present_dialog(*this);

@@ -55,7 +55,54 @@ private:
     std::function<void()> confirm_;
 };
 
+// Sees the keys that reach the dialog window itself: those that the focused
+// control (a list, an entry, a check box, a button) left to its window.
+class DialogKeys : public QObject {
+public:
+    DialogKeys(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape)
+        : QObject(&dialog), dialog_(dialog), on_return_(std::move(on_return)), on_escape_(std::move(on_escape)) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    // Only key presses are handled, which never come while the dialog is
+    // torn down.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &dialog_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return false;
+        }
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (auto* button = qobject_cast<QPushButton*>(dialog_.focusWidget())) {
+                    button->click();
+                } else {
+                    on_return_();
+                }
+                return true;
+            case Qt::Key_Escape:
+                on_escape_();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    QWidget& dialog_;
+    std::function<void()> on_return_;
+    std::function<void()> on_escape_;
+};
+
 }  // namespace
+
+void answer_return_and_escape(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape) {
+    new DialogKeys(dialog, std::move(on_return), std::move(on_escape));
+}
 
 void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm) {
     new ListConfirmKeys(list, std::move(confirm));
@@ -124,8 +171,9 @@ QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_poi
     confirm_on_return_and_double_click(*list, confirm);
 
     layout->addSpacing(12);
-    layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"),
-                                     std::move(confirm), [&dialog] { dialog.close(); }));
+    layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"), confirm,
+                                     [&dialog] { dialog.close(); }));
+    answer_return_and_escape(dialog, std::move(confirm), [&dialog] { dialog.close(); });
     layout->addSpacing(14);
 
     list->setCurrentRow(0);

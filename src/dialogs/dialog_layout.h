@@ -46,13 +46,19 @@ QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const
 // whatever the desktop's single-click activation setting.
 void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm);
 
+// The keys every dialog answers when the control with the focus leaves them:
+// Return presses the button that has the focus, or else calls `on_return`
+// (what the dialog's default button does); Escape calls `on_escape` (what
+// its Cancel does).
+void answer_return_and_escape(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape);
+
 // A one-pixel line in BORDER across the width it is given.
 QWidget* separator(QWidget* parent);
 
 // Builds and opens a picker: the list of `rows` (each shown after two
 // spaces) fills the space between the prompt and "▶  Launch" / "Cancel".
-// Launch, Return in the list and a double-click of the left button on a row
-// call `confirm`; Cancel only closes. The first row starts selected with the
+// Launch, Return and a double-click of the left button on a row call
+// `confirm`; Cancel and Escape only close. The first row starts selected with the
 // keyboard focus, so Return at once takes it.
 QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
                          std::function<void()> confirm);

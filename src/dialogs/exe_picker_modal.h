@@ -15,7 +15,7 @@ namespace tavrin {
 
 // Lets the user choose the game's executable among those found in its
 // folder, shown relative to the folder. Launch (Return, double-click)
-// confirms the selected one; Cancel and the close box call nothing.
+// confirms the selected one; Cancel (Escape) and the close box call nothing.
 class ExePickerModal : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #include "dialogs/rename_modal.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -21,12 +20,12 @@ RenameModal::RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::func
     entry_edit_ = new QLineEdit(QString::fromStdString(entry_name(*entry_)), this);
     ui::style_entry(*entry_edit_, 13, 6);
     entry_edit_->selectAll();
-    entry_edit_->installEventFilter(this);
     layout->addWidget(entry_edit_);
     layout->addSpacing(12);
     layout->addLayout(ui::dialog_buttons(
         *this, QStringLiteral("OK"), QStringLiteral("Skip"), [this] { _save(); }, [this] { _skip(); }));
     layout->addStretch(1);
+    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { _skip(); });
 
     entry_edit_->setFocus();
     ui::present_dialog(*this);
@@ -53,23 +52,6 @@ void RenameModal::_skip() {
     if (then) {
         then();
     }
-}
-
-bool RenameModal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == entry_edit_ && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                _save();
-                return true;
-            case Qt::Key_Escape:
-                _skip();
-                return true;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tavrin

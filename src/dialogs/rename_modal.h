@@ -27,7 +27,6 @@ public:
 private:
     void _save();
     void _skip();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Entry entry_;
     OnSave on_save_;

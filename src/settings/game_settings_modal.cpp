@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,6 +120,7 @@ void GameSettingsModal::_build() {
     layout->addSpacing(8);
     status_line_ = label(QString(), 9, false, ui::MUTED, this);
     layout->addWidget(status_line_);
+    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { close(); });
 }
 
 QWidget* GameSettingsModal::_build_match_line() {
@@ -173,7 +175,6 @@ QLayout* GameSettingsModal::_build_search_row() {
     row->setSpacing(0);
     search_entry_ = form_entry(QString(), this);
     search_entry_->installEventFilter(this);
-    connect(search_entry_, &QLineEdit::returnPressed, this, [this] { _do_search(); });
     row->addWidget(search_entry_, 1);
     row->addSpacing(8);
     auto* search = ui::pill_button(QStringLiteral("Search"), this);
@@ -185,6 +186,14 @@ QLayout* GameSettingsModal::_build_search_row() {
 bool GameSettingsModal::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_entry_ && event->type() == QEvent::KeyRelease) {
         _on_key();
+    }
+    // Return in the search entry searches; anywhere else it saves.
+    if (watched == search_entry_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            _do_search();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -19,7 +19,9 @@ namespace tavrin {
 // disc executable of a disc game) on a copy of its entry, and searches the
 // games database as the user types so that a record's settings apply and
 // save in one step. Save closes the window, then hands the edited copy to
-// `on_save`; Cancel and the close box hand nothing back.
+// `on_save`; Cancel, Escape and the close box hand nothing back. Return
+// searches in the search entry, applies in the result list, and saves
+// elsewhere (a button that has the focus takes it instead).
 class GameSettingsModal : public QWidget {
     Q_OBJECT
 

@@ -13,11 +13,15 @@ namespace tavrin::ui {
 void install_app_style(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Pill buttons: flat BTN_BG with 16/8 pixels of inner spacing, BTN_ACTIVE
-    // under the pointer. Scroll bars: BTN_BG bar and arrows on a LIST_BG
-    // trough, no border.
+    // under the pointer; the button with the keyboard focus is framed in the
+    // toolkit's focus colour, in a frame that is otherwise invisible and
+    // part of the inner spacing. Scroll bars: BTN_BG bar and arrows on a
+    // LIST_BG trough, no border.
     app.setStyleSheet(QStringLiteral(
-                          "QPushButton { background: %1; color: %2; border: none; padding: 8px 16px; font-size: 11pt; }"
+                          "QPushButton { background: %1; color: %2; border: 1px solid transparent; padding: 7px 15px;"
+                          " font-size: 11pt; }"
                           "QPushButton:hover { background: %3; }"
+                          "QPushButton:focus { border-color: palette(highlight); }"
                           "QPushButton:disabled { color: %4; }"
                           "QScrollBar:vertical { background: %5; border: none; width: 14px; margin: 14px 0 14px 0; }"
                           "QScrollBar::handle:vertical { background: %1; border: none; min-height: 24px; }"
