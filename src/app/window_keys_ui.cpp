@@ -1,3 +1,5 @@
+#include "app/window_keys.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/window_keys.h"
 
 namespace tavrin {
 
@@ -46,7 +47,7 @@ QString tooltip(const QString& what, const QKeySequence& keys) {
 
 WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     : QObject(app.root()), app_(app), open_menu_(std::move(open_menu)) {
-    // Only key presses are handled here, which never come while the
+    // Only key events are handled here, which never come while the
     // window's widgets are torn down.
     app.search_box->installEventFilter(this);
     app.listbox->installEventFilter(this);
