@@ -350,10 +350,12 @@ std::optional<fs::path> resolve_conf_host_path(const fs::path& game_dir, const f
         return std::nullopt;
     }
     const fs::path conf_folder = conf_file.parent_path();
-    std::vector<fs::path> bases = {conf_folder};
+    // A js-dos bundle runs DOSBox in the folder above its .jsdos folder.
+    std::vector<fs::path> bases;
     if (conf_folder.filename() == ".jsdos") {
         bases.push_back(conf_folder.parent_path());
     }
+    bases.push_back(conf_folder);
     bases.push_back(root);
     for (const fs::path& folder : {conf_folder, root}) {
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -393,7 +395,12 @@ std::optional<fs::path> resolve_conf_run(const fs::path& game_dir, const FoundGa
         }
         program.erase(0, 2);
     }
-    const std::string folder = !program.empty() && program[0] == '\\' ? std::string() : run.folder;
+    std::string folder = !program.empty() && program[0] == '\\' ? std::string() : run.folder;
+    // A `cd` to a folder that is not there leaves DOS where it was; the
+    // drive's root is the likeliest place then.
+    if (!folder.empty() && !find_case_insensitive(*drive_root, folder)) {
+        folder.clear();
+    }
     const std::string dos_path = folder.empty() ? program : folder + "\\" + program;
     const size_t slash = program.rfind('\\');
     const bool has_extension = program.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
