@@ -132,7 +132,7 @@ TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
     EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
     EXPECT_EQ(stored_library()[0]["cd_exe"], "");
     EXPECT_EQ(stored_library()[0]["memsize"], 8);
-    EXPECT_EQ(stored_library()[0]["cycles"], "3000");
+    EXPECT_EQ(stored_library()[0]["cycles"], "auto");  // the record says none
     ASSERT_EQ(picker->list()->count(), 2);
     EXPECT_EQ(picker->list()->item(0)->text(), "  RALLY.EXE");
     EXPECT_EQ(picker->list()->item(1)->text(), "  GO.BAT");
@@ -207,7 +207,7 @@ TEST_F(CdImport, InstalledGameWithoutDiscIsImportedInPlaceAndRemoveKeepsItsFolde
     expected["extracted_path"] = game.string();
     expected["exe_path"] = "RALLY.EXE";
     expected["date_added"] = "2024-03-09";
-    expected["cycles"] = "3000";
+    expected["cycles"] = "auto";
     expected["memsize"] = 8;
     expected["xms"] = true;
     expected["ems"] = true;
@@ -245,7 +245,9 @@ TEST_F(CdImport, InstalledGameWithUnsureDetectionOpensThePickerThenTheRenameDial
     EXPECT_TRUE(app->library.empty());  // joins once a program is chosen
     ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
     ASSERT_EQ(picker->list()->count(), 2);
-    const std::string first = picker->list()->item(0)->text().trimmed().toStdString();
+    // The row says why after the path.
+    const std::string first =
+        picker->list()->item(0)->text().section(QStringLiteral("   ("), 0, 0).trimmed().toStdString();
     QTest::keyClick(picker->list(), Qt::Key_Return);
     ASSERT_NE(open_dialog<RenameModal>(*app), nullptr);
     ASSERT_EQ(stored_library().size(), 1u);

@@ -115,6 +115,18 @@ TEST_F(ExtractTest, ZipNamedDotTarDotZipIsReadAsZip) {
     EXPECT_EQ(test::read_file(dest() / "run.exe"), "MZ");
 }
 
+TEST_F(ExtractTest, JsdosBundleIsReadAsZip) {
+    // A js-dos bundle is a ZIP archive with the game's DOSBox configuration;
+    // drops and the command line take it by its name.
+    test::write_archive(archive("game.JSDOS"), ArchiveKind::Zip,
+                        {file_member(".jsdos/dosbox.conf", "[autoexec]\n"), file_member("run.exe", "MZ")});
+    EXPECT_TRUE(is_archive_name(archive("game.JSDOS")));
+
+    extract(archive("game.JSDOS"));
+
+    EXPECT_EQ(test::read_file(dest() / ".jsdos/dosbox.conf"), "[autoexec]\n");
+}
+
 TEST_F(ExtractTest, TarIsRecognisedByContentUnderEveryTarName) {
     const std::pair<const char*, ArchiveKind> cases[] = {
         {"game.tar", ArchiveKind::Tar},       {"game.TAR.GZ", ArchiveKind::TarGz},
