@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/job_runner.h"
 #include "library/entry.h"
 
 class QLabel;
@@ -65,6 +66,8 @@ private:
     void _look_up_pad();
 
     ui::Platform& platform_;
+    // The pad's look-up; the dialog waits for it when it goes.
+    JobRunner jobs_;
     Entry entry_;
     OnSave on_save_;
     Json mapping_;
