@@ -25,8 +25,8 @@ class Platform;
 // Batches of archives or game folders imported in the background: a few at
 // a time, each into a folder of its own and never two into one folder, each
 // game joining the library as soon as it is ready. The library file is
-// saved at most every SAVE_INTERVAL while games join, and once at each
-// batch's end. A stopped batch starts nothing more; what is added after a
+// saved at most every SAVE_INTERVAL while games join, once a tenth of the
+// batch (or SAVE_MAX_AGE) is waiting, and once at each batch's end. A stopped batch starts nothing more; what is added after a
 // stop forms a new batch. Works on the UI thread; its imports are jobs of
 // the runner it is given.
 class BatchImporter {
@@ -44,6 +44,7 @@ public:
     };
 
     static constexpr std::chrono::milliseconds SAVE_INTERVAL{500};
+    static constexpr std::chrono::milliseconds SAVE_MAX_AGE{5000};
 
     // `context` lives as long as the importer: what workers hand back runs
     // only while it exists. `library` is read to find where each game goes.
@@ -95,6 +96,7 @@ private:
     bool quitting_ = false;
 
     bool dirty_ = false;  // games joined since the last save
+    size_t unsaved_ = 0;  // how many
     bool save_timer_armed_ = false;
     std::chrono::steady_clock::time_point last_save_{};
 };

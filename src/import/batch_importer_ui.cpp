@@ -177,12 +177,21 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
 
 void BatchImporter::game_joined() {
     dirty_ = true;
+    ++unsaved_;
+    size_t total = 0;
+    for (const Batch& batch : batches_) {
+        total += batch.total();
+    }
+    // A save covers a tenth of the batch at least, unless the last one is
+    // SAVE_MAX_AGE old: a long batch is not saved a hundred times, and a
+    // stalled one still keeps what joined.
     const Clock::duration since = Clock::now() - last_save_;
-    if (since >= SAVE_INTERVAL) {
+    const Clock::duration due = unsaved_ * 10 >= total ? SAVE_INTERVAL : SAVE_MAX_AGE;
+    if (since >= due) {
         save_now();
     } else if (!save_timer_armed_) {
         save_timer_armed_ = true;
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(SAVE_INTERVAL - since);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - since);
         platform_.start_timer(context_, static_cast<int>(wait.count()), [this] {
             save_timer_armed_ = false;
             if (dirty_) {
@@ -194,6 +203,7 @@ void BatchImporter::game_joined() {
 
 void BatchImporter::save_now() {
     dirty_ = false;
+    unsaved_ = 0;
     last_save_ = Clock::now();
     const std::optional<std::string> error = callbacks_.save();
     for (Batch& batch : batches_) {

@@ -191,6 +191,7 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     expected["memsize"] = 16;
     expected["xms"] = false;
     expected["ems"] = true;
+    expected["archive_path"] = archive.string();
     EXPECT_EQ(saved[0]->dump(), expected.dump());
     EXPECT_EQ(rows(), QStringList{"  DOOM"});
     EXPECT_EQ(rename->name_entry()->text(), "DOOM");
@@ -235,10 +236,13 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
 
 TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
     fs::create_directories(games("pack"));
-    start("[" + game_json("pack", "Old Pack", games("pack").string()) + "," + game_json("hex", "Hexen", "/y") + "]");
+    Json old_pack = Json::parse(game_json("pack", "Old Pack", games("pack").string()));
+    old_pack["archive_name"] = "pack.tar.gz";
+    start("[" + old_pack.dump() + "," + game_json("hex", "Hexen", "/y") + "]");
     const fs::path archive = make_archive("pack.tar.gz", ArchiveKind::TarGz,
                                           {file_member("ALPHA.EXE", "MZ"), file_member("BETA.EXE", "MZ")});
-    add_zip(archive);  // another archive name: no question
+    platform.answers.push_back(ui::Answer::Yes);  // the same archive again
+    add_zip(archive);
     ExePickerModal* picker = wait_for_dialog<ExePickerModal>();
     ASSERT_NE(picker, nullptr);
     const QString first = picker->list()->item(0)->text().trimmed();
@@ -251,7 +255,7 @@ TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
         EXPECT_EQ(entry_string(*library[1], "archive_name"), "pack.tar.gz");
         EXPECT_EQ(entry_string(*library[1], "exe_path"), first.toStdString());
     }
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Pack"}));
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Old Pack"}));  // the name given stays
     RenameModal* rename = open_dialog<RenameModal>(app->root());
     ASSERT_NE(rename, nullptr);
     rename->close();
@@ -326,7 +330,7 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(count_id(app->library, "doom"), 1u);
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  DOOM"}));
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  My Doom"}));  // the name given stays
 
     rename->name_entry()->setText("Doom Again");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
@@ -366,20 +370,22 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
 }
 
 TEST_F(ArchiveImport, GameFolderThatLinksOutsideIsNotUnpackedInto) {
-    start();
     const fs::path outside = dir / "elsewhere";
     fs::create_directories(outside);
     fs::create_directories(paths().GAMES_DIR);
     fs::create_directory_symlink(outside, games("doom"));
+    // Even the game kept there is not re-imported into it: the folder is
+    // not the program's. The archive gets a folder of its own.
+    start("[" + game_json("doom", "Doom", games("doom").string()) + "]");
     add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
     settle();
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
-    EXPECT_TRUE(platform.messages[0].text.contains("leads out of the games folder"))
-        << platform.messages[0].text.toStdString();
+    EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(fs::is_symlink(games("doom")));
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(fs::is_regular_file(games("doom-2/DOOM.EXE")));
+    for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
+        r->close();
+    }
 }
 
 TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
@@ -729,7 +735,7 @@ TEST_F(ArchiveImport, TwoArchivesOfOneNameInABatchGetAFolderEach) {
         exe_of[entry_string(*e, "archive_name")] = read_file(folder / entry_string(*e, "exe_path"));
         if (entry_string(*e, "archive_name").starts_with("Wolf3D")) {
             // The name and the database still go by the archive's name.
-            EXPECT_EQ(entry_name(*e), "Wolf3d");
+            EXPECT_EQ(entry_name(*e), "Wolf3D");
             EXPECT_EQ(read_file(folder / "VSWAP.WL6"), entry_string(*e, "archive_name").substr(8, 3));
         }
     }

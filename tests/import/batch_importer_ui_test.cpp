@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(Batches, ABatchOfFiftySavesAtMostTwiceASecondAndOnceAtItsEnd) {
+TEST_F(Batches, ABatchOfFiftySavesRarelyAndOnceAtItsEnd) {
     const Clock::time_point start = Clock::now();
     importer->add(archives("game", 50));
     ASSERT_TRUE(wait_for_reports(1));
@@ -83,6 +83,9 @@ TEST_F(Batches, ABatchOfFiftySavesAtMostTwiceASecondAndOnceAtItsEnd) {
         EXPECT_GE(saves[i].at - saves[i - 1].at, BatchImporter::SAVE_INTERVAL);
     }
     EXPECT_LE(static_cast<double>(saves.size()), 2 + seconds * 2) << seconds << " s";
+    // Each save but the last covers a tenth of the batch, or came when the
+    // one before was five seconds old.
+    EXPECT_LE(static_cast<double>(saves.size()), 10 + 1 + seconds / 5) << seconds << " s";
     EXPECT_EQ(saves.back().games, 50u);
     std::printf("50 games in %.2f s, %zu saves\n", seconds, saves.size());
 }

@@ -1,10 +1,11 @@
 // A main window over the base folder given first that imports the archives
-// given after it as one batch. Each time the list is rebuilt it prints the
-// ids the library file holds on one line, so a test that kills it knows which
+// given after it as one batch. Each time the library file changes it prints
+// the ids the file holds on one line, so a test that kills it knows which
 // games a save had covered. A line "close" on its input closes the window,
 // with Yes to the question that closing during imports asks.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <unistd.h>
@@ -25,15 +26,21 @@ int main(int argc, char** argv) {
     platform.answers.push_back(tavrin::ui::Answer::Yes);  // stop the imports and quit
     const tavrin::Paths paths = tavrin::make_paths(argv[1], argv[1]);
     tavrin::App app(paths, platform);
-    QObject::connect(app.list_model, &QAbstractItemModel::modelReset, [&paths] {
+    std::string printed;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&paths, &printed] {
         std::string line;
         for (const tavrin::Entry& e :
              tavrin::parse_library(tavrin::test::read_file(paths.LIBRARY_FILE)).value_or(tavrin::Library{})) {
             line += tavrin::entry_id(*e) + " ";
         }
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        if (line != printed) {
+            printed = line;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
     });
+    look.start(10);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buf[64];
