@@ -6,12 +6,21 @@
 // the program's peak memory during the batch is set against its size when
 // idle before it.
 //
+// While the batch runs, TAVRIN_BENCH_SPINNERS (2 unless set) programs that
+// only spin keep the processor's cores busy at the window's own priority, so
+// the keys are timed on a loaded machine. The library file's saves are
+// counted by watching it: each save puts a new file in its place.
+//
 // TAVRIN_BATCH_ARCHIVES sets how many archives (100 unless set). Each
 // iteration runs both, in alternating order, into fresh folders after a sync.
 // Reported: batch_s, tools_s, ratio = batch / tools (medians), key_p95_ms,
-// key_max_ms, idle_key_p95_ms (the same keys typed before the batch) and
-// peak_above_idle_mb.
+// key_max_ms, idle_key_p95_ms (the same keys typed before the batch, with
+// nothing spinning), peak_above_idle_mb, saves (the most of one batch) and
+// saves_per_game.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -42,6 +51,57 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavrin;
 using Clock = std::chrono::steady_clock;
+
+int spinner_count() {
+    const char* set = std::getenv("TAVRIN_BENCH_SPINNERS");
+    return set != nullptr ? std::atoi(set) : 2;
+}
+
+// Programs that only spin while it lives.
+class Spinners {
+public:
+    explicit Spinners(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (volatile uint64_t n = 0;; n = n + 1) {
+                }
+            }
+            pids_.push_back(pid);
+        }
+    }
+    ~Spinners() {
+        for (const pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    Spinners(const Spinners&) = delete;
+    Spinners& operator=(const Spinners&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// Counts the saves of a file that is saved by putting a new file in its place.
+class SaveWatch {
+public:
+    explicit SaveWatch(fs::path file) : file_(std::move(file)) {}
+    void look() {
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0 && (st.st_ino != inode_ || st.st_mtim.tv_nsec != mtime_ns_)) {
+            inode_ = st.st_ino;
+            mtime_ns_ = st.st_mtim.tv_nsec;
+            ++saves;
+        }
+    }
+    int saves = 0;
+
+private:
+    fs::path file_;
+    ino_t inode_ = 0;
+    long mtime_ns_ = -1;
+};
 
 size_t archive_count() {
     const char* set = std::getenv("TAVRIN_BATCH_ARCHIVES");
@@ -130,15 +190,18 @@ struct BatchRun {
     std::vector<double> key_ms;
     std::vector<double> idle_key_ms;  // the same keys before the batch, the yardstick of key_ms
     double peak_above_idle_mb = 0;
+    int saves = 0;
 };
 
 // Types one key (G, then Backspace, alternately) after a pause of about 50 ms,
 // as a typist would, and gives the milliseconds until the list has
-// repainted; nothing when `stop` holds first.
-std::optional<double> timed_key(App& app, PaintWatch& watch, bool& typed, const std::function<bool()>& stop) {
+// repainted; nothing when `stop` holds first. `between` runs during the pause.
+std::optional<double> timed_key(App& app, PaintWatch& watch, bool& typed, const std::function<bool()>& stop,
+                                const std::function<void()>& between = [] {}) {
     const Clock::time_point pause = Clock::now() + std::chrono::milliseconds(50);
     while (!stop() && Clock::now() < pause) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        between();
     }
     if (stop()) {
         return std::nullopt;
@@ -176,13 +239,17 @@ BatchRun batch_once() {
     platform.answers.push_back(ui::Answer::Yes);
     platform.chosen_file_sets.push_back(in.archives);
     const auto report_shown = [&] { return !platform.messages.empty() && platform.messages.back().kind == "report"; };
+    SaveWatch saves(in.paths.LIBRARY_FILE);
+    const Spinners spinners(spinner_count());
     const Clock::time_point start = Clock::now();
     app.btn_add_zip->click();
     app.search_box->setFocus();
-    while (const std::optional<double> ms = timed_key(app, watch, typed, report_shown)) {
+    while (const std::optional<double> ms = timed_key(app, watch, typed, report_shown, [&] { saves.look(); })) {
         run.key_ms.push_back(*ms);
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    saves.look();
+    run.saves = saves.saves;
     run.peak_above_idle_mb = static_cast<double>(status_kb("VmHWM:") - idle_kb) / 1024.0;
     const auto& report = platform.messages.back();
     if (!report.text.startsWith(QStringLiteral("Games added: %1\n").arg(in.archives.size()))) {
@@ -219,6 +286,7 @@ void BM_BatchAgainstOneByOne(benchmark::State& state) {
     std::vector<double> keys;
     std::vector<double> idle_keys;
     double peak = 0;
+    int saves = 0;
     for (auto _ : state) {
         BatchRun run;
         if (ours.size() % 2 == 0) {
@@ -232,6 +300,7 @@ void BM_BatchAgainstOneByOne(benchmark::State& state) {
         keys.insert(keys.end(), run.key_ms.begin(), run.key_ms.end());
         idle_keys.insert(idle_keys.end(), run.idle_key_ms.begin(), run.idle_key_ms.end());
         peak = std::max(peak, run.peak_above_idle_mb);
+        saves = std::max(saves, run.saves);
         state.SetIterationTime(run.seconds);
     }
     state.counters["archives"] = static_cast<double>(inputs().archives.size());
@@ -243,6 +312,9 @@ void BM_BatchAgainstOneByOne(benchmark::State& state) {
     state.counters["key_max_ms"] = percentile(keys, 1.0);
     state.counters["idle_key_p95_ms"] = percentile(idle_keys, 0.95);
     state.counters["peak_above_idle_mb"] = peak;
+    state.counters["saves"] = saves;
+    state.counters["saves_per_game"] = saves / static_cast<double>(inputs().archives.size());
+    state.counters["spinners"] = spinner_count();
 }
 BENCHMARK(BM_BatchAgainstOneByOne)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 

@@ -28,6 +28,14 @@ const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-
 
 App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
     dosbox = find_dosbox(paths_);
+    batches_ = _make_batch_importer();
+    // A folder let go of may be the one a batch item waits for.
+    running_imports_->set_on_release([this] {
+        platform_.post(this, [this] {
+            batches_->pump();
+            _show_running_imports();
+        });
+    });
     root_ = new QWidget();
     _setup_window();
     _build_ui();
@@ -44,6 +52,11 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
 }
 
 App::~App() {
+    // Nothing a worker hands over may outlive the window: the workers end
+    // first (an emulator run stops waiting and leaves the game running).
+    jobs_.request_stop_all();
+    jobs_.wait_all();
+    running_imports_->set_on_release({});
     // The widgets die with the window; no event of their teardown may reach
     // this filter, which would call into a half-destroyed list.
     search_box->removeEventFilter(this);
@@ -96,13 +109,13 @@ void App::_build_ui() {
 
 void App::_show_running_imports() {
     const std::vector<std::string> running = running_imports_->labels();
-    if (batch_) {
+    if (const ImportBatch* batch = batches_->shown()) {
         const QString text =
-            batch_->stopping ? QStringLiteral("Stopping: waiting for %1 running imports to finish").arg(batch_->running)
-                             : QStringLiteral("Importing %1 of %2 \u2014 %3")
-                                   .arg(batch_->started)
-                                   .arg(batch_->total())
-                                   .arg(QFile::decodeName(batch_->latest.c_str()));
+            batch->stopping ? QStringLiteral("Stopping: waiting for %1 running imports to finish").arg(batch->running)
+                            : QStringLiteral("Importing %1 of %2 \u2014 %3")
+                                  .arg(batch->started)
+                                  .arg(batch->total())
+                                  .arg(QFile::decodeName(batch->latest.c_str()));
         hint_label->setText(hint_label->fontMetrics().elidedText(text, Qt::ElideMiddle, root_->width() * 9 / 10));
     } else if (running.empty()) {
         hint_label->setText(HINT);
@@ -261,6 +274,10 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         return _search_box_event(event);
     }
     if (watched == root_) {
+        if (event->type() == QEvent::Close && !_may_close()) {
+            event->ignore();
+            return true;
+        }
         return _drop_event(event);
     }
     if (watched != list_viewport_) {
@@ -315,6 +332,26 @@ bool App::_search_box_event(QEvent* event) {
             break;
     }
     return false;
+}
+
+bool App::_may_close() {
+    if (!batches_->active() && running_imports_->labels().empty()) {
+        return true;
+    }
+    if (!platform_.ask_yes_no(root_, QStringLiteral("Quit"),
+                              QStringLiteral("Imports are still running. Stop them and quit?"), ui::Answer::No)) {
+        return false;
+    }
+    // Each stopped import removes the folder it made; a tool is killed.
+    // A running game is no reason to wait: its run stops waiting for it.
+    batches_->stop_all();
+    jobs_.request_stop_all();
+    jobs_.wait_all();
+    // Games whose import had ended join, so no whole folder is left without
+    // its game; then the library is saved once.
+    QCoreApplication::sendPostedEvents(this);
+    batches_->flush();
+    return true;
 }
 
 void App::_show_context_menu(const QPoint& viewport_pos) {

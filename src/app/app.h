@@ -13,8 +13,10 @@
 
 #include "app/game_list_model.h"
 #include "ui/platform.h"
+#include "common/job_runner.h"
 #include "common/paths.h"
 #include "import/archive_import.h"
+#include "import/batch_importer.h"
 #include "import/import_batch.h"
 #include "import/running_imports.h"
 #include "launch/emulator.h"
@@ -60,6 +62,8 @@ public:
     void _load_library();
     // False (after an error box saying why) when the file could not be written.
     bool _save_library();
+    // Writes the library file; the reason when it could not be written.
+    std::optional<std::string> _write_library();
     void _on_rename_saved(const Entry& entry, const std::string& new_name);
     void _on_controller_saved(const Entry& entry, const Json& ctrl_map);
     void _remove_selected();
@@ -68,6 +72,8 @@ public:
     // replaced only when `ask` is set and the user agrees; otherwise the new
     // game takes an id of its own (doom-2).
     void _add_new_game(const Entry& entry, bool ask);
+    // The same without the save.
+    void _join_library(const Entry& entry, bool ask);
 
     // Launching (launch/launch_flow_ui.cpp).
     void _launch_selected();
@@ -84,9 +90,10 @@ public:
     void _import_command_line(const std::vector<std::filesystem::path>& given);
 
     // A batch of archives or game folders, imported in the background
-    // (import/batch_import_ui.cpp). Asks once; joins a batch that runs.
+    // (import/batch_import_ui.cpp). Asks once; joins a batch that runs
+    // unless it is stopping.
     void _start_batch(std::vector<BatchItem> items);
-    // Lets the running imports finish and starts no new one.
+    // Lets the running imports of the shown batch finish and starts no new one.
     void _stop_batch();
 
     // CD game import (import/cd_import_ui.cpp).
@@ -140,8 +147,10 @@ private:
     void _show_context_menu(const QPoint& viewport_pos);
     bool _search_box_event(QEvent* event);
     // The emulator run, on a worker thread: it reaches the window only
-    // through what it posts, and only while the window still exists.
-    static void _dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
+    // through what it posts, and only while the window still exists. A stop
+    // leaves the emulator running by itself.
+    static void _dosbox_thread(ui::Platform& platform, std::stop_token stop, QPointer<App> app,
+                               const std::vector<std::string>& cmd,
                                const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
                                const EmulatorLocation& location, const RunPlaces& places);
     // The CD import's worker: finds the game's record and images and reads
@@ -169,13 +178,14 @@ private:
     bool _take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
 
     // The import's work on a worker thread; it hands its end to the window.
-    static void _ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,
-                               const ArchiveImport& job);
-    void _finish_archive_import(const ArchiveImportResult& result);
+    static void _ingest_thread(ui::Platform& platform, std::stop_token stop, const QPointer<App>& app,
+                               const Paths& paths, const ArchiveImport& job);
+    void _finish_archive_import(ArchiveImportResult result);
     QWidget* _build_batch_bar();
-    // Starts what the batch may start now; reports the batch once it is over.
-    void _pump_batch();
-    void _batch_item_done(const std::string& name, const ArchiveImportResult& result);
+    std::unique_ptr<BatchImporter> _make_batch_importer();
+    // Closing the window while imports run: asks, then stops them and
+    // waits for their workers. False when the window stays open.
+    bool _may_close();
     // Rebuilds the list with the search box's filter and keeps the selected
     // game selected: the user works on while a batch adds games.
     void _refresh_keeping_view();
@@ -189,7 +199,10 @@ private:
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
     std::shared_ptr<RunningImports> running_imports_ = RunningImports::create();
-    std::optional<ImportBatch> batch_;
+    // Every worker of the window: imports, disc scans and emulator runs.
+    // Stopped and waited for before anything they report to goes.
+    JobRunner jobs_;
+    std::unique_ptr<BatchImporter> batches_;
     // The library file could not be read at start: set it aside before the
     // first save replaces it.
     bool set_aside_pending_ = false;

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 extern char** environ;
 
@@ -49,11 +52,37 @@ private:
     std::array<int, 2> fds_{-1, -1};
 };
 
+// A descriptor that becomes readable once a stop is requested, for poll().
+class StopWake {
+public:
+    explicit StopWake(const std::stop_token& stop)
+        : fd_(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC) : -1),
+          callback_(stop, [fd = fd_] {
+              if (fd >= 0) {
+                  const uint64_t one = 1;
+                  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+              }
+          }) {}
+    ~StopWake() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    StopWake(const StopWake&) = delete;
+    StopWake& operator=(const StopWake&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::stop_callback<std::function<void()>> callback_;
+};
+
 // Reads both pipes until the child closes them, without letting either fill
-// up; false when the deadline passed first.
+// up; false when the deadline passed or a stop was requested first.
 bool drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err,
-           std::optional<std::chrono::steady_clock::time_point> deadline) {
-    std::array<pollfd, 2> fds{pollfd{out_pipe.read_end(), POLLIN, 0}, pollfd{err_pipe.read_end(), POLLIN, 0}};
+           std::optional<std::chrono::steady_clock::time_point> deadline, const StopWake& wake) {
+    std::array<pollfd, 3> fds{pollfd{out_pipe.read_end(), POLLIN, 0}, pollfd{err_pipe.read_end(), POLLIN, 0},
+                              pollfd{wake.fd(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&out, &err};
     int open_count = 2;
     std::array<char, 65536> buf{};
@@ -73,7 +102,10 @@ bool drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err,
             }
             break;
         }
-        for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].revents != 0) {
+            return false;
+        }
+        for (size_t i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
@@ -89,8 +121,24 @@ bool drain(Pipe& out_pipe, Pipe& err_pipe, std::string& out, std::string& err,
     return true;
 }
 
+// Waits until the child `pid` ends or `wake` fires; false on the wake.
+bool wait_for_child(pid_t pid, const StopWake& wake) {
+    if (wake.fd() < 0) {
+        return true;
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+        return true;  // an old kernel: the wait cannot be cut short
+    }
+    std::array<pollfd, 2> fds{pollfd{pidfd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0}};
+    while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
+    }
+    ::close(pidfd);
+    return fds[1].revents == 0 || fds[0].revents != 0;
+}
+
 ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
-                  std::optional<std::chrono::steady_clock::time_point> deadline) {
+                  std::optional<std::chrono::steady_clock::time_point> deadline, const std::stop_token& stop) {
     ProcessResult result;
     if (argv.empty()) {
         result.start_error = std::strerror(ENOENT);
@@ -127,12 +175,15 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
     }
     result.started = true;
 
+    const StopWake wake(stop);
     if (io == ProcessIo::Capture) {
         out_pipe.close_write();
         err_pipe.close_write();
-        if (!drain(out_pipe, err_pipe, result.out, result.err, deadline)) {
+        if (!drain(out_pipe, err_pipe, result.out, result.err, deadline, wake)) {
             ::kill(pid, SIGKILL);
         }
+    } else if (!wait_for_child(pid, wake)) {
+        return result;  // it goes on by itself; the system reaps it once the program has ended
     }
 
     int status = 0;
@@ -150,10 +201,12 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io) { return run(argv, io, std::nullopt); }
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io, std::stop_token stop) {
+    return run(argv, io, std::nullopt, stop);
+}
 
 ProcessResult run_process_within(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-    return run(argv, ProcessIo::Capture, std::chrono::steady_clock::now() + limit);
+    return run(argv, ProcessIo::Capture, std::chrono::steady_clock::now() + limit, {});
 }
 
 std::optional<std::filesystem::path> find_on_path(const std::string& name) {

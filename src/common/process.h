@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ enum class ProcessIo {
 };
 
 // Starts argv[0] with the rest as its arguments, no shell, and waits for it to
-// end. A bare program name is looked up on PATH.
-ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io);
+// end. A bare program name is looked up on PATH. Once `stop` is requested, a
+// program whose output is captured (a tool) is killed; one that shares the
+// program's streams (the emulator) is left running and no longer waited for.
+ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io, std::stop_token stop = {});
 
 // The same with captured output, for a program that must answer within
 // `limit`: past it the program is killed and the result does not count as a

@@ -21,8 +21,9 @@ void App::_show_controller_setup() {
     }
     // Whether DOSBox Staging ships a map for the game: its folders are looked
     // through, and the emulator may be asked which family it is.
-    platform_.start_worker([&platform = platform_, dialog = QPointer(dialog), runs = emulator_runs, location = *dosbox,
-                            bundled = paths_.BUNDLED_MAPPERS_DIR, game = Json(*entry)] {
+    platform_.start_worker(jobs_, [&platform = platform_, dialog = QPointer(dialog), runs = emulator_runs,
+                                   location = *dosbox, bundled = paths_.BUNDLED_MAPPERS_DIR,
+                                   game = Json(*entry)](std::stop_token) {
         std::optional<std::filesystem::path> shipped =
             shipped_map_for(game, bundled, location, [&] { return runs->flavor(location); });
         if (!shipped) {

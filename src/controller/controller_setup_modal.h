@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/job_runner.h"
 #include "library/entry.h"
 
 class QLabel;
@@ -73,6 +74,8 @@ private:
     void _show_shipped_notice();
 
     ui::Platform& platform_;
+    // The pad's look-up; the dialog waits for it when it goes.
+    JobRunner jobs_;
     Entry entry_;
     OnSave on_save_;
     Json mapping_;

@@ -331,7 +331,7 @@ void ControllerSetupModal::_set_status(const QString& text) { status_->setText(t
 
 void ControllerSetupModal::_look_up_pad() {
     // Finding the pad may wait for the controller support to be set up.
-    platform_.start_worker([&platform = platform_, dialog = QPointer(this)] {
+    platform_.start_worker(jobs_, [&platform = platform_, dialog = QPointer(this)](std::stop_token) {
         std::optional<std::string> name = platform.connected_pad_name();
         platform.post(qApp, [dialog, name = std::move(name)] {
             if (dialog == nullptr) {

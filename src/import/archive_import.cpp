@@ -18,7 +18,7 @@ std::string archive_folder_name(const fs::path& archive) {
     return name.substr(0, name.find('.'));
 }
 
-ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths) {
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, std::stop_token stop) {
     ArchiveImportResult result;
     std::error_code ec;
     const bool made_here = !fs::exists(fs::symlink_status(job.dest, ec));
@@ -35,9 +35,20 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
         result.error = "The game's folder leads out of the games folder: " + job.dest.string();
         return result;
     }
+    // What a stopped import made goes: nobody would know the folder.
+    const auto stopped = [&] {
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        result.end = ArchiveImportResult::End::Stopped;
+        return result;
+    };
     try {
-        extract_archive(job.archive, job.dest, paths);
+        extract_archive(job.archive, job.dest, paths, stop);
     } catch (const std::exception& e) {  // ExtractionError, or a failure of the file system
+        if (stop.stop_requested()) {
+            return stopped();
+        }
         result.error = e.what();
         return result;
     }
@@ -55,8 +66,15 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
     if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(job.stem))) {
         record = std::move(match->record);
     }
-    return game_found({job.stem, job.archive.filename().string(), job.dest.string(), job.date_added}, std::move(found),
-                      record);
+    if (stop.stop_requested()) {
+        return stopped();
+    }
+    result = game_found(
+        {job.dest.filename().string(), job.archive.filename().string(), job.dest.string(), job.date_added, job.stem},
+        std::move(found), record);
+    std::error_code path_error;
+    (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
+    return result;
 }
 
 ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ std::string archive_folder_name(const std::filesystem::path& archive);
 // One archive import, as its worker gets it.
 struct ArchiveImport {
     std::filesystem::path archive;
-    std::filesystem::path dest;  // GAMES_DIR joined with `stem`, absolute
-    std::string stem;            // the folder name
+    std::filesystem::path dest;  // the game's folder in GAMES_DIR, absolute; its name is the game's id
+    std::string stem;            // the archive's folder name (archive_folder_name): detection's game
+                                 // key and the name looked up, also when `dest` is NAME-2
     std::string date_added;      // year-month-day
 };
 
@@ -31,6 +33,7 @@ struct ArchiveImportResult {
         NoExecutable,      // the folder is gone if this import made it
         ClearWinner,       // `entry` has its exe_path
         NeedsChoice,       // `entry` has none yet; `candidates` ranked, best first
+        Stopped,           // stopped before its end; the folder is gone if this import made it
     };
     End end = End::ExtractionFailed;
     std::string error;
@@ -43,9 +46,10 @@ struct ArchiveImportResult {
 // archive into its folder (created when missing, reused when present),
 // ranks the executables, looks the game up in the database and builds its
 // entry. Without an executable, the folder is deleted only when this import
-// created it: an existing one holds an earlier game and its saved games.
-// Touches neither the library nor its file.
-ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths);
+// created it: an existing one holds an earlier game and its saved games;
+// the same holds when `stop` is requested before the end. The entry keeps
+// the archive's path. Touches neither the library nor its file.
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, std::stop_token stop = {});
 
 // The end of an import whose game folder holds programs (`found` is not
 // empty): the game's entry, with its executable when detection is sure, or

@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QPointer>
 #include <QString>
-#include <algorithm>
 
 #include "app/app.h"
 #include "dialogs/exe_picker_modal.h"
+#include "import/import_target.h"
+#include "library/library_ops.h"
 
 namespace tavrin {
 
@@ -47,43 +48,43 @@ void App::_import_archive(const fs::path& archive) {
                                  .arg(file_text(file_name)));
         return;
     }
-    const fs::path dest = paths_.GAMES_DIR / stem;
-    std::optional<RunningImports::Claim> claim = running_imports_->claim(dest, file_name);
+    // A folder of its own, unless the archive was imported before: then the
+    // folder of that game.
+    const ArchiveTarget target = archive_target(library, paths_.GAMES_DIR, archive,
+                                                [this](const fs::path& f) { return running_imports_->busy(f); });
+    // The same archive being imported right now counts as the game it becomes.
+    const bool same_running = running_imports_->importing(archive);
+    std::optional<RunningImports::Claim> claim =
+        same_running ? std::nullopt : running_imports_->claim(target.dest, file_name, archive);
     if (!claim) {
         platform_.show_info(root_, QStringLiteral("Import Running"),
                             QStringLiteral("A game is being imported into the folder '%1' right now.\n"
                                            "Try again when that import has finished.")
-                                .arg(file_text(stem)));
+                                .arg(same_running ? file_text(stem) : file_text(target.dest.filename())));
         return;
     }
-    const bool known = std::any_of(library.begin(), library.end(),
-                                   [&](const Entry& e) { return entry_string(*e, "archive_name") == file_name; });
-    if (known && !platform_.ask_yes_no(
-                     root_, QStringLiteral("Duplicate"),
-                     QStringLiteral("'%1' is already in your library. Re-import it?").arg(file_text(file_name)))) {
+    if (target.earlier &&
+        !platform_.ask_yes_no(
+            root_, QStringLiteral("Duplicate"),
+            QStringLiteral("'%1' is already in your library. Re-import it?").arg(file_text(file_name)))) {
         return;
     }
     std::error_code ec;
     fs::create_directory(paths_.GAMES_DIR, ec);  // a failure shows when the worker makes the game's folder
 
-    const ArchiveImport job{archive, dest, stem, platform_.today().toString(Qt::ISODate).toStdString()};
+    const ArchiveImport job{archive, target.dest, stem, platform_.today().toString(Qt::ISODate).toStdString()};
     auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), paths = paths_, job, held]() mutable {
-        _ingest_thread(platform, app, paths, job);
-        held.reset();
-        platform.post(qApp, [app] {
-            if (app) {
-                app->_show_running_imports();
-                app->_pump_batch();  // a batch item may wait for this folder
-            }
-        });
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), paths = paths_, job,
+                                   held](std::stop_token stop) mutable {
+        _ingest_thread(platform, stop, app, paths, job);
+        held.reset();  // the release shows in the hint
     });
     _show_running_imports();
 }
 
-void App::_ingest_thread(ui::Platform& platform, const QPointer<App>& app, const Paths& paths,
+void App::_ingest_thread(ui::Platform& platform, std::stop_token stop, const QPointer<App>& app, const Paths& paths,
                          const ArchiveImport& job) {
-    ArchiveImportResult result = ingest_archive(job, paths);
+    ArchiveImportResult result = ingest_archive(job, paths, stop);
     platform.post(qApp, [app, result = std::move(result)] {
         if (app) {
             app->_finish_archive_import(result);
@@ -91,7 +92,12 @@ void App::_ingest_thread(ui::Platform& platform, const QPointer<App>& app, const
     });
 }
 
-void App::_finish_archive_import(const ArchiveImportResult& result) {
+void App::_finish_archive_import(ArchiveImportResult result) {
+    if (result.entry) {
+        if (const Entry earlier = entry_with_folder(library, entry_string(*result.entry, "extracted_path"))) {
+            keep_what_the_user_set(*earlier, result);
+        }
+    }
     // The new game joins, shows, and is named and launched.
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);
@@ -99,6 +105,8 @@ void App::_finish_archive_import(const ArchiveImportResult& result) {
         _name_then_launch(entry);
     };
     switch (result.end) {
+        case ArchiveImportResult::End::Stopped:
+            return;
         case ArchiveImportResult::End::ExtractionFailed:
             platform_.show_error(root_, QStringLiteral("Extraction Failed"), QString::fromStdString(result.error));
             return;

@@ -247,7 +247,8 @@ fs::path member_path_inside(std::string_view name) {
     return rel;
 }
 
-void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InProcessFormat format) {
+void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InProcessFormat format,
+                       const std::stop_token& stop) {
     const ThreadUtf8Locale utf8_names;
     Archive reader(archive_read_new(), archive_read_free);
     if (format == InProcessFormat::Zip) {
@@ -279,7 +280,7 @@ void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InPro
     Unpacker unpacker(resolved(dest), writer.get(),
                       format == InProcessFormat::Zip ? zip_names_marked_utf8_wrongly(archive_file)
                                                      : std::vector<std::optional<std::string>>());
-    for (; rc != ARCHIVE_EOF; rc = archive_read_next_header(reader.get(), &entry)) {
+    for (; rc != ARCHIVE_EOF && !stop.stop_requested(); rc = archive_read_next_header(reader.get(), &entry)) {
         if (!read_ok(rc)) {
             fail(reader.get());
         }

@@ -3,6 +3,7 @@
 // ZIP and tar archives, unpacked in process with libarchive.
 
 #include <filesystem>
+#include <stop_token>
 #include <string_view>
 
 namespace tavrin {
@@ -26,8 +27,8 @@ std::filesystem::path member_path_inside(std::string_view name);
 // earlier one included, is removed. Throws ExtractionError with the reader's
 // text when the archive cannot be read, and with the member's name and the
 // reason when a member cannot be written whole (a full disc) or fails its
-// check (a bad CRC).
+// check (a bad CRC). Once `stop` is requested no further member is unpacked.
 void unpack_in_process(const std::filesystem::path& archive, const std::filesystem::path& dest,
-                       InProcessFormat format);
+                       InProcessFormat format, const std::stop_token& stop = {});
 
 }  // namespace tavrin

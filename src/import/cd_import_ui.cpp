@@ -49,8 +49,9 @@ void App::_import_cd_folder(const std::filesystem::path& folder) {
             break;
         }
     }
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), exodos = games_database(paths_),
-                            dest = folder, stem, today = platform_.today().toString(Qt::ISODate).toStdString()] {
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), exodos = games_database(paths_),
+                                   dest = folder, stem,
+                                   today = platform_.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
         _ingest_cd_thread(platform, app, exodos, dest, stem, today);
     });
 }
@@ -118,7 +119,7 @@ void App::_change_disc_exe(const Entry& entry) {
     // Reading a disc image takes a while: the scan runs on a worker, and the
     // picker opens when it hands the programs back.
     const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), entry, image] {
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), entry, image](std::stop_token) {
         std::vector<std::string> exes = scan_iso_for_exes(image);
         platform.post(qApp, [app, entry, exes = std::move(exes)]() mutable {
             if (!app) {

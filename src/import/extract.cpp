@@ -93,8 +93,8 @@ std::optional<fs::path> find_tool(const fs::path& in_tools_folder, std::initiali
 // Runs a tool with its output captured and no input (an archive that asks
 // for a password then fails instead of waiting). Whatever the outcome, the
 // destination is swept afterwards.
-ProcessResult run_tool(const std::vector<std::string>& argv, const fs::path& dest) {
-    ProcessResult result = run_process(argv, ProcessIo::Capture);
+ProcessResult run_tool(const std::vector<std::string>& argv, const fs::path& dest, const std::stop_token& stop) {
+    ProcessResult result = run_process(argv, ProcessIo::Capture, stop);
     if (!result.started) {
         throw ExtractionError(result.start_error + ": " + argv.front());
     }
@@ -122,11 +122,12 @@ std::string rar_complaint(const fs::path& tool, const ProcessResult& result) {
     return said;
 }
 
-ProcessResult run_7zip(const fs::path& tool, const fs::path& archive, const fs::path& dest) {
-    return run_tool({tool.string(), "x", archive.string(), "-o" + dest.string(), "-y"}, dest);
+ProcessResult run_7zip(const fs::path& tool, const fs::path& archive, const fs::path& dest,
+                       const std::stop_token& stop) {
+    return run_tool({tool.string(), "x", archive.string(), "-o" + dest.string(), "-y"}, dest, stop);
 }
 
-void extract_7z(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+void extract_7z(const fs::path& archive, const fs::path& dest, const Paths& paths, const std::stop_token& stop) {
     const std::optional<fs::path> tool = find_tool(paths.TOOLS_7ZA, {"7z", "7za", "7zr"});
     if (!tool) {
         throw ExtractionError("7za not found. Place a compiled 7za binary in the tools/ folder.");
@@ -134,13 +135,13 @@ void extract_7z(const fs::path& archive, const fs::path& dest, const Paths& path
     // A link left in the folder by an earlier run would let the tool write
     // through it.
     sweep_destination(dest);
-    const ProcessResult result = run_7zip(*tool, archive, dest);
+    const ProcessResult result = run_7zip(*tool, archive, dest, stop);
     if (!result.succeeded()) {
         throw ExtractionError("7z extraction failed: " + complaint(result));
     }
 }
 
-void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& paths, const std::stop_token& stop) {
     const std::optional<fs::path> seven_zip = find_tool(paths.TOOLS_7ZA, {"7z", "7za"});
     const std::optional<fs::path> unrar = find_tool(paths.TOOLS_UNRAR, {"unrar", "rar"});
     sweep_destination(dest);
@@ -148,7 +149,7 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
     // user to install tools that are there helps no one.
     std::string said;
     if (seven_zip) {
-        const ProcessResult result = run_7zip(*seven_zip, archive, dest);
+        const ProcessResult result = run_7zip(*seven_zip, archive, dest, stop);
         if (result.succeeded()) {
             return;
         }
@@ -160,7 +161,7 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
         if (ec) {
             throw ExtractionError(ec.message() + ": " + dest.string());
         }
-        const ProcessResult result = run_tool({unrar->string(), "x", "-y", archive.string(), dest.string() + "/"}, dest);
+        const ProcessResult result = run_tool({unrar->string(), "x", "-y", archive.string(), dest.string() + "/"}, dest, stop);
         if (result.succeeded()) {
             return;
         }
@@ -177,20 +178,23 @@ void extract_rar(const fs::path& archive, const fs::path& dest, const Paths& pat
 
 bool is_archive_name(const fs::path& file) { return method_for(file).has_value(); }
 
-void extract_archive(const fs::path& archive, const fs::path& dest, const Paths& paths) {
+void extract_archive(const fs::path& archive, const fs::path& dest, const Paths& paths, std::stop_token stop) {
     switch (choose_method(archive)) {
     case Method::Zip:
-        unpack_in_process(archive, dest, InProcessFormat::Zip);
+        unpack_in_process(archive, dest, InProcessFormat::Zip, stop);
         break;
     case Method::Tar:
-        unpack_in_process(archive, dest, InProcessFormat::Tar);
+        unpack_in_process(archive, dest, InProcessFormat::Tar, stop);
         break;
     case Method::SevenZip:
-        extract_7z(archive, dest, paths);
+        extract_7z(archive, dest, paths, stop);
         break;
     case Method::Rar:
-        extract_rar(archive, dest, paths);
+        extract_rar(archive, dest, paths, stop);
         break;
+    }
+    if (stop.stop_requested()) {
+        throw ExtractionError("The import was stopped.");
     }
 }
 

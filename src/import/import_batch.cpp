@@ -41,6 +41,10 @@ std::string batch_summary(const ImportBatch& batch) {
     if (!batch.waiting.empty()) {
         text += "\nNot imported, the import was stopped: " + std::to_string(batch.waiting.size());
     }
+    if (batch.save_error) {
+        text += "\n\nThe library could not be saved: " + *batch.save_error +
+                "\nThe games are in the window; the next save that works keeps them.";
+    }
     if (!batch.failures.empty()) {
         text += "\n\nThe details name each failure.";
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ImportBatch {
     int added = 0;                      // joined with their program
     int needs_program = 0;              // joined without one: chosen at their first launch
     std::vector<std::string> failures;  // "doom.zip: reason", in the order they ended
+    // Why the library could not be saved, while no later save has worked.
+    std::optional<std::string> save_error;
 
     void add(std::vector<BatchItem> more);
     size_t total() const { return items.size(); }
@@ -46,7 +49,8 @@ void lower_thread_priority();
 // The name a batch item goes by in its progress and its failures.
 std::string batch_item_name(const BatchItem& item);
 
-// The batch's closing report: the counts, then a line for what a stop left out.
+// The batch's closing report: the counts, a line for what a stop left out,
+// and the library file's failure when the last save failed.
 std::string batch_summary(const ImportBatch& batch);
 
 // A game folder of a batch, away from the window: a folder holding disc

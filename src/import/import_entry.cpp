@@ -16,7 +16,7 @@ Json make_import_entry(const NewGame& game, const std::optional<Json>& record) {
     const Json& rec = found ? *record : none;
     Json e = Json::object();
     e["id"] = game.id;
-    e["name"] = exodos_title(rec).value_or(display_name_from_folder(game.id));
+    e["name"] = exodos_title(rec).value_or(display_name_from_folder(game.key.empty() ? game.id : game.key));
     e["archive_name"] = game.archive_name;
     e["extracted_path"] = game.extracted_path;
     e["exe_path"] = "";

@@ -14,13 +14,14 @@ struct NewGame {
     std::string archive_name;    // the archive's file name, or the folder name of a disc game
     std::string extracted_path;  // the game folder, absolute
     std::string date_added;      // year-month-day
+    std::string key = {};        // the name the game goes by (NAME of a folder NAME-2); `id` when empty
 };
 
 // A new game's library entry: id, name, archive_name, extracted_path,
 // exe_path (empty), date_added, cycles, memsize, xms, ems, in that order.
 // The name and the emulator settings come from the database record when
 // there is one (a record without members counts as none); otherwise the
-// name is made from the folder name and the settings are the defaults:
+// name is made from the game's key and the settings are the defaults:
 // cycles "auto" (DOSBox's own: fixed in real mode, full speed once a game
 // enters protected mode), 16 MB, XMS and EMS on.
 Json make_import_entry(const NewGame& game, const std::optional<Json>& record);

@@ -24,13 +24,14 @@ std::shared_ptr<RunningImports> RunningImports::create() {
     return std::shared_ptr<RunningImports>(new RunningImports());
 }
 
-std::optional<RunningImports::Claim> RunningImports::claim(const fs::path& folder, const std::string& label) {
+std::optional<RunningImports::Claim> RunningImports::claim(const fs::path& folder, const std::string& label,
+                                                           const fs::path& source) {
     const fs::path key = normal_form(folder);
     std::lock_guard lock(mutex_);
     if (std::any_of(running_.begin(), running_.end(), [&](const Running& r) { return r.folder == key; })) {
         return std::nullopt;
     }
-    running_.push_back({key, label});
+    running_.push_back({key, label, source.empty() ? source : normal_form(source)});
     return Claim(shared_from_this(), key);
 }
 
@@ -43,9 +44,26 @@ std::vector<std::string> RunningImports::labels() const {
     return out;
 }
 
-void RunningImports::release(const fs::path& folder) {
+bool RunningImports::busy(const fs::path& folder) const {
+    const fs::path key = normal_form(folder);
     std::lock_guard lock(mutex_);
-    std::erase_if(running_, [&](const Running& r) { return r.folder == folder; });
+    return std::any_of(running_.begin(), running_.end(), [&](const Running& r) { return r.folder == key; });
+}
+
+bool RunningImports::importing(const fs::path& source) const {
+    const fs::path key = normal_form(source);
+    std::lock_guard lock(mutex_);
+    return std::any_of(running_.begin(), running_.end(), [&](const Running& r) { return r.source == key; });
+}
+
+void RunningImports::release(const fs::path& folder) {
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(running_, [&](const Running& r) { return r.folder == folder; });
+    }
+    if (on_release_) {
+        on_release_();
+    }
 }
 
 }  // namespace tavrin

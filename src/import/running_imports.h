@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,11 +34,21 @@ public:
     static std::shared_ptr<RunningImports> create();
 
     // Nothing when an import into `folder` runs already. `label` names the
-    // import for the user (the archive's file name).
-    std::optional<Claim> claim(const std::filesystem::path& folder, const std::string& label);
+    // import for the user (the archive's file name); `source` is what it
+    // imports.
+    std::optional<Claim> claim(const std::filesystem::path& folder, const std::string& label,
+                               const std::filesystem::path& source = {});
 
     // The labels of the imports that run, oldest first.
     std::vector<std::string> labels() const;
+    // An import writes into `folder`.
+    bool busy(const std::filesystem::path& folder) const;
+    // An import of `source` runs.
+    bool importing(const std::filesystem::path& source) const;
+
+    // Called, on the thread that lets go, each time a folder is released:
+    // whoever waits for a folder looks again. Set before the first claim.
+    void set_on_release(std::function<void()> on_release) { on_release_ = std::move(on_release); }
 
 private:
     RunningImports() = default;
@@ -46,9 +57,11 @@ private:
     struct Running {
         std::filesystem::path folder;
         std::string label;
+        std::filesystem::path source;
     };
     mutable std::mutex mutex_;
     std::vector<Running> running_;
+    std::function<void()> on_release_;
 };
 
 }  // namespace tavrin

@@ -49,24 +49,28 @@ void App::_launch_entry(const Entry& entry) {
     const std::vector<std::string> cmd = compose_launch_command(*dosbox, *entry, paths_.DOSBOX_CONF);
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs.
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry),
-                            runs = emulator_runs, location = *dosbox,
-                            places = RunPlaces{paths_.CONTROLLER_MAPS_DIR, paths_.BUNDLED_MAPPERS_DIR, paths_.RUNS_DIR}]() mutable {
-        _dosbox_thread(platform, std::move(app), cmd, entry, copy, runs, location, places);
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), cmd, entry, copy = Json(*entry),
+                                   runs = emulator_runs, location = *dosbox,
+                                   places = RunPlaces{paths_.CONTROLLER_MAPS_DIR, paths_.BUNDLED_MAPPERS_DIR,
+                                                      paths_.RUNS_DIR}](std::stop_token stop) mutable {
+        _dosbox_thread(platform, std::move(stop), std::move(app), cmd, entry, copy, runs, location, places);
     });
 }
 
-void App::_dosbox_thread(ui::Platform& platform, QPointer<App> app, const std::vector<std::string>& cmd,
-                         const Entry& entry, const Json& entry_copy, const std::shared_ptr<EmulatorRuns>& runs,
-                         const EmulatorLocation& location, const RunPlaces& places) {
+void App::_dosbox_thread(ui::Platform& platform, std::stop_token stop, QPointer<App> app,
+                         const std::vector<std::string>& cmd, const Entry& entry, const Json& entry_copy,
+                         const std::shared_ptr<EmulatorRuns>& runs, const EmulatorLocation& location,
+                         const RunPlaces& places) {
     run_emulator(
         *runs, location, cmd, entry_copy, places,
-        [&platform](const std::vector<std::string>& command) { return platform.run_emulator(command); },
-        [&platform, &app, &entry](const ProcessResult& run) {
+        [&platform, &stop](const std::vector<std::string>& command) { return platform.run_emulator(command, stop); },
+        [&platform, &app, &entry, &stop](const ProcessResult& run) {
             // The window's pointer is only read and dropped on the UI thread,
             // where the window dies: it goes back there inside the callback,
             // whatever the outcome, and this thread keeps no copy.
-            platform.post(qApp, [app = std::move(app), entry, failed = run.started && !run.succeeded()] {
+            // A run stopped with the window did not fail: the game goes on.
+            platform.post(qApp, [app = std::move(app), entry,
+                                 failed = run.started && !run.succeeded() && !stop.stop_requested()] {
                 if (failed && app) {
                     app->_show_exe_picker(app->_current_record(entry));
                 }

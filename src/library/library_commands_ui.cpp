@@ -17,7 +17,7 @@ void App::_load_library() {
     _refresh_list();
 }
 
-bool App::_save_library() {
+std::optional<std::string> App::_write_library() {
     // A file that could not be read is kept under another name rather than
     // replaced: nothing the user had is lost.
     std::error_code error;
@@ -28,13 +28,18 @@ bool App::_save_library() {
     if (!error) {
         error = write_library_file(paths_.LIBRARY_FILE, library);
     }
+    return error ? std::optional(error.message()) : std::nullopt;
+}
+
+bool App::_save_library() {
+    const std::optional<std::string> error = _write_library();
     if (error) {
         // The change stays in memory and the window shows it; the user must
         // know that it is not on disc yet. The next save that works writes it.
         platform_.show_error(root_, QStringLiteral("Library Not Saved"),
                              QStringLiteral("The library could not be saved to\n%1\n\n%2")
                                  .arg(QString::fromStdString(paths_.LIBRARY_FILE.string()),
-                                      QString::fromStdString(error.message())));
+                                      QString::fromStdString(*error)));
     }
     return !error;
 }
@@ -47,6 +52,11 @@ void App::_on_rename_saved(const Entry& entry, const std::string& new_name) {
 }
 
 void App::_add_new_game(const Entry& entry, bool ask) {
+    _join_library(entry, ask);
+    _save_library();
+}
+
+void App::_join_library(const Entry& entry, bool ask) {
     adopt_id_of_same_folder(library, *entry);
     if (const Entry other = other_game_with_id(library, *entry)) {
         // Another game of that name: replaced only when the user says so.
@@ -62,7 +72,6 @@ void App::_add_new_game(const Entry& entry, bool ask) {
         }
     }
     move_to_end_by_id(library, entry);
-    _save_library();
 }
 
 void App::_on_controller_saved(const Entry& entry, const Json& ctrl_map) {

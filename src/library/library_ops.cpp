@@ -42,13 +42,19 @@ void move_to_end_by_id(Library& library, const Entry& entry) {
     library.push_back(entry);
 }
 
-void adopt_id_of_same_folder(const Library& library, Json& entry) {
-    const fs::path folder = resolved(entry_string(entry, "extracted_path"));
+Entry entry_with_folder(const Library& library, const fs::path& folder) {
+    const fs::path wanted = resolved(folder);
     for (const Entry& e : library) {
-        if (resolved(entry_string(*e, "extracted_path")) == folder) {
-            entry["id"] = entry_id(*e);
-            return;
+        if (resolved(entry_string(*e, "extracted_path")) == wanted) {
+            return e;
         }
+    }
+    return nullptr;
+}
+
+void adopt_id_of_same_folder(const Library& library, Json& entry) {
+    if (const Entry same = entry_with_folder(library, entry_string(entry, "extracted_path"))) {
+        entry["id"] = entry_id(*same);
     }
 }
 

@@ -21,6 +21,8 @@ void store_fields_by_id(Library& library, const Entry& record, std::initializer_
 // Removes every entry with the record's id (the record included) and appends it.
 void move_to_end_by_id(Library& library, const Entry& entry);
 
+// The first entry whose game folder is `folder` (resolved paths), or null.
+Entry entry_with_folder(const Library& library, const std::filesystem::path& folder);
 // A new game imported from a folder the library already keeps a game from
 // takes that game's id, so the import replaces it.
 void adopt_id_of_same_folder(const Library& library, Json& entry);

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include "common/job_runner.h"
 #include "common/process.h"
 #include "controller/gamepad_poll.h"
 
@@ -46,14 +47,16 @@ public:
                                                             const QString& filters) = 0;
     virtual std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) = 0;
 
-    // Runs `work` on a new detached thread.
-    virtual void start_worker(std::function<void()> work) = 0;
+    // Runs `work` as a job of `owner`, which can stop it and waits for it;
+    // gives back the job's stop request.
+    virtual std::stop_source start_worker(JobRunner& owner, JobRunner::Work work) = 0;
     // Runs `fn` on the UI thread, after everything posted before it; dropped
     // when `context` is gone by then.
     virtual void post(QObject* context, std::function<void()> fn) = 0;
 
-    // Starts the emulator with its argument list and waits for it to end.
-    virtual ProcessResult run_emulator(const std::vector<std::string>& command) = 0;
+    // Starts the emulator with its argument list and waits for it to end,
+    // or until `stop` is requested: the emulator then goes on by itself.
+    virtual ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) = 0;
 
     // Today's local date.
     virtual QDate today() = 0;

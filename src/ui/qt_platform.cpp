@@ -1,7 +1,5 @@
 #include "ui/qt_platform.h"
 
-#include <thread>
-
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -83,14 +81,16 @@ std::optional<std::filesystem::path> QtPlatform::choose_folder(QWidget* parent, 
     return std::filesystem::path(QFile::encodeName(folder).toStdString());
 }
 
-void QtPlatform::start_worker(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+std::stop_source QtPlatform::start_worker(JobRunner& owner, JobRunner::Work work) {
+    return owner.start(std::move(work));
+}
 
 void QtPlatform::post(QObject* context, std::function<void()> fn) {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
-ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command) {
-    return run_process(command, ProcessIo::Inherit);
+ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command, std::stop_token stop) {
+    return run_process(command, ProcessIo::Inherit, std::move(stop));
 }
 
 QDate QtPlatform::today() { return QDate::currentDate(); }

@@ -4,7 +4,7 @@
 
 namespace tavrin::ui {
 
-// The real platform: Qt's message boxes and choosers, std::thread workers,
+// The real platform: Qt's message boxes and choosers, the jobs of a runner,
 // queued calls to the UI thread, child processes, the system clock.
 class QtPlatform : public Platform {
 public:
@@ -22,9 +22,9 @@ public:
     std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
                                                     const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
-    void start_worker(std::function<void()> work) override;
+    std::stop_source start_worker(JobRunner& owner, JobRunner::Work work) override;
     void post(QObject* context, std::function<void()> fn) override;
-    ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <map>
+#include <unistd.h>
 
 #include "common/process.h"
 #include "dialogs/exe_picker_modal.h"
@@ -62,6 +64,16 @@ protected:
         const fs::path file = archives / name;
         test::write_archive(file, kind, members);
         return file;
+    }
+
+    // One ZIP archive NAME.zip holding NAME.EXE for each name.
+    std::vector<fs::path> small_archives(std::initializer_list<const char*> names) {
+        std::vector<fs::path> out;
+        for (const char* name : names) {
+            out.push_back(make_archive(std::string(name) + ".zip", ArchiveKind::Zip,
+                                       {file_member(std::string(name) + ".EXE", "MZ")}));
+        }
+        return out;
     }
 
     // Packs `files` (relative path, content) with the real 7-Zip.
@@ -179,6 +191,7 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     expected["memsize"] = 16;
     expected["xms"] = false;
     expected["ems"] = true;
+    expected["archive_path"] = archive.string();
     EXPECT_EQ(saved[0]->dump(), expected.dump());
     EXPECT_EQ(rows(), QStringList{"  DOOM"});
     EXPECT_EQ(rename->name_entry()->text(), "DOOM");
@@ -228,10 +241,13 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
 
 TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
     fs::create_directories(games("pack"));
-    start("[" + game_json("pack", "Old Pack", games("pack").string()) + "," + game_json("hex", "Hexen", "/y") + "]");
+    Json old_pack = Json::parse(game_json("pack", "Old Pack", games("pack").string()));
+    old_pack["archive_name"] = "pack.tar.gz";
+    start("[" + old_pack.dump() + "," + game_json("hex", "Hexen", "/y") + "]");
     const fs::path archive = make_archive("pack.tar.gz", ArchiveKind::TarGz,
                                           {file_member("ALPHA.EXE", "MZ"), file_member("BETA.EXE", "MZ")});
-    add_zip(archive);  // another archive name: no question
+    platform.answers.push_back(ui::Answer::Yes);  // the same archive again
+    add_zip(archive);
     ExePickerModal* picker = wait_for_dialog<ExePickerModal>();
     ASSERT_NE(picker, nullptr);
     const QString first = picker->list()->item(0)->text().section(QStringLiteral("   ("), 0, 0).trimmed();
@@ -244,7 +260,7 @@ TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
         EXPECT_EQ(entry_string(*library[1], "archive_name"), "pack.tar.gz");
         EXPECT_EQ(entry_string(*library[1], "exe_path"), first.toStdString());
     }
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Pack"}));
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Old Pack"}));  // the name given stays
     RenameModal* rename = open_dialog<RenameModal>(app->root());
     ASSERT_NE(rename, nullptr);
     rename->close();
@@ -323,7 +339,7 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(count_id(app->library, "doom"), 1u);
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  DOOM"}));
+    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  My Doom"}));  // the name given stays
 
     rename->name_entry()->setText("Doom Again");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
@@ -363,20 +379,22 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
 }
 
 TEST_F(ArchiveImport, GameFolderThatLinksOutsideIsNotUnpackedInto) {
-    start();
     const fs::path outside = dir / "elsewhere";
     fs::create_directories(outside);
     fs::create_directories(paths().GAMES_DIR);
     fs::create_directory_symlink(outside, games("doom"));
+    // Even the game kept there is not re-imported into it: the folder is
+    // not the program's. The archive gets a folder of its own.
+    start("[" + game_json("doom", "Doom", games("doom").string()) + "]");
     add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
     settle();
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
-    EXPECT_TRUE(platform.messages[0].text.contains("leads out of the games folder"))
-        << platform.messages[0].text.toStdString();
+    EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(fs::is_symlink(games("doom")));
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(fs::is_regular_file(games("doom-2/DOOM.EXE")));
+    for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
+        r->close();
+    }
 }
 
 TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
@@ -492,7 +510,7 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     platform.hold_workers = true;  // the imports stay under way until released
     add_zip(doom_zip);
     EXPECT_EQ(app->hint_label->text(), "Importing doom.zip...");
-    add_zip(doom_7z);
+    add_zip(doom_zip);  // the same archive again while it is imported
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "info");
     EXPECT_EQ(platform.messages[0].title, "Import Running");
@@ -518,11 +536,12 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     platform.release_workers();
     settle();
 
-    // Once the first has ended, the folder takes the next import.
+    // Another archive of that name is another game, in a folder of its own.
     add_zip(doom_7z);
     settle();
     EXPECT_EQ(platform.workers_started(), 4);
     EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(entry_string(*app->library.back(), "extracted_path"), games("doom-2").string());
     for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
         r->close();
     }
@@ -584,14 +603,15 @@ TEST_F(ArchiveImport, SameNameFromAnotherFolderIsAskedAboutAndNoKeepsBoth) {
         EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("doom").string());
     }
 
-    // Another archive for the same game folder replaces doom-2, unasked.
+    // The same archive again goes back into its folder, as the same game.
     platform.messages.clear();
-    add_zip(make_archive("doom.tar.gz", ArchiveKind::TarGz, {file_member("DOOM.EXE", "MZ")}));
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(archives / "doom.zip");
     ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
-    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Duplicate"});
     ASSERT_EQ(app->library.size(), 2u);
     EXPECT_EQ(entry_id(*app->library[1]), "doom-2");
-    EXPECT_EQ(entry_string(*app->library[1], "archive_name"), "doom.tar.gz");
+    EXPECT_EQ(entry_string(*app->library[1], "extracted_path"), games("doom").string());
 }
 
 TEST_F(ArchiveImport, SameNameAnsweredYesReplacesTheOtherGame) {
@@ -651,7 +671,7 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     while (platform.messages.size() == 1) {
         ASSERT_TRUE(wait_until([&] { return app->library.size() != seen || platform.messages.size() > 1; }, 60000));
         seen = app->library.size();
-        EXPECT_EQ(saved_library().size(), seen);  // saved as soon as it joined
+        EXPECT_LE(saved_library().size(), seen);  // saved at most twice a second while games join
         EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
         EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
     }
@@ -692,11 +712,7 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
 
 TEST_F(ArchiveImport, StoppedBatchLetsTheRunningImportsFinishAndStartsNoOther) {
     start();
-    std::vector<fs::path> chosen;
-    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
-        chosen.push_back(make_archive(std::string(name) + ".zip", ArchiveKind::Zip,
-                                      {file_member(std::string(name) + ".EXE", "MZ")}));
-    }
+    const std::vector<fs::path> chosen = small_archives({"a", "b", "c", "d", "e", "f"});
     const size_t at_once = batch_parallelism();
     platform.hold_workers = true;
     platform.answers.push_back(ui::Answer::Yes);
@@ -756,6 +772,141 @@ TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {
     EXPECT_EQ(entry_string(*app->library[0], "extracted_path"), (dir / "installed" / "tyrian").string());
     EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "TYRIAN.EXE");
     EXPECT_FALSE(fs::exists(paths().GAMES_DIR / "tyrian"));
+}
+
+TEST_F(ArchiveImport, TwoArchivesOfOneNameInABatchGetAFolderEach) {
+    start();
+    platform.answers.push_back(ui::Answer::Yes);
+    drop({make_archive("Wolf3D.v1.4.zip", ArchiveKind::Zip,
+                       {file_member("WOLF3D.EXE", "MZ v1.4"), file_member("VSWAP.WL6", "1.4")}),
+          make_archive("Wolf3D.v1.1.zip", ArchiveKind::Zip,
+                       {file_member("WOLF3D.EXE", "MZ v1.1"), file_member("VSWAP.WL6", "1.1")}),
+          make_archive("keen4.zip", ArchiveKind::Zip, {file_member("KEEN4E.EXE", "MZ zip")}),
+          make_archive("keen4.tar.gz", ArchiveKind::TarGz, {file_member("KEEN4E.EXE", "MZ tar")})});
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith("Games added: 4\n")) << report->text.toStdString();
+    ASSERT_EQ(saved_library().size(), 4u);
+    std::map<std::string, std::string> exe_of;  // archive -> what its game's program holds
+    for (const Entry& e : saved_library()) {
+        const fs::path folder = entry_string(*e, "extracted_path");
+        EXPECT_EQ(entry_id(*e), folder.filename().string());
+        exe_of[entry_string(*e, "archive_name")] = read_file(folder / entry_string(*e, "exe_path"));
+        if (entry_string(*e, "archive_name").starts_with("Wolf3D")) {
+            // The name and the database still go by the archive's name.
+            EXPECT_EQ(entry_name(*e), "Wolf3D");
+            EXPECT_EQ(read_file(folder / "VSWAP.WL6"), entry_string(*e, "archive_name").substr(8, 3));
+        }
+    }
+    EXPECT_EQ(exe_of, (std::map<std::string, std::string>{{"Wolf3D.v1.4.zip", "MZ v1.4"},
+                                                          {"Wolf3D.v1.1.zip", "MZ v1.1"},
+                                                          {"keen4.zip", "MZ zip"},
+                                                          {"keen4.tar.gz", "MZ tar"}}));
+    for (const char* folder : {"Wolf3D", "Wolf3D-2", "keen4", "keen4-2"}) {
+        EXPECT_TRUE(fs::is_directory(games(folder))) << folder;
+    }
+}
+
+TEST_F(ArchiveImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram) {
+    const fs::path archive = make_archive(
+        "doom.zip", ArchiveKind::Zip,
+        {file_member("DOOM.EXE", "MZ new"), file_member("GAME/PLAY.EXE", "MZ new"), file_member("NEW.WAD", "new")});
+    write_file(games("doom/GAME/PLAY.EXE"), "MZ old");
+    write_file(games("doom/DOOMSAV0.DSG"), "saved game");
+    Json earlier = Json::parse(game_json("doom", "My Doom", games("doom").string()));
+    earlier["archive_path"] = archive.string();
+    earlier["exe_path"] = "GAME/PLAY.EXE";
+    earlier["cycles"] = "max";
+    earlier["memsize"] = 64;
+    earlier["xms"] = true;
+    earlier["ems"] = false;
+    earlier["controller_map"] = Json{{"btn_a", "key_lctrl"}};
+    start("[" + earlier.dump() + "]");
+    platform.answers.push_back(ui::Answer::Yes);
+    add_zip(archive);
+    RenameModal* rename = wait_for_dialog<RenameModal>();
+    ASSERT_NE(rename, nullptr);  // the chosen program stays: no picker
+    EXPECT_EQ(rename->name_entry()->text(), "My Doom");
+    rename->close();
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Duplicate"});
+    for (const Library& library : {app->library, saved_library()}) {
+        ASSERT_EQ(library.size(), 1u);
+        const Json& e = *library[0];
+        for (const char* kept : {"id", "name", "exe_path", "cycles", "memsize", "xms", "ems", "controller_map"}) {
+            EXPECT_EQ(e.at(kept), earlier.at(kept)) << kept;
+        }
+    }
+    // The files are refreshed; the saved games stay.
+    EXPECT_EQ(read_file(games("doom/GAME/PLAY.EXE")), "MZ new");
+    EXPECT_EQ(read_file(games("doom/NEW.WAD")), "new");
+    EXPECT_EQ(read_file(games("doom/DOOMSAV0.DSG")), "saved game");
+}
+
+TEST_F(ArchiveImport, StopThenANewDropRunsTheNewBatch) {
+    start();
+    const std::vector<fs::path> first = small_archives({"a", "b", "c", "d", "e", "f"});
+    const size_t at_once = std::min<size_t>(batch_parallelism(), first.size());
+    platform.hold_workers = true;
+    platform.answers.push_back(ui::Answer::Yes);
+    platform.chosen_file_sets.push_back(first);
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    QTest::mouseClick(app->btn_stop_batch, Qt::LeftButton);
+    platform.answers.push_back(ui::Answer::Yes);
+    drop(small_archives({"x", "y"}));
+    // The new batch starts once the stopping one's imports free their places.
+    EXPECT_EQ(platform.workers_started(), static_cast<int>(at_once));
+    EXPECT_FALSE(app->hint_label->text().startsWith("Stopping")) << app->hint_label->text().toStdString();
+    platform.release_workers();
+    ASSERT_TRUE(wait_until([&] { return message_titles().size() == 4; }, 60000));
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "yes_no: Import Games",
+                                                          "report: Import Finished", "report: Import Finished"}));
+    QStringList reports{platform.messages[2].text, platform.messages[3].text};
+    reports.sort();  // either batch may end first
+    EXPECT_EQ(reports[0], "Games added: 2\nGames whose program is chosen at their first launch: 0\nFailed: 0");
+    EXPECT_TRUE(reports[1].endsWith(QStringLiteral("stopped: %1").arg(6 - at_once))) << reports[1].toStdString();
+    EXPECT_EQ(saved_library().size(), at_once + 2);
+    EXPECT_FALSE(app->batch_bar->isVisible());
+}
+
+TEST_F(ArchiveImport, DuplicateNoDuringABatchLetsTheBatchFinish) {
+    const fs::path doom = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
+    write_file(games("doom/DOOM.EXE"), "MZ");
+    Json earlier = Json::parse(game_json("doom", "Doom", games("doom").string()));
+    earlier["archive_path"] = doom.string();
+    start("[" + earlier.dump() + "]");
+    const fs::path keen = make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")});
+    // While the single import's question holds the folder, a batch with the
+    // same archive starts; its item waits for the folder.
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message& m) {
+        if (m.title == "Duplicate") {
+            platform.answers.push_back(ui::Answer::Yes);  // the batch's question
+            drop({doom, keen});
+            platform.answers.push_back(ui::Answer::No);  // the question that holds the folder
+        }
+    };
+    add_zip(doom);
+    platform.while_box_open = nullptr;
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith("Games added: 2\n")) << report->text.toStdString();
+    EXPECT_EQ(saved_library().size(), 2u);
+}
+
+TEST_F(ArchiveImport, BatchOnALibraryThatCannotBeSavedReportsItOnce) {
+    start();
+    // The save's temporary file cannot be made.
+    fs::create_directories(paths().LIBRARY_FILE.string() + ".saving-" + std::to_string(::getpid()));
+    platform.answers.push_back(ui::Answer::Yes);
+    platform.chosen_file_sets.push_back(small_archives({"a", "b", "c", "d", "e"}));
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    settle();
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "report: Import Finished"}));
+    EXPECT_TRUE(report->text.contains("\n\nThe library could not be saved: Is a directory\n"))
+        << report->text.toStdString();
+    EXPECT_EQ(app->library.size(), 5u);
+    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 
 }  // namespace

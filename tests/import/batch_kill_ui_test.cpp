@@ -1,5 +1,6 @@
-// A batch killed with SIGKILL half-way: the library file afterwards is
-// whole and holds the games that had joined, no more and no fewer.
+// A window ended half-way through a batch: killed with SIGKILL, the library
+// file afterwards is whole and holds every game a save had covered; closed,
+// it stops the imports and leaves no folder without its game.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,64 +27,97 @@ std::set<std::string> ids_of(const std::string& line) {
     return out;
 }
 
-TEST(BatchKilled, LibraryFileHoldsExactlyTheGamesThatHadJoined) {
+// A window importing 40 archives that each take a while to unpack, and the
+// ids its library file held at its last print.
+class BatchWindow : public ::testing::Test {
+protected:
     test::TempDir dir;
-    // Content that does not compress, so each archive takes a while to unpack.
-    std::string noise(1 << 20, '\0');
-    uint32_t state = 7;
-    for (char& c : noise) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
-    }
-    const int count = 40;
-    QStringList args{QString::fromStdString(dir.path().string())};
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "game" + std::to_string(i);
-        const fs::path archive = dir / "archives" / (name + ".zip");
-        fs::create_directories(archive.parent_path());
-        test::write_archive(
-            archive, test::ArchiveKind::Zip,
-            {test::file_member(name + "/DATA.BIN", noise), test::file_member(name + "/GAME.EXE", "MZ")});
-        args << QString::fromStdString(archive.string());
+    QProcess window;
+    std::string pending;
+    std::set<std::string> saved;
+    static constexpr int COUNT = 40;
+
+    void SetUp() override {
+        // Content that does not compress.
+        std::string noise(1 << 20, '\0');
+        uint32_t state = 7;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        QStringList args{QString::fromStdString(dir.path().string())};
+        for (int i = 0; i < COUNT; ++i) {
+            const std::string name = "game" + std::to_string(i);
+            const fs::path archive = dir / "archives" / (name + ".zip");
+            fs::create_directories(archive.parent_path());
+            test::write_archive(
+                archive, test::ArchiveKind::Zip,
+                {test::file_member(name + "/DATA.BIN", noise), test::file_member(name + "/GAME.EXE", "MZ")});
+            args << QString::fromStdString(archive.string());
+        }
+        window.start(QStringLiteral(BATCH_WINDOW), args);
+        ASSERT_TRUE(window.waitForStarted());
     }
 
-    QProcess window;
-    window.start(QStringLiteral(BATCH_WINDOW), args);
-    ASSERT_TRUE(window.waitForStarted());
-    // The ids of the last whole line printed.
-    std::string pending;
-    std::set<std::string> joined;
-    const auto read_lines = [&] {
+    void read_lines() {
         pending += window.readAllStandardOutput().toStdString();
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            joined = ids_of(pending.substr(0, end));
+            saved = ids_of(pending.substr(0, end));
         }
-    };
-    // Kills it once three games have joined.
-    while (joined.size() < 3) {
-        ASSERT_TRUE(window.waitForReadyRead(60000)) << "the window ended or printed nothing";
-        read_lines();
     }
+    // Waits until the file holds three games.
+    void wait_for_three() {
+        while (saved.size() < 3) {
+            ASSERT_TRUE(window.waitForReadyRead(60000)) << "the window ended or printed nothing";
+            read_lines();
+        }
+    }
+    Library library_file() {
+        const std::optional<Library> library = parse_library(test::read_file(dir / "library.json"));
+        EXPECT_TRUE(library) << "the library file is not whole";
+        return library.value_or(Library{});
+    }
+};
+
+TEST_F(BatchWindow, KilledItKeepsEveryGameASaveHadCovered) {
+    wait_for_three();
     window.kill();  // SIGKILL
     ASSERT_TRUE(window.waitForFinished());
     read_lines();  // what it printed before it died
 
-    const std::optional<Library> saved = parse_library(test::read_file(dir / "library.json"));
-    ASSERT_TRUE(saved) << "the library file is not whole";
     std::set<std::string> in_file;
-    for (const Entry& e : *saved) {
+    for (const Entry& e : library_file()) {
         in_file.insert(entry_id(*e));
         // Every game in the file had finished: its program is there.
         EXPECT_TRUE(fs::is_regular_file(fs::path(entry_string(*e, "extracted_path")) / entry_string(*e, "exe_path")))
             << entry_id(*e);
     }
-    // What the window printed last was saved; at most one more game may have
-    // been saved between that print and the kill.
-    for (const std::string& id : joined) {
+    for (const std::string& id : saved) {
         EXPECT_TRUE(in_file.count(id)) << id;
     }
-    EXPECT_LE(in_file.size(), joined.size() + 1);
-    EXPECT_LT(in_file.size(), static_cast<size_t>(count)) << "the batch had ended before the kill";
+    EXPECT_LT(in_file.size(), static_cast<size_t>(COUNT)) << "the batch had ended before the kill";
+}
+
+TEST_F(BatchWindow, ClosedItStopsTheImportsAndLeavesNoFolderWithoutItsGame) {
+    wait_for_three();
+    window.write("close\n");
+    ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not quit";
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+
+    std::set<std::string> kept;
+    for (const Entry& e : library_file()) {
+        kept.insert(entry_string(*e, "extracted_path"));
+        EXPECT_TRUE(fs::is_regular_file(fs::path(entry_string(*e, "extracted_path")) / entry_string(*e, "exe_path")))
+            << entry_id(*e);
+    }
+    std::set<std::string> folders;
+    for (const fs::directory_entry& d : fs::directory_iterator(dir / "games")) {
+        folders.insert(d.path().string());
+    }
+    EXPECT_EQ(folders, kept);
+    EXPECT_GE(kept.size(), 3u);
+    EXPECT_LT(kept.size(), static_cast<size_t>(COUNT)) << "the batch had ended before the close";
 }
 
 }  // namespace

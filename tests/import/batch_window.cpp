@@ -1,12 +1,19 @@
 // A main window over the base folder given first that imports the archives
-// given after it as one batch. Each time the list is rebuilt it prints the
-// ids the library holds on one line, so a test that kills it knows which
-// games had joined (and been saved, which comes before the rebuild).
+// given after it as one batch. Each time the library file changes it prints
+// the ids the file holds on one line, so a test that kills it knows which
+// games a save had covered. A line "close" on its input closes the window,
+// with Yes to the question that closing during imports asks.
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/app.h"
+#include "library/library_file.h"
 #include "support/scripted_platform.h"
+#include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
@@ -16,14 +23,30 @@ int main(int argc, char** argv) {
     }
     tavrin::test::ScriptedPlatform platform;
     platform.answers.push_back(tavrin::ui::Answer::Yes);  // the batch's confirmation
-    tavrin::App app(tavrin::make_paths(argv[1], argv[1]), platform);
-    QObject::connect(app.list_model, &QAbstractItemModel::modelReset, [&app] {
+    platform.answers.push_back(tavrin::ui::Answer::Yes);  // stop the imports and quit
+    const tavrin::Paths paths = tavrin::make_paths(argv[1], argv[1]);
+    tavrin::App app(paths, platform);
+    std::string printed;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&paths, &printed] {
         std::string line;
-        for (const tavrin::Entry& e : app.library) {
+        for (const tavrin::Entry& e :
+             tavrin::parse_library(tavrin::test::read_file(paths.LIBRARY_FILE)).value_or(tavrin::Library{})) {
             line += tavrin::entry_id(*e) + " ";
         }
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        if (line != printed) {
+            printed = line;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
+    });
+    look.start(10);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[64];
+        if (::read(STDIN_FILENO, buf, sizeof buf) > 0 && app.root()->close()) {
+            qt.quit();
+        }
     });
     app._import_dropped(std::vector<std::filesystem::path>(argv + 2, argv + argc));
     return qt.exec();

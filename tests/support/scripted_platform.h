@@ -80,9 +80,9 @@ public:
     std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
                                                     const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
-    void start_worker(std::function<void()> work) override;
+    std::stop_source start_worker(JobRunner& owner, JobRunner::Work work) override;
     void post(QObject* context, std::function<void()> fn) override;
-    ProcessResult run_emulator(const std::vector<std::string>& command) override;
+    ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override { return pad_name; }
@@ -99,8 +99,13 @@ public:
     void release_workers();
 
 private:
-    std::deque<std::function<void()>> held_;
-    void run_worker(std::function<void()> work);
+    struct Held {
+        JobRunner* owner;
+        std::stop_source stop;
+        JobRunner::Work work;
+    };
+    std::deque<Held> held_;
+    void run_worker(JobRunner& owner, std::stop_source stop, JobRunner::Work work);
     void show(Message message);
     ui::Answer next_answer();
     mutable std::mutex mutex_;

@@ -1,7 +1,5 @@
 #include "support/scripted_platform.h"
 
-#include <thread>
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTest>
@@ -84,45 +82,50 @@ ScriptedPlatform::~ScriptedPlatform() {
                           [&] { return workers_finished_ + never_run == workers_started_; });
 }
 
-void ScriptedPlatform::start_worker(std::function<void()> work) {
+std::stop_source ScriptedPlatform::start_worker(JobRunner& owner, JobRunner::Work work) {
     {
         std::lock_guard lock(mutex_);
         ++workers_started_;
     }
+    std::stop_source stop;
     if (hold_workers) {
-        held_.push_back(std::move(work));
-        return;
+        held_.push_back({&owner, stop, std::move(work)});
+        return stop;
     }
-    run_worker(std::move(work));
+    run_worker(owner, stop, std::move(work));
+    return stop;
 }
 
 void ScriptedPlatform::release_workers() {
     hold_workers = false;
     while (!held_.empty()) {
-        run_worker(std::move(held_.front()));
+        Held held = std::move(held_.front());
         held_.pop_front();
+        run_worker(*held.owner, std::move(held.stop), std::move(held.work));
     }
 }
 
-void ScriptedPlatform::run_worker(std::function<void()> work) {
-    std::thread([this, work = std::move(work)] {
-        work();
-        std::lock_guard lock(mutex_);
-        ++workers_finished_;
-        worker_done_.notify_all();
-    }).detach();
+void ScriptedPlatform::run_worker(JobRunner& owner, std::stop_source stop, JobRunner::Work work) {
+    owner.start(
+        [this, work = std::move(work)](std::stop_token token) {
+            work(std::move(token));
+            std::lock_guard lock(mutex_);
+            ++workers_finished_;
+            worker_done_.notify_all();
+        },
+        std::move(stop));
 }
 
 void ScriptedPlatform::post(QObject* context, std::function<void()> fn) {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
-ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& command) {
+ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& command, std::stop_token stop) {
     {
         std::lock_guard lock(mutex_);
         emulator_commands_.push_back(command);
     }
-    return emulator ? emulator(command) : run_process(command, ProcessIo::Capture);
+    return emulator ? emulator(command) : run_process(command, ProcessIo::Capture, std::move(stop));
 }
 
 void ScriptedPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
