@@ -5,7 +5,6 @@
 // memory of a `tavrin_inspect cd-scan` of it above that of a scan of a small
 // image.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QPushButton>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "common/process.h"
 #include "dialogs/exe_picker_modal.h"
 #include "import/iso_scan.h"
+#include "process_run.h"
 #include "support/disc_builder.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -101,11 +101,7 @@ BENCHMARK(ScanCraftedDisc)->Unit(benchmark::kMillisecond);
 // The most memory a `tavrin_inspect cd-scan` of the image held, in
 // kilobytes; nothing when it failed.
 std::optional<long> inspect_scan_peak_kb(const fs::path& image) {
-    const ProcessResult run = run_process({PEAK_RSS, TAVRIN_INSPECT, "cd-scan", image.string()}, ProcessIo::Capture);
-    if (!run.succeeded()) {
-        return std::nullopt;
-    }
-    return std::stol(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1));
+    return bench::run_for_peak_kb(PEAK_RSS, {TAVRIN_INSPECT, "cd-scan", image.string()});
 }
 
 // The scan of the crafted image in a process of its own: the most memory it
@@ -126,20 +122,12 @@ void InspectCraftedDiscMemory(benchmark::State& state) {
 }
 BENCHMARK(InspectCraftedDiscMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Processor time of the children that have ended, in milliseconds.
-double children_cpu_ms() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 // The yardstick: isoinfo listing every file of the same image. Its own
 // processor time is counted as isoinfo_cpu_ms per listing: on a busy machine
 // the wall time of both sides mostly measures waiting for a processor.
 void IsoinfoListAll(benchmark::State& state) {
     const std::string image = big_disc().image.string();
-    const double cpu_before = children_cpu_ms();
+    const double cpu_before = bench::children_cpu_ms();
     for (auto _ : state) {
         const ProcessResult listed = run_process({"isoinfo", "-f", "-i", image}, ProcessIo::Capture);
         if (!listed.succeeded()) {
@@ -147,7 +135,7 @@ void IsoinfoListAll(benchmark::State& state) {
             return;
         }
     }
-    state.counters["isoinfo_cpu_ms"] = (children_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
+    state.counters["isoinfo_cpu_ms"] = (bench::children_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(IsoinfoListAll)->Unit(benchmark::kMillisecond);
 

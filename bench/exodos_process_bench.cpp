@@ -15,22 +15,25 @@ using bench::run_to_end;
 
 const std::filesystem::path& database() { return test::full_size_exodos_file(); }
 
-void check(benchmark::State& state, int status) {
-    if (status != 0) {
-        state.SkipWithError("the process failed");
+// Runs the command once per iteration; besides the wall time, the
+// process's own processor time per run (cpu_ms), which waiting for a
+// processor on a busy machine does not blur.
+void run_each_iteration(benchmark::State& state, const std::vector<std::string>& command) {
+    const double cpu_before = bench::children_cpu_ms();
+    for (auto _ : state) {
+        if (run_to_end(command) != 0) {
+            state.SkipWithError("the process failed");
+            return;
+        }
     }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(bench::children_cpu_ms() - cpu_before, benchmark::Counter::kAvgIterations);
 }
 
-void BM_ProcessTitleWalk(benchmark::State& state) {
-    for (auto _ : state) {
-        check(state, run_to_end({TITLE_WALK, database().string()}));
-    }
-}
+void BM_ProcessTitleWalk(benchmark::State& state) { run_each_iteration(state, {TITLE_WALK, database().string()}); }
 
 void BM_ProcessInspect(benchmark::State& state, const char* command, const char* argument) {
-    for (auto _ : state) {
-        check(state, run_to_end({TAVRIN_INSPECT, command, argument, "--db", database().string()}));
-    }
+    run_each_iteration(state, {TAVRIN_INSPECT, command, argument, "--db", database().string()});
 }
 
 }  // namespace

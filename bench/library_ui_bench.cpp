@@ -35,6 +35,27 @@ Library make_library(int count) {
     return lib;
 }
 
+// One fresh process per iteration, started through peak_rss: besides the
+// wall time, the process's own processor time (cpu_ms) and the most memory
+// it held (peak_MB), each per start. Compare with the yardstick's in the
+// same run, on a shared machine with --benchmark_repetitions=12
+// --benchmark_enable_random_interleaving=true.
+void measure_starts(benchmark::State& state, const std::vector<std::string>& command) {
+    const double cpu_before = bench::children_cpu_ms();
+    double peak_kb = 0;
+    for (auto _ : state) {
+        const std::optional<long> peak = bench::run_for_peak_kb(PEAK_RSS, command);
+        if (!peak) {
+            state.SkipWithError("the window did not come up with its list");
+            return;
+        }
+        peak_kb += static_cast<double>(*peak);
+    }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(bench::children_cpu_ms() - cpu_before, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = benchmark::Counter(peak_kb / 1024, benchmark::Counter::kAvgIterations);
+}
+
 // The program's start-up as a user meets it: a fresh process brings up Qt,
 // builds the main window over the library and shows it filled.
 void StartUp(benchmark::State& state) {
@@ -43,14 +64,14 @@ void StartUp(benchmark::State& state) {
     if (state.range(0) > 0) {
         write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
     }
-    for (auto _ : state) {
-        if (bench::run_to_end({WINDOW_START, dir.path().string(), std::to_string(state.range(0))}) != 0) {
-            state.SkipWithError("the window did not come up with the library");
-            break;
-        }
-    }
+    measure_starts(state, {WINDOW_START, dir.path().string(), std::to_string(state.range(0))});
 }
 BENCHMARK(StartUp)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick: a bare Qt Widgets window with a list of as many rows,
+// shown once.
+void BareWindow(benchmark::State& state) { measure_starts(state, {BARE_WINDOW, std::to_string(state.range(0))}); }
+BENCHMARK(BareWindow)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoadLibraryFile(benchmark::State& state) {
     test::TempDir dir;

@@ -8,10 +8,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libarchive-dev libacl1-dev libzstd-dev nettle-dev liblzma-dev libbz2-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
-# What a user needs at run time: the emulator, the archive tools and the fonts
+# What a user needs at run time: the emulator, the archive tools, the fonts
 # that draw the symbols of the labels (the emoji, and the full-width plus of
-# Add Zip, which only a CJK font has).
-RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei)
+# Add Zip, which only a CJK font has) and SDL 2, loaded to read a pad.
+RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei libsdl2-2.0-0)
 # What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
 # and keys typed into it, and what the DOSBox Staging build the tests unpack
 # from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb);
@@ -19,7 +19,7 @@ RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-
 # CPack reaches through `file`) and what checks its desktop entry and
 # AppStream file; Python runs the detection measure on real games.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
-  libopusfile0 libspeexdsp1 libsdl2-2.0-0 libpng16-16 libasound2 libgl1 libgl1-mesa-dri
+  libopusfile0 libspeexdsp1 libpng16-16 libasound2 libgl1 libgl1-mesa-dri
   dpkg-dev file desktop-file-utils appstream python3)
 # The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with
 # its libFuzzer and sanitizer runtimes, and Python for their seed corpora.

@@ -1,6 +1,7 @@
 #include "controller/gamepad_poll.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,62 @@
 namespace tavrin {
 
 namespace {
+
+// The SDL 2 functions the pad code calls. SDL and the forty libraries it
+// brings are loaded only once a pad is read, never at the start of the
+// window or of a command that reads no pad.
+#define TAVRIN_SDL_FUNCTIONS(X)                                                                                \
+    X(SetHint)                                                                                                 \
+    X(InitSubSystem)                                                                                           \
+    X(TLSCleanup)                                                                                              \
+    X(free)                                                                                                    \
+    X(NumJoysticks)                                                                                            \
+    X(LockJoysticks)                                                                                           \
+    X(UnlockJoysticks)                                                                                         \
+    X(JoystickUpdate)                                                                                          \
+    X(JoystickGetDeviceGUID)                                                                                   \
+    X(JoystickGetGUIDString)                                                                                   \
+    X(JoystickNameForIndex)                                                                                    \
+    X(JoystickAttachVirtualEx)                                                                                 \
+    X(JoystickDetachVirtual)                                                                                   \
+    X(IsGameController)                                                                                        \
+    X(GameControllerOpen)                                                                                      \
+    X(GameControllerClose)                                                                                     \
+    X(GameControllerUpdate)                                                                                    \
+    X(GameControllerGetAttached)                                                                               \
+    X(GameControllerGetButton)                                                                                 \
+    X(GameControllerGetAxis)                                                                                   \
+    X(GameControllerAddMapping)                                                                                \
+    X(GameControllerMappingForGUID)                                                                            \
+    X(GameControllerMappingForDeviceIndex)
+
+struct Sdl {
+#define TAVRIN_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+    TAVRIN_SDL_FUNCTIONS(TAVRIN_SDL_POINTER)
+#undef TAVRIN_SDL_POINTER
+};
+
+// Debian's SDL 2 runtime library (the package depends on it); nothing when
+// it is missing or lacks a function. It stays loaded for the program's run:
+// SDL keeps threads of its own.
+std::optional<Sdl> load_sdl() {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    Sdl sdl;
+    bool complete = true;
+#define TAVRIN_SDL_RESOLVE(name)                                                          \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, "SDL_" #name)); \
+    complete = complete && sdl.name != nullptr;
+    TAVRIN_SDL_FUNCTIONS(TAVRIN_SDL_RESOLVE)
+#undef TAVRIN_SDL_RESOLVE
+    if (!complete) {
+        dlclose(library);
+        return std::nullopt;
+    }
+    return sdl;
+}
 
 // SDL's buttons for XInput's bits.
 constexpr std::pair<SDL_GameControllerButton, std::uint16_t> SDL_BUTTON_BITS[] = {
@@ -37,20 +94,27 @@ std::uint8_t trigger_of(Sint16 value) { return static_cast<std::uint8_t>(std::ma
 // SDL's Y axis grows downwards, XInput's upwards.
 std::int16_t up_positive(Sint16 value) { return static_cast<std::int16_t>(std::min(32767, -static_cast<int>(value))); }
 
-// Setting up SDL's controller support takes tens of milliseconds (it scans
-// the devices), so it runs on a thread of its own; until it is done, polls
-// find no controller.
+// Loading SDL and setting up its controller support take tens of
+// milliseconds (the set-up scans the devices), so both run on a thread of
+// their own; until they are done, polls find no controller.
 class SdlControllers {
 public:
     SdlControllers() {
         std::thread([this] {
-            // SDL would turn SIGINT and SIGTERM into a quit event that
-            // nothing here reads, and the program would no longer end on
-            // them (Ctrl+C, kill, a logout).
-            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-            // SDL frees its per-thread data only for threads it made itself.
-            SDL_TLSCleanup();
+            std::optional<Sdl> sdl = load_sdl();
+            bool ready = false;
+            if (sdl) {
+                sdl_ = *sdl;
+                // SDL would turn SIGINT and SIGTERM into a quit event that
+                // nothing here reads, and the program would no longer end
+                // on them (Ctrl+C, kill, a logout).
+                sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+                ready = sdl_.InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+                // SDL frees its per-thread data only for threads it made
+                // itself.
+                sdl_.TLSCleanup();
+            }
+            ready_ = ready;
             {
                 const std::lock_guard lock(mutex_);
                 set_up_ = true;
@@ -59,21 +123,21 @@ public:
         }).detach();
     }
 
-    // Waits until the set-up has ended, at most `limit`; whether SDL can be
-    // used.
-    bool wait_until_ready(std::chrono::milliseconds limit) {
+    // Waits until the set-up has ended, at most `limit`; SDL's functions,
+    // nothing when SDL cannot be used.
+    const Sdl* wait_until_ready(std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
         set_up_done_.wait_for(lock, limit, [this] { return set_up_; });
-        return ready_;
+        return ready_ ? &sdl_ : nullptr;
     }
 
     std::optional<GamepadState> state() {
         if (!ready_) {
             return std::nullopt;
         }
-        SDL_GameControllerUpdate();
-        if (controller_ != nullptr && !SDL_GameControllerGetAttached(controller_)) {
-            SDL_GameControllerClose(controller_);
+        sdl_.GameControllerUpdate();
+        if (controller_ != nullptr && !sdl_.GameControllerGetAttached(controller_)) {
+            sdl_.GameControllerClose(controller_);
             controller_ = nullptr;
         }
         if (controller_ == nullptr) {
@@ -82,31 +146,35 @@ public:
                 return std::nullopt;
             }
         }
+        const auto axis = [this](SDL_GameControllerAxis a) { return sdl_.GameControllerGetAxis(controller_, a); };
         GamepadState s;
         for (const auto& [button, bit] : SDL_BUTTON_BITS) {
-            if (SDL_GameControllerGetButton(controller_, button) != 0) {
+            if (sdl_.GameControllerGetButton(controller_, button) != 0) {
                 s.buttons |= bit;
             }
         }
-        s.left_trigger = trigger_of(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-        s.right_trigger = trigger_of(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-        s.left_x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
-        s.left_y = up_positive(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        s.right_x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
-        s.right_y = up_positive(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
+        s.left_trigger = trigger_of(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        s.right_trigger = trigger_of(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        s.left_x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+        s.left_y = up_positive(axis(SDL_CONTROLLER_AXIS_LEFTY));
+        s.right_x = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+        s.right_y = up_positive(axis(SDL_CONTROLLER_AXIS_RIGHTY));
         return s;
     }
 
 private:
-    static SDL_GameController* open_first() {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_IsGameController(i)) {
-                return SDL_GameControllerOpen(i);
+    SDL_GameController* open_first() const {
+        for (int i = 0; i < sdl_.NumJoysticks(); ++i) {
+            if (sdl_.IsGameController(i)) {
+                return sdl_.GameControllerOpen(i);
             }
         }
         return nullptr;
     }
 
+    // Written by the set-up thread before `ready_` turns true, read only
+    // after.
+    Sdl sdl_;
     std::atomic<bool> ready_ = false;
     std::mutex mutex_;
     std::condition_variable set_up_done_;
@@ -114,8 +182,8 @@ private:
     SDL_GameController* controller_ = nullptr;
 };
 
-// SDL is set up from the first use on and kept for the program's run; polls
-// come from the UI thread only, pad look-ups from workers.
+// SDL is loaded and set up from the first use on and kept for the program's
+// run; polls come from the UI thread only, pad look-ups from workers.
 SdlControllers& sdl_controllers() {
     static SdlControllers controllers;
     return controllers;
@@ -136,9 +204,9 @@ SDL_JoystickGUID event_device_guid(SDL_JoystickGUID guid) {
 // SDL's set-up scans the devices once; it takes well under a second.
 constexpr std::chrono::seconds SET_UP_LIMIT(5);
 
-std::string taken(char* sdl_text) {
+std::string taken(const Sdl& sdl, char* sdl_text) {
     std::string text = sdl_text != nullptr ? sdl_text : "";
-    SDL_free(sdl_text);
+    sdl.free(sdl_text);
     return text;
 }
 
@@ -175,31 +243,32 @@ std::optional<ControllerPollResult> read_xinput() {
 }
 
 std::optional<ConnectedPad> connected_pad(DosboxFlavor flavor) {
-    if (!sdl_controllers().wait_until_ready(SET_UP_LIMIT)) {
+    const Sdl* sdl = sdl_controllers().wait_until_ready(SET_UP_LIMIT);
+    if (sdl == nullptr) {
         return std::nullopt;
     }
     // Notices pads plugged in or out since the last poll.
-    SDL_JoystickUpdate();
-    SDL_LockJoysticks();
+    sdl->JoystickUpdate();
+    sdl->LockJoysticks();
     std::optional<ConnectedPad> pad;
-    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i) {
-        if (!SDL_IsGameController(i)) {
+    for (int i = 0; i < sdl->NumJoysticks() && !pad; ++i) {
+        if (!sdl->IsGameController(i)) {
             continue;
         }
-        SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+        SDL_JoystickGUID guid = sdl->JoystickGetDeviceGUID(i);
         std::string mapping;
         if (flavor == DosboxFlavor::Classic && read_through_hidapi(guid)) {
             guid = event_device_guid(guid);
-            mapping = taken(SDL_GameControllerMappingForGUID(guid));
+            mapping = taken(*sdl, sdl->GameControllerMappingForGUID(guid));
         } else {
-            mapping = taken(SDL_GameControllerMappingForDeviceIndex(i));
+            mapping = taken(*sdl, sdl->GameControllerMappingForDeviceIndex(i));
         }
         char guid_text[33];
-        SDL_JoystickGetGUIDString(guid, guid_text, sizeof guid_text);
-        const char* name = SDL_JoystickNameForIndex(i);
+        sdl->JoystickGetGUIDString(guid, guid_text, sizeof guid_text);
+        const char* name = sdl->JoystickNameForIndex(i);
         pad = ConnectedPad{name != nullptr ? name : "", guid_text, std::move(mapping)};
     }
-    SDL_UnlockJoysticks();
+    sdl->UnlockJoysticks();
     return pad;
 }
 
@@ -212,7 +281,11 @@ PadBindings connected_pad_bindings(DosboxFlavor flavor) { return pad_bindings_of
 std::optional<int> attach_virtual_pad(std::string_view mapping) {
     const size_t guid_end = mapping.find(',');
     const size_t name_end = mapping.find(',', guid_end == std::string_view::npos ? guid_end : guid_end + 1);
-    if (name_end == std::string_view::npos || !sdl_controllers().wait_until_ready(SET_UP_LIMIT)) {
+    if (name_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const Sdl* sdl = sdl_controllers().wait_until_ready(SET_UP_LIMIT);
+    if (sdl == nullptr) {
         return std::nullopt;
     }
     const std::string name(mapping.substr(guid_end + 1, name_end - guid_end - 1));
@@ -227,19 +300,19 @@ std::optional<int> attach_virtual_pad(std::string_view mapping) {
     // and never finds a mapping added for it.
     desc.vendor_id = 0x7461;
     desc.product_id = 0x7672;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = sdl->JoystickAttachVirtualEx(&desc);
     if (index < 0) {
         return std::nullopt;
     }
     char guid[33];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    sdl->JoystickGetGUIDString(sdl->JoystickGetDeviceGUID(index), guid, sizeof guid);
     // SDL adds its own fields at the end of a mapping: it must end in a comma.
     std::string own_mapping = guid + std::string(mapping.substr(guid_end));
     if (!own_mapping.ends_with(',')) {
         own_mapping += ',';
     }
-    if (SDL_GameControllerAddMapping(own_mapping.c_str()) < 0) {
-        SDL_JoystickDetachVirtual(index);
+    if (sdl->GameControllerAddMapping(own_mapping.c_str()) < 0) {
+        sdl->JoystickDetachVirtual(index);
         return std::nullopt;
     }
     return index;

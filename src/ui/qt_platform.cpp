@@ -8,8 +8,6 @@
 
 namespace tavrin::ui {
 
-QtPlatform::QtPlatform() { read_xinput(); }
-
 void QtPlatform::show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
 }

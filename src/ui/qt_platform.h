@@ -8,10 +8,6 @@ namespace tavrin::ui {
 // queued calls to the UI thread, child processes, the system clock.
 class QtPlatform : public Platform {
 public:
-    // Starts setting up the game controller support in the background, so
-    // that the first Assign already finds a connected pad.
-    QtPlatform();
-
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_info(QWidget* parent, const QString& title, const QString& text) override;

@@ -123,6 +123,17 @@ protected:
         EXPECT_EQ(test::shell(command), 0);
         return root;
     }
+
+    // A copy of the folder build without what a run left in it, so that the
+    // build's own folder stays clean.
+    fs::path folder_build() const {
+        const fs::path folder = dir / "tavrin_linux";
+        fs::copy(TAVRIN_DIST_DIR, folder, fs::copy_options::recursive);
+        for (const char* leftover : {"library.json", "games", "controller_maps", "tavrin.lock"}) {
+            fs::remove_all(folder / leftover);
+        }
+        return folder;
+    }
 };
 
 TEST_F(ProgramRuns, TheInstalledProgramKeepsTheUsersFilesInTheirDataFolder) {
@@ -174,12 +185,7 @@ TEST_F(ProgramRuns, TheGamesDatabaseInTheUsersFolderWins) {
 }
 
 TEST_F(ProgramRuns, TheFolderBuildStillKeepsEverythingBesideItself) {
-    // A copy of the folder build, so that the build's own folder stays clean.
-    const fs::path folder = dir / "tavrin_linux";
-    fs::copy(TAVRIN_DIST_DIR, folder, fs::copy_options::recursive);
-    for (const char* leftover : {"library.json", "games", "controller_maps", "tavrin.lock"}) {
-        fs::remove_all(folder / leftover);
-    }
+    const fs::path folder = folder_build();
 
     const Json paths = inspect_paths(folder / "tavrin_inspect", true);
     EXPECT_EQ(paths["data_folder"], "beside-program");
@@ -191,6 +197,17 @@ TEST_F(ProgramRuns, TheFolderBuildStillKeepsEverythingBesideItself) {
     EXPECT_TRUE(fs::is_directory(folder / "games" / "keen"));
     EXPECT_FALSE(fs::exists(xdg / "tavrin"));
     EXPECT_FALSE(fs::exists(home / ".local" / "share" / "tavrin"));
+}
+
+// The window comes up and imports without SDL: it is loaded only to read a
+// pad. The libraries the running program has mapped show it.
+TEST_F(ProgramRuns, TheWindowStartsWithoutLoadingSdl) {
+    const fs::path folder = folder_build();
+    QProcess& program = start(folder / "tavrin_linux", {game_archive("keen")});
+    ASSERT_TRUE(wait_for_import(folder, "keen.zip"));
+    const std::string maps = test::read_file(fs::path("/proc") / std::to_string(program.processId()) / "maps");
+    EXPECT_NE(maps.find("libQt6Widgets.so"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << maps;
 }
 
 // Two starts on one library: the later one hands its archive to the window

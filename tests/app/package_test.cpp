@@ -95,8 +95,8 @@ TEST(Package, TheDebHoldsTheProgramItsAssetsAndDesktopFilesAndNamesWhatItNeeds) 
     const auto depends_on = [&](const std::string& start) {
         return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return i.rfind(start, 0) == 0; });
     };
-    // What Tavrin runs and draws with, and (found by dpkg-shlibdeps) the
-    // libraries it is linked with.
+    // What Tavrin runs and draws with, (found by dpkg-shlibdeps) the
+    // libraries it is linked with, and SDL, which it loads to read a pad.
     for (const char* needed : {"dosbox", "p7zip-full", "unrar-free | unrar", "fonts-noto-color-emoji",
                                "fonts-wqy-microhei", "qt6-qpa-plugins", "libc6 (>=", "libqt6widgets6 (>=",
                                "libqt6network6 (>=", "libsdl2-2.0-0 (>="}) {

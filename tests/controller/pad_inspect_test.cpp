@@ -87,5 +87,38 @@ TEST(InspectPad, MapperPrintsTheFileForAGivenPad) {
     }
 }
 
+// SDL and its libraries are loaded by the commands that read a pad, and by
+// no other: the dynamic loader names every library it loads.
+TEST(InspectPad, OnlyTheCommandsThatReadAPadLoadSdl) {
+    test::TempDir dir;
+    const std::string plain = (dir / "plain.json").string();
+    const std::string mapped = (dir / "mapped.json").string();
+    test::write_file(plain, R"j({"id": "doom", "name": "Doom"})j");
+    test::write_file(mapped, R"j({"id": "doom", "controller_map": {"btn_a": "key_space"}})j");
+    struct Case {
+        std::vector<std::string> args;
+        bool loads_sdl;
+    };
+    const Case cases[] = {
+        {{"key", "doom"}, false},
+        {{"paths"}, false},
+        {{"lookup", "doom"}, false},
+        {{"search", "doom"}, false},
+        {{"run-conf", plain, "--flavor", "staging"}, false},
+        {{"mapper", plain, "--flavor", "staging"}, false},
+        {{"mapper", mapped, "--flavor", "classic", "--pad-mapping", std::string(test::XBOX_MAPPING)}, false},
+        {{"mapper", mapped, "--flavor", "classic"}, true},
+        {{"pad"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{"env", "LD_DEBUG=files", TAVRIN_INSPECT};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = run_process(argv, ProcessIo::Capture);
+        ASSERT_TRUE(r.succeeded()) << c.args[0] << "\n" << r.err;
+        ASSERT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "the loader reports what it loads";
+        EXPECT_EQ(r.err.find("file=libSDL2-2.0.so.0") != std::string::npos, c.loads_sdl) << c.args[0];
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
