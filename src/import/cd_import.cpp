@@ -1,6 +1,12 @@
 #include "import/cd_import.h"
 
+#include <algorithm>
+
+#include "common/fs_paths.h"
+#include "common/text.h"
+#include "import/exe_detection.h"
 #include "import/import_entry.h"
+#include "import/iso_scan.h"
 #include "metadata/exodos.h"
 
 namespace tavrin {
@@ -20,6 +26,68 @@ Json make_cd_entry(const fs::path& folder, const std::string& stem, const std::o
     entry["cd_mount"] = true;
     entry["cd_exe"] = has_record ? exodos_exe(*record) : "";
     return entry;
+}
+
+std::vector<std::string> installed_programs(const fs::path& folder, const std::string& stem) {
+    std::vector<std::string> programs;
+    for (const fs::path& exe : detect_exe(folder, stem).candidates) {
+        const fs::path relative = relative_inside(exe, folder);
+        if (relative.empty()) {
+            continue;
+        }
+        std::string dos = "C:";
+        for (const fs::path& part : relative) {
+            dos += '\\' + part.string();
+        }
+        programs.push_back(std::move(dos));
+    }
+    return programs;
+}
+
+std::vector<std::string> disc_game_choices(const std::vector<std::string>& installed,
+                                           const std::vector<std::string>& disc) {
+    if (installed.empty()) {
+        return disc;
+    }
+    std::vector<std::string> choices = installed;
+    for (const std::string& program : disc) {
+        choices.push_back(program.starts_with('\\') ? "D:" + program : "D:\\" + program);
+    }
+    return choices;
+}
+
+std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed) {
+    // Compared as DOS compares names: any case, either slash, no leading one.
+    const auto dos_form = [](std::string text) {
+        std::replace(text.begin(), text.end(), '/', '\\');
+        text.erase(0, text.find_first_not_of('\\'));
+        return ascii_upper(std::move(text));
+    };
+    const std::string wanted = dos_form(record_exe);
+    if (wanted.empty()) {
+        return record_exe;
+    }
+    const bool bare_name = wanted.find('\\') == std::string::npos;
+    for (const std::string& program : installed) {
+        const std::string path = dos_form(program.substr(2));  // without "C:"
+        const std::string name = path.substr(path.rfind('\\') + 1);
+        if (path == wanted || (bare_name && name == wanted)) {
+            return program;
+        }
+    }
+    return record_exe;
+}
+
+DiscGameFound find_disc_game(const fs::path& folder, const std::string& stem, const std::optional<Json>& record,
+                             const std::vector<std::string>& cd_isos, const std::string& date_added) {
+    DiscGameFound found{make_cd_entry(folder, stem, record, cd_isos, date_added), {}};
+    const std::vector<std::string> installed = installed_programs(folder, stem);
+    const std::string named = record_program(entry_string(found.entry, "cd_exe"), installed);
+    found.entry["cd_exe"] = named;
+    if (named.empty() && !cd_isos.empty()) {
+        found.choices = disc_game_choices(installed, scan_iso_for_exes(cd_isos.front()));
+    }
+    return found;
 }
 
 std::optional<std::string> multi_disc_message(const Json& entry) {

@@ -7,6 +7,7 @@
 
 #include "library/entry.h"
 
+
 namespace tavrin {
 
 // The name a chosen folder goes by: its last component, whether or not the
@@ -17,6 +18,36 @@ std::string folder_name(const std::filesystem::path& folder);
 // found there; `record` is the database record found for its display name.
 Json make_cd_entry(const std::filesystem::path& folder, const std::string& stem, const std::optional<Json>& record,
                    const std::vector<std::string>& cd_isos, const std::string& date_added);
+
+// The DOS programs of a game installed in `folder` beside its disc, as they
+// are run from C: ("C:\GAME.EXE", "C:\WC3\WC3.EXE"), in the order detection
+// ranks them for `stem`; empty when the folder holds none.
+std::vector<std::string> installed_programs(const std::filesystem::path& folder, const std::string& stem);
+
+// What a disc game's picker offers: the disc's programs as the scan lists
+// them; for a game installed beside its disc, its installed programs first,
+// then the disc's, each marked with its drive ("D:\GAME\GAME.EXE").
+std::vector<std::string> disc_game_choices(const std::vector<std::string>& installed,
+                                           const std::vector<std::string>& disc);
+
+// The program the database names for a disc game: the installed one on C:
+// when the game is installed beside its disc and has it (the same path from
+// the folder, or the same name when the database gives no folder), else the
+// disc's, as the database writes it.
+std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed);
+
+// A disc game as Add CD finds it in `folder`, whose discs are `cd_isos`: its
+// entry, with the program the database names (on C: when the game is
+// installed beside its disc and has it there), and, when the database names
+// none, the programs to choose from (disc_game_choices; the first disc is
+// read only then).
+struct DiscGameFound {
+    Json entry;
+    std::vector<std::string> choices;
+};
+DiscGameFound find_disc_game(const std::filesystem::path& folder, const std::string& stem,
+                             const std::optional<Json>& record, const std::vector<std::string>& cd_isos,
+                             const std::string& date_added);
 
 // The multi-disc message for a game with more than one image; nothing for
 // one image or none.

@@ -87,7 +87,8 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
         });
         return;
     }
-    const Entry entry = make_entry(make_cd_entry(dest, stem, record, isos, today));
+    DiscGameFound found = find_disc_game(dest, stem, record, isos, today);
+    const Entry entry = make_entry(std::move(found.entry));
     post([entry](App& a) { a._add_cd_entry(entry); });
 
     // The database named the program: no disc to read, no name to ask for.
@@ -96,12 +97,11 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
         post([entry](App& a) { a._launch_entry(entry); });
         return;
     }
-    std::vector<std::string> exes = scan_iso_for_exes(isos.front());
-    if (exes.empty()) {
+    if (found.choices.empty()) {
         post([](App& a) { a.platform_.show_warning(a.root_, NO_EXE_TITLE, NO_EXE_TEXT); });
         return;
     }
-    post([entry, exes = std::move(exes)](App& a) { a._show_iso_exe_picker(entry, exes); });
+    post([entry, exes = std::move(found.choices)](App& a) { a._show_iso_exe_picker(entry, exes); });
 }
 
 void App::_add_cd_entry(const Entry& entry) {
@@ -117,9 +117,11 @@ void App::_show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_
 void App::_change_disc_exe(const Entry& entry) {
     // Reading a disc image takes a while: the scan runs on a worker, and the
     // picker opens when it hands the programs back.
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
     const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), entry, image] {
-        std::vector<std::string> exes = scan_iso_for_exes(image);
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), entry, folder, image,
+                            stem = entry_id(*entry)] {
+        std::vector<std::string> exes = disc_game_choices(installed_programs(folder, stem), scan_iso_for_exes(image));
         platform.post(qApp, [app, entry, exes = std::move(exes)]() mutable {
             if (!app) {
                 return;

@@ -9,7 +9,6 @@
 #include "common/game_values.h"
 #include "import/cd_import.h"
 #include "import/cd_source.h"
-#include "import/iso_scan.h"
 #include "metadata/exodos.h"
 
 namespace tavrin {
@@ -64,12 +63,11 @@ ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, co
         }
         return game_found({stem, stem, folder.string(), date_added}, std::move(found), record);
     }
-    Json entry = make_cd_entry(folder, stem, record, isos, date_added);
-    if (entry_string(entry, "cd_exe").empty()) {
-        // Nobody is asked in a batch: only a disc with one program settles it.
-        if (const std::vector<std::string> exes = scan_iso_for_exes(isos.front()); exes.size() == 1) {
-            entry["cd_exe"] = exes.front();
-        }
+    DiscGameFound found = find_disc_game(folder, stem, record, isos, date_added);
+    Json& entry = found.entry;
+    // Nobody is asked in a batch: only a game with one program settles it.
+    if (found.choices.size() == 1) {
+        entry["cd_exe"] = found.choices.front();
     }
     ArchiveImportResult result;
     result.end = entry_string(entry, "cd_exe").empty() ? ArchiveImportResult::End::NeedsChoice

@@ -79,9 +79,10 @@ std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, Dosbo
                                                         const PadReader& read_pad = connected_pad_bindings);
 
 // One emulator run, on its worker: chooses and puts in place the mapper file,
-// writes the run's configuration file, starts DOSBox through `start` and
+// writes the run's configuration file and the mended copies of disc sheets
+// DOSBox would not mount as they stand, starts DOSBox through `start` and
 // waits for it, tells `on_exit` how it ended, and then puts back the default
-// mapper file and removes the configuration file, whatever happened.
+// mapper file and removes the run's files, whatever happened.
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
                   const Json& entry, const RunPlaces& places,
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,
