@@ -17,10 +17,10 @@ RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-
 # from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb);
 # and for the Debian package, what makes it (dpkg-dev's dpkg-shlibdeps, which
 # CPack reaches through `file`) and what checks its desktop entry and
-# AppStream file.
+# AppStream file; Python runs the detection measure on real games.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
   libopusfile0 libspeexdsp1 libsdl2-2.0-0 libpng16-16 libasound2 libgl1 libgl1-mesa-dri
-  dpkg-dev file desktop-file-utils appstream)
+  dpkg-dev file desktop-file-utils appstream python3)
 # The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with
 # its libFuzzer and sanitizer runtimes, and Python for their seed corpora.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)

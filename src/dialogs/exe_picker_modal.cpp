@@ -25,15 +25,19 @@ QString exe_row_text(const fs::path& exe, const fs::path& dest) {
 }  // namespace
 
 ExePickerModal::ExePickerModal(QWidget* parent, std::vector<fs::path> exes, fs::path dest, Entry entry,
-                               OnConfirm on_confirm)
+                               OnConfirm on_confirm, const std::vector<std::string>& reasons)
     : QWidget(parent),
       exes_(std::move(exes)),
       dest_(std::move(dest)),
       entry_(std::move(entry)),
       on_confirm_(std::move(on_confirm)) {
     QStringList rows;
-    for (const fs::path& exe : exes_) {
-        rows << exe_row_text(exe, dest_);
+    for (size_t i = 0; i < exes_.size(); ++i) {
+        QString row = exe_row_text(exes_[i], dest_);
+        if (i < reasons.size() && !reasons[i].empty()) {
+            row += QStringLiteral("   (%1)").arg(QString::fromStdString(reasons[i]));
+        }
+        rows << row;
     }
     list_ = ui::open_picker(*this,
                             {.title = QStringLiteral("Choose Executable"),

@@ -14,7 +14,8 @@ class QListWidget;
 namespace tavrin {
 
 // Lets the user choose the game's executable among those found in its
-// folder, shown relative to the folder. Launch (Return, double-click)
+// folder, shown relative to the folder, each with the short reason (when
+// given) that detection ranks it by. Launch (Return, double-click)
 // confirms the selected one; Cancel and the close box call nothing.
 class ExePickerModal : public QWidget {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
                                          const std::filesystem::path& dest)>;
 
     ExePickerModal(QWidget* parent, std::vector<std::filesystem::path> exes, std::filesystem::path dest, Entry entry,
-                   OnConfirm on_confirm);
+                   OnConfirm on_confirm, const std::vector<std::string>& reasons = {});
 
     QListWidget* list() const { return list_; }
 

@@ -62,6 +62,10 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
 ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {
     ArchiveImportResult result;
     result.entry = make_entry(make_import_entry(game, record));
+    // The database knows the game better than the configuration it came with.
+    if (!is_known_record(record) && found.game_conf) {
+        take_game_conf_settings(*result.entry, found.game_conf->conf);
+    }
     const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
     if (!exe_path.empty()) {
         (*result.entry)["exe_path"] = exe_path.string();
@@ -69,6 +73,7 @@ ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const st
     } else {
         result.end = ArchiveImportResult::End::NeedsChoice;
         result.candidates = std::move(found.candidates);
+        result.reasons = std::move(found.reasons);
     }
     return result;
 }

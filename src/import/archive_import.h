@@ -36,6 +36,7 @@ struct ArchiveImportResult {
     std::string error;
     Entry entry;
     std::vector<std::filesystem::path> candidates;
+    std::vector<std::string> reasons;  // beside each candidate: why it ranks there
 };
 
 // Everything an archive import does away from the window: unpacks the

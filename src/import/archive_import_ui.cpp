@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // "All Files" first: it is the filter in force when the chooser opens.
-const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz)");
+const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
 
 QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 
@@ -115,7 +115,8 @@ void App::_finish_archive_import(const ArchiveImportResult& result) {
                                    if (_take_chosen_exe(e, chosen, dest)) {
                                        welcome(e);
                                    }
-                               });
+                               },
+                               result.reasons);
             return;
     }
 }

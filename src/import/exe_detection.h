@@ -3,8 +3,11 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "import/game_conf.h"
 
 namespace tavrin {
 
@@ -38,32 +41,53 @@ inline constexpr std::array<std::string_view, 6> UTILITY_PATH_NAMES = {
     "ultrasnd", "ultrasnds", "midi", "sound", "audio", "install",
 };
 
+// Stems of programs that never start a game themselves: DOS extenders,
+// archivers, sound, mouse and graphics drivers and their set-up programs,
+// readers and order forms, and the command shell.
+inline constexpr auto HELPER_NAMES = std::to_array<std::string_view>({
+    "dos4gw",  "dos4g",    "dos32a",   "pmodew",   "cwsdpmi",  "dos16m",   "rtm",      "32rtm",    "pkzip",
+    "pkunzip", "pkunzjr",  "pklite",   "unzip",    "lha",      "lharc",    "arj",      "unarj",    "lzexe",
+    "setsnd",  "setsound", "sndsetup", "soundset", "setblast", "midpak",   "digpak",   "sblaster", "sbconfig",
+    "ultramid", "mouse",   "univbe",   "univesa",  "vesa",     "vgaset",   "setvga",   "readme",   "read",
+    "view",    "t17view",  "order",    "register", "catalog",  "help",     "command",  "intro",
+});
+
 // How likely `exe`, a file inside the game folder `root`, starts the game
 // whose key is `stem` (any case). Higher is more likely; negative is normal.
 int score_exe(const std::filesystem::path& exe, const std::filesystem::path& root, std::string_view stem);
 
 struct ScoredExe {
     std::filesystem::path path;  // canonical
-    int score = 0;
+    int score = 0;               // by the name and place rules alone
+    int evidence_score = 0;      // what the folder says besides, weighed when the score leaves a tie
+    std::vector<std::string> evidence;  // short texts saying what changed `evidence_score`
 };
 
 struct ScoredDetection {
-    std::vector<ScoredExe> ranked;  // highest score first
+    std::vector<ScoredExe> ranked;  // most likely first
     std::optional<std::filesystem::path> best;
+    // Why the first is the best ("the game's DOSBox configuration", "clear
+    // score", a piece of evidence), or why nothing is ("no clear winner").
+    std::string reason;
+    std::optional<FoundGameConf> game_conf;  // the DOSBox configuration the game brings
 };
 
 struct ExeDetection {
-    std::vector<std::filesystem::path> candidates;  // canonical, highest score first
+    std::vector<std::filesystem::path> candidates;  // canonical, most likely first
     std::optional<std::filesystem::path> best;      // only when the winner is clear
+    std::vector<std::string> reasons;               // beside each candidate: why it ranks there
+    std::optional<FoundGameConf> game_conf;         // the DOSBox configuration the game brings
 };
 
-// Every .exe / .EXE / .bat / .BAT file below `game_dir`, ranked for the game
-// key `stem`, with the best one when its lead is large enough. Nothing outside
-// the game folder is ever a candidate, even when a link inside leads there.
+// Every DOS program (.exe, .com, .bat in any case) below `game_dir`, ranked
+// for the game key `stem`, with the best one when the game's own DOSBox
+// configuration names it, when its score leads clearly, or when strong
+// evidence of the folder breaks a tie. Nothing outside the game folder is
+// ever a candidate, even when a link inside leads there.
 ExeDetection detect_exe(const std::filesystem::path& game_dir, std::string_view stem);
 
-// The same detection with each candidate's score, for showing why it ranks
-// where it does.
+// The same detection with each candidate's score and evidence, for showing
+// why it ranks where it does.
 ScoredDetection detect_exe_scored(const std::filesystem::path& game_dir, std::string_view stem);
 
 }  // namespace tavrin

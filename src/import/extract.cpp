@@ -46,7 +46,8 @@ std::vector<std::string> all_extensions(const std::string& name) {
 std::optional<Method> method_for(const fs::path& archive) {
     const std::string name = archive.filename().string();
     const std::string last = ascii_lower(last_extension(name));
-    if (last == ".zip") {
+    // A js-dos bundle is a ZIP archive with the game's DOSBox configuration.
+    if (last == ".zip" || last == ".jsdos") {
         return Method::Zip;
     }
     if (last == ".7z") {

@@ -20,11 +20,15 @@ int inspect_detect(const Args& args) {
     const ScoredDetection detection = detect_exe_scored(dir, args[1]);
     Json candidates = Json::array();
     for (const ScoredExe& exe : detection.ranked) {
-        candidates.push_back({{"path", exe.path.string()}, {"score", exe.score}});
+        candidates.push_back(
+            {{"path", exe.path.string()}, {"score", exe.score}, {"evidence", exe.evidence}, {"weighed", exe.score + exe.evidence_score}});
     }
-    Json doc = {{"candidates", std::move(candidates)}, {"best", nullptr}};
+    Json doc = {{"candidates", std::move(candidates)}, {"best", nullptr}, {"reason", detection.reason}};
     if (detection.best) {
         doc["best"] = detection.best->string();
+    }
+    if (detection.game_conf) {
+        doc["dosbox_conf"] = detection.game_conf->file.string();
     }
     return print_json(doc);
 }

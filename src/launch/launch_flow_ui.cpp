@@ -96,7 +96,8 @@ void App::_show_exe_picker(const Entry& entry) {
         return;
     }
     const std::filesystem::path dest = entry_string(*entry, "extracted_path");
-    std::vector<std::filesystem::path> exes = detect_exe(dest, entry_id(*entry)).candidates;
+    ExeDetection found = detect_exe(dest, entry_id(*entry));
+    std::vector<std::filesystem::path> exes = std::move(found.candidates);
     if (exes.empty()) {
         platform_.show_error(root_, QStringLiteral("Error"), QStringLiteral("No executables found in game directory."));
         return;
@@ -106,7 +107,8 @@ void App::_show_exe_picker(const Entry& entry) {
     new ExePickerModal(root_, std::move(exes), dest, entry,
                        [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
                            _on_exe_picked(_current_record(e), chosen, d);
-                       });
+                       },
+                       found.reasons);
 }
 
 void App::_on_exe_picked(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest) {

@@ -40,7 +40,7 @@ TEST(ImportEntry, WithoutARecordTheDisplayNameAndTheDefaults) {
     for (const std::optional<Json>& record : {std::optional<Json>(), std::optional<Json>(Json::object())}) {
         const Json entry = make_import_entry(game, record);
         EXPECT_EQ(entry["name"], "Doom2 V1");
-        EXPECT_EQ(entry["cycles"], "3000");
+        EXPECT_EQ(entry["cycles"], "auto");  // DOSBox's own: full speed in protected mode
         EXPECT_EQ(entry["memsize"], 16);
         EXPECT_EQ(entry["xms"], true);
         EXPECT_EQ(entry["ems"], true);

@@ -161,7 +161,7 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     add_zip(archive);
     ASSERT_EQ(platform.choosers.size(), 1u);
     EXPECT_EQ(platform.choosers[0].title, "Select a game archive");
-    EXPECT_EQ(platform.choosers[0].text, "All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz)");
+    EXPECT_EQ(platform.choosers[0].text, "All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
 
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
@@ -206,12 +206,17 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
     for (int i = 0; i < picker->list()->count(); ++i) {
         shown << picker->list()->item(i)->text();
     }
+    // Each row says why it ranks there; the likeliest is first.
+    const ExeDetection found = detect_exe(games("pack"), "pack");
     QStringList ranked;
-    for (const fs::path& exe : detect_exe(games("pack"), "pack").candidates) {
-        ranked << "  " + QString::fromStdString(exe.lexically_relative(fs::canonical(games("pack"))).string());
+    for (size_t i = 0; i < found.candidates.size(); ++i) {
+        ranked << "  " +
+                      QString::fromStdString(found.candidates[i].lexically_relative(fs::canonical(games("pack"))).string() +
+                                             "   (" + found.reasons[i] + ")");
     }
     EXPECT_EQ(shown, ranked);
     EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (score -3)");
 
     QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
     settle();
@@ -229,7 +234,7 @@ TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
     add_zip(archive);  // another archive name: no question
     ExePickerModal* picker = wait_for_dialog<ExePickerModal>();
     ASSERT_NE(picker, nullptr);
-    const QString first = picker->list()->item(0)->text().trimmed();
+    const QString first = picker->list()->item(0)->text().section(QStringLiteral("   ("), 0, 0).trimmed();
     QTest::keyClick(picker->list(), Qt::Key_Return);
 
     for (const Library& library : {app->library, saved_library()}) {
@@ -249,8 +254,12 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
     start();
     const fs::path data_only = make_archive("data.zip", ArchiveKind::Zip,
                                             {file_member("DATA/LEVELS.DAT", "x"), file_member("README.TXT", "y")});
-    const fs::path com_only = make_7z("comgame.7z", {{"GAME/GAME.COM", "\xE9"}, {"GAME/DATA.DAT", "z"}});
-    for (const fs::path& archive : {data_only, com_only}) {
+    // Files named like programs that are none: a Mac's attribute records, an
+    // empty file, an .exe without a DOS program's mark.
+    const fs::path no_program =
+        make_7z("junk.7z", {{"__MACOSX/GAME/._GAME.EXE", "MZ"}, {"GAME/._GAME.EXE", "MZ"}, {"GAME/EMPTY.COM", ""},
+                            {"GAME/TEXT.EXE", "not a program"}});
+    for (const fs::path& archive : {data_only, no_program}) {
         SCOPED_TRACE(archive.filename().string());
         platform.messages.clear();
         add_zip(archive);
@@ -267,8 +276,8 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
 }
 
 TEST_F(ArchiveImport, ReimportWithoutExeKeepsTheEarlierFolderAndEntry) {
-    // The earlier game has no .exe for detection to find again.
-    write_file(games("doom/DOOM.COM"), "\xE9");
+    // The earlier game's program is an empty file, which detection passes over.
+    write_file(games("doom/DOOM.COM"), "");
     write_file(games("doom/DOOMSAV0.DSG"), "saved game");
     Json earlier = Json::parse(game_json("doom", "Doom", games("doom").string()));
     earlier["exe_path"] = "DOOM.COM";
@@ -381,10 +390,10 @@ TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
         bool ems;
     } cases[] = {
         {"doom.zip", "DOOM", "20000", 16, false, true},          // 24 MB: the tie goes to 16
-        {"keen.zip", "Commander Keen", "3000", 4, true, false},  // no xms: true
-        {"hexen.zip", "Hexen", "3000", 16, true, true},          // a memory size that is no number
+        {"keen.zip", "Commander Keen", "auto", 4, true, false},  // no xms: true
+        {"hexen.zip", "Hexen", "auto", 16, true, true},          // a memory size that is no number
         {"heretic.zip", "Heretic", "max", 16, false, true},      // xms null: false
-        {"quake_2.zip", "Quake 2", "3000", 16, true, true},      // not in the database
+        {"quake_2.zip", "Quake 2", "auto", 16, true, true},      // not in the database
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -401,6 +410,54 @@ TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
         EXPECT_EQ(e["ems"], c.ems);
     }
     EXPECT_EQ(saved_library().size(), std::size(cases));
+}
+
+TEST_F(ArchiveImport, TheGamesOwnDosboxConfigurationNamesItsProgramAndSettings) {
+    start();
+    const std::string conf =
+        "[dosbox]\r\nmemsize=8\r\n[cpu]\r\ncycles=fixed 12000\r\n[dos]\r\nems=false\r\n"
+        "[autoexec]\r\nmount c .\r\nc:\r\ncd game\r\nrun\r\nexit\r\n";
+    const struct {
+        const char* archive;
+        std::vector<test::Member> members;
+        const char* exe_path;
+        const char* cycles;
+        int memsize;
+        bool ems;
+    } cases[] = {
+        // A js-dos bundle: a ZIP archive under a name of its own. The score
+        // alone would pick LANDER.EXE.
+        {"lander.jsdos",
+         {file_member(".jsdos/dosbox.conf", conf), file_member("GAME/RUN.EXE", "MZ"),
+          file_member("GAME/EDITOR.EXE", "MZ"), file_member("LANDER.EXE", "MZ")},
+         "GAME/RUN.EXE",
+         "fixed 12000",
+         8,
+         false},
+        // A pack with its configuration at the top; the database knows this
+        // game, and its settings win.
+        {"doom.zip",
+         {file_member("dosbox_doom.conf", conf), file_member("GAME/RUN.BAT", "doom\r\n"),
+          file_member("GAME/DOOM.EXE", "MZ"), file_member("GAME/SETUP.EXE", "MZ")},
+         "GAME/RUN.BAT",
+         "20000",
+         16,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        add_zip(make_archive(c.archive, ArchiveKind::Zip, c.members));
+        RenameModal* rename = wait_for_dialog<RenameModal>();  // nothing asked before the name
+        ASSERT_NE(rename, nullptr);
+        EXPECT_EQ(open_dialog<ExePickerModal>(app->root()), nullptr);
+        rename->close();
+        test::delete_closed_windows();
+        const Json& e = *saved_library().back();
+        EXPECT_EQ(e["exe_path"], c.exe_path);
+        EXPECT_EQ(e["cycles"], c.cycles);
+        EXPECT_EQ(e["memsize"], c.memsize);
+        EXPECT_EQ(e["ems"], c.ems);
+    }
 }
 
 TEST_F(ArchiveImport, TheDateAddedIsTodaysDate) {

@@ -34,6 +34,15 @@ fs::path make_game(const fs::path& dir, const std::vector<std::string>& files) {
     return fs::canonical(dir);
 }
 
+// A game folder holding `files` (path, content).
+fs::path make_game_with(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::create_directories(dir);
+    for (const auto& [file, content] : files) {
+        write_file(dir / file, content);
+    }
+    return dir;
+}
+
 Ranking ranking(const ScoredDetection& detection, const fs::path& game) {
     Ranking out;
     for (const ScoredExe& exe : detection.ranked) {
@@ -108,7 +117,7 @@ TEST(ScoreExe, AppliesEachRule) {
         {"game", "a/b/c/d/e/RUN.EXE", "x", 0},
         {"game", "MY_GAME-2.EXE", "my_game-2", 2 + 10},
         {"game", "MYGAME2.EXE", "my_game-2", 2},  // separators stay in the key for .exe
-        {"game", "DOOM.COM", "doom", 2},
+        {"game", "DOOM.COM", "doom", 2 + 10},  // a .COM program is found by its name too
         {"game", "ÉCRAN.EXE", "écran", 2 + 10},  // lower-cased beyond ASCII
     };
     TempDir tmp;
@@ -118,14 +127,118 @@ TEST(ScoreExe, AppliesEachRule) {
     }
 }
 
-TEST(DetectExe, MatchesOnlyTheFourCaseSensitivePatterns) {
+TEST(DetectExe, FindsDosProgramsWhateverTheCaseOfTheExtension) {
     TempDir tmp;
     const fs::path game =
         make_game(tmp / "game", {"GAME.EXE", "game.exe", "Game.Exe", "go.bat", "GO.BAT", "Go.Bat", "GAME.COM",
                                  "game.exe.txt", "MAPS.EXE/LEVEL1.EXE", "a/b/c/d/DEEP.EXE"});
     EXPECT_EQ(sorted_relative(detect_exe(game, "game").candidates, game),
-              (std::vector<std::string>{"GAME.EXE", "GO.BAT", "MAPS.EXE/LEVEL1.EXE", "a/b/c/d/DEEP.EXE", "game.exe",
-                                        "go.bat"}));
+              (std::vector<std::string>{"GAME.COM", "GAME.EXE", "GO.BAT", "Game.Exe", "Go.Bat", "MAPS.EXE/LEVEL1.EXE",
+                                        "a/b/c/d/DEEP.EXE", "game.exe", "go.bat"}));
+}
+
+TEST(DetectExe, OnlyDosProgramsAreCandidates) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // path, content
+        std::string key;
+        std::vector<std::string> candidates;
+        std::optional<std::string> best;
+    };
+    const Case cases[] = {
+        // A Mac's archiver leaves attribute records beside every file.
+        {"mac junk",
+         {{"GAME.EXE", "MZ"}, {"__MACOSX/._GAME.EXE", "MZ"}, {"__MACOSX/SUB/SETUP.EXE", "MZ"}, {"._START.BAT", "x"}},
+         "game",
+         {"GAME.EXE"},
+         "GAME.EXE"},
+        {"not programs",
+         {{"GAME.EXE", "MZ"}, {"EMPTY.EXE", ""}, {"EMPTY.BAT", ""}, {"NOTES.EXE", "text"}, {"OLD.EXE", "ZM"}},
+         "game",
+         {"GAME.EXE", "OLD.EXE"},
+         "GAME.EXE"},
+        {"com only", {{"ZORK1.COM", "\xe9"}, {"ZORK1.DAT", "data"}}, "zork", {"ZORK1.COM"}, "ZORK1.COM"},
+        // Typing the name runs the .COM.
+        {"com beside exe",
+         {{"INVADERS.COM", "\xe9"}, {"INVADERS.EXE", "MZ"}, {"SOI.EXE", "MZ"}},
+         "invaders",
+         {"INVADERS.COM", "INVADERS.EXE", "SOI.EXE"},
+         "INVADERS.COM"},
+        {"mixed case", {{"Game.Exe", "MZ"}, {"README.TXT", "x"}}, "game", {"Game.Exe"}, "Game.Exe"},
+    };
+    TempDir tmp;
+    for (const Case& c : cases) {
+        const fs::path game = make_game_with(tmp / c.name, c.files);
+        const ExeDetection detection = detect_exe(game, c.key);
+        EXPECT_EQ(sorted_relative(detection.candidates, fs::canonical(game)), c.candidates) << c.name;
+        EXPECT_EQ(detection.best, c.best ? std::optional(fs::canonical(game) / *c.best) : std::nullopt) << c.name;
+    }
+}
+
+TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> best;
+        std::string first;   // the likeliest, first in the list
+        std::string reason;  // beside the first
+    };
+    const Case cases[] = {
+        // DOS shortened names: WL for Wasteland; extenders and archivers never start a game.
+        {"wasteland",
+         {{"WL.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}, {"PKUNZIP.EXE", "MZ"}},
+         "WL.EXE",
+         "WL.EXE",
+         "named after the game"},
+        // The packager's start script names the program after a `cd`, in
+        // spite of a clear score for another.
+        {"pool",
+         {{"AUTORUN.BAT", "@echo off\r\ncd pool\r\ncls\r\nstart\r\nexit\r\n"},
+          {"POOL/START.EXE", "MZ"},
+          {"POOL/POOL.EXE", "MZ"}},
+         "POOL/START.EXE",
+         "POOL/START.EXE",
+         "started by AUTORUN.BAT"},
+        // A DOS extender given the program runs that program.
+        {"mk", {{"PLAY.BAT", "DOS32A MK\r\n"}, {"MK.EXE", "MZ"}, {"DOS32A.EXE", "MZ"}, {"SETUP.EXE", "MZ"}}, "MK.EXE",
+         "MK.EXE", "started by PLAY.BAT"},
+        // A start script that leads to a menu of several programs says less:
+        // it leads the list, and the user confirms.
+        {"lemmings",
+         {{"AUTORUN.BAT", "lemmings.bat\r\n"},
+          {"LEMMINGS.BAT", "vgalemmi\r\ncgalemmi\r\n"},
+          {"VGALEMMI.EXE", "MZ"},
+          {"CGALEMMI.EXE", "MZ"}},
+         std::nullopt,
+         "AUTORUN.BAT",
+         "the start batch file"},
+        // Nothing says more than the score.
+        {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", "score 5"},
+    };
+    TempDir tmp;
+    for (const Case& c : cases) {
+        const fs::path game = make_game_with(tmp / c.name, c.files);
+        const fs::path root = fs::canonical(game);
+        const ExeDetection detection = detect_exe(game, c.name);
+        EXPECT_EQ(detection.best, c.best ? std::optional(root / *c.best) : std::nullopt) << c.name;
+        ASSERT_FALSE(detection.candidates.empty()) << c.name;
+        EXPECT_EQ(detection.candidates.front(), root / c.first) << c.name;
+        EXPECT_TRUE(detection.reasons.front().find(c.reason) != std::string::npos)
+            << c.name << ": " << detection.reasons.front();
+    }
+}
+
+TEST(DetectExe, TheGamesOwnConfigurationNamesItsProgram) {
+    TempDir tmp;
+    const fs::path game = tmp / "bundle";
+    write_file(game / ".jsdos/dosbox.conf", "[cpu]\ncycles=max\n[autoexec]\nmount c .\nc:\ncd game\nmain.exe\n");
+    write_file(game / "GAME/MAIN.EXE", "MZ");
+    write_file(game / "BUNDLE.EXE", "MZ");  // the score alone would pick it
+    const ScoredDetection detection = detect_exe_scored(game, "bundle");
+    EXPECT_EQ(detection.best, fs::canonical(game / "GAME/MAIN.EXE"));
+    EXPECT_EQ(detection.reason, "the game's DOSBox configuration");
+    ASSERT_TRUE(detection.game_conf);
+    EXPECT_EQ(detection.game_conf->conf.cycles, "max");
 }
 
 TEST(DetectExe, BestNeedsALeadOfMoreThanThree) {
@@ -137,7 +250,7 @@ TEST(DetectExe, BestNeedsALeadOfMoreThanThree) {
     };
     const Case cases[] = {
         {"empty", {}, 0, std::nullopt},
-        {"no candidates", {"GAME.COM", "README.TXT"}, 0, std::nullopt},
+        {"no candidates", {"README.TXT", "DATA/MAPS.DAT"}, 0, std::nullopt},
         {"single low scorer", {"SETUP.EXE"}, 1, "SETUP.EXE"},
         {"tie", {"A/ONE.EXE", "B/TWO.EXE"}, 2, std::nullopt},
         {"gap of 3", {"A/ONE.EXE", "TWO.EXE"}, 2, std::nullopt},
@@ -290,9 +403,10 @@ TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
     ASSERT_TRUE(clear.succeeded()) << clear.err;
     const Json expected = {
         {"candidates",
-         {{{"path", (doom / "DOOM.EXE").string()}, {"score", 12}},
-          {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}}}},
+         {{{"path", (doom / "DOOM.EXE").string()}, {"score", 12}, {"evidence", Json::array()}, {"weighed", 12}},
+          {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}, {"evidence", Json::array()}, {"weighed", -6}}}},
         {"best", (doom / "DOOM.EXE").string()},
+        {"reason", "clear score"},
     };
     EXPECT_EQ(Json::parse(clear.out), expected);
 
@@ -301,6 +415,7 @@ TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
     const Json doc = Json::parse(unsure.out);
     EXPECT_EQ(doc["candidates"].size(), 2u);
     EXPECT_TRUE(doc["best"].is_null());
+    EXPECT_EQ(doc["reason"], "no clear winner");
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{TAVRIN_INSPECT, "detect", doom.string()},
                                                 {TAVRIN_INSPECT, "detect", (tmp / "missing").string(), "x"}}) {
