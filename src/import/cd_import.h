@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/game_conf.h"
 #include "library/entry.h"
 
 
@@ -36,18 +37,31 @@ std::vector<std::string> disc_game_choices(const std::vector<std::string>& insta
 // disc's, as the database writes it.
 std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed);
 
-// A disc game as Add CD finds it in `folder`, whose discs are `cd_isos`: its
-// entry, with the program the database names (on C: when the game is
-// installed beside its disc and has it there), and, when the database names
-// none, the programs to choose from (disc_game_choices; the first disc is
-// read only then).
+// What a game's own DOSBox configuration says of its discs, when its
+// [autoexec] mounts images as a drive: those images, in its order, and the
+// program it runs (on C: as "C:\GAME\GO.EXE" from the game folder, on the
+// images' drive as "D:\GAME\GAME.EXE"; empty when it runs none it names).
+struct ConfDiscs {
+    std::vector<std::string> discs;
+    std::string program;
+    GameConf conf;  // its settings too
+};
+std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
+
+// A disc game as Add CD finds it in `folder`: its entry (the settings of the
+// game's configuration when the database does not know it), with the program
+// the game's configuration or else the database names (the database's on C:
+// when the game is installed beside its disc and has it there), and, when
+// neither names one, the programs to choose from (disc_game_choices; the
+// first disc is read only then). The discs are those the game's
+// configuration mounts, or else detect_cd_source's. Nothing when the folder
+// holds no disc.
 struct DiscGameFound {
     Json entry;
     std::vector<std::string> choices;
 };
-DiscGameFound find_disc_game(const std::filesystem::path& folder, const std::string& stem,
-                             const std::optional<Json>& record, const std::vector<std::string>& cd_isos,
-                             const std::string& date_added);
+std::optional<DiscGameFound> find_disc_game(const std::filesystem::path& folder, const std::string& stem,
+                                            const std::optional<Json>& record, const std::string& date_added);
 
 // The multi-disc message for a game with more than one image; nothing for
 // one image or none.

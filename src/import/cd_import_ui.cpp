@@ -11,7 +11,6 @@
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "import/cd_import.h"
-#include "import/cd_source.h"
 #include "import/exe_detection.h"
 #include "import/iso_scan.h"
 #include "library/library_ops.h"
@@ -67,41 +66,40 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
     };
     // The lookup comes first, even for a folder that turns out to hold no disc.
     std::optional<ExodosMatch> match = lookup_exodos(exodos_file, display_name_from_folder(stem));
-    const std::vector<std::string> isos = detect_cd_source(dest);
     std::optional<Json> record;
     if (match) {
         record = std::move(match->record);
     }
-    if (isos.empty()) {
+    std::optional<DiscGameFound> found = find_disc_game(dest, stem, record, today);
+    if (!found) {
         // No disc: a game installed in this folder is kept where it is.
-        ExeDetection found = detect_exe(dest, stem);
-        if (found.candidates.empty()) {
+        ExeDetection installed = detect_exe(dest, stem);
+        if (installed.candidates.empty()) {
             post([](App& a) {
                 a.platform_.show_error(a.root_, QStringLiteral("No Disc Images Found"),
                                        QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
             });
             return;
         }
-        post([result = game_found({stem, stem, dest.string(), today}, std::move(found), record)](App& a) {
+        post([result = game_found({stem, stem, dest.string(), today}, std::move(installed), record)](App& a) {
             a._finish_archive_import(result);
         });
         return;
     }
-    DiscGameFound found = find_disc_game(dest, stem, record, isos, today);
-    const Entry entry = make_entry(std::move(found.entry));
+    const Entry entry = make_entry(std::move(found->entry));
     post([entry](App& a) { a._add_cd_entry(entry); });
 
-    // The database named the program: no disc to read, no name to ask for.
+    // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty()) {
         post([entry](App& a) { a._show_disc_tip(entry); });
         post([entry](App& a) { a._launch_entry(entry); });
         return;
     }
-    if (found.choices.empty()) {
+    if (found->choices.empty()) {
         post([](App& a) { a.platform_.show_warning(a.root_, NO_EXE_TITLE, NO_EXE_TEXT); });
         return;
     }
-    post([entry, exes = std::move(found.choices)](App& a) { a._show_iso_exe_picker(entry, exes); });
+    post([entry, exes = std::move(found->choices)](App& a) { a._show_iso_exe_picker(entry, exes); });
 }
 
 void App::_add_cd_entry(const Entry& entry) {

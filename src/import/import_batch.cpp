@@ -8,7 +8,6 @@
 
 #include "common/game_values.h"
 #include "import/cd_import.h"
-#include "import/cd_source.h"
 #include "metadata/exodos.h"
 
 namespace tavrin {
@@ -52,22 +51,21 @@ ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, co
     if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(stem))) {
         record = std::move(match->record);
     }
-    const std::vector<std::string> isos = detect_cd_source(folder);
-    if (isos.empty()) {
-        ExeDetection found = detect_exe(folder, stem);
-        if (found.candidates.empty()) {
+    std::optional<DiscGameFound> found = find_disc_game(folder, stem, record, date_added);
+    if (!found) {
+        ExeDetection installed = detect_exe(folder, stem);
+        if (installed.candidates.empty()) {
             ArchiveImportResult result;
             result.end = ArchiveImportResult::End::NoExecutable;
             result.error = "No disc images and no DOS programs in that folder.";
             return result;
         }
-        return game_found({stem, stem, folder.string(), date_added}, std::move(found), record);
+        return game_found({stem, stem, folder.string(), date_added}, std::move(installed), record);
     }
-    DiscGameFound found = find_disc_game(folder, stem, record, isos, date_added);
-    Json& entry = found.entry;
+    Json& entry = found->entry;
     // Nobody is asked in a batch: only a game with one program settles it.
-    if (found.choices.size() == 1) {
-        entry["cd_exe"] = found.choices.front();
+    if (found->choices.size() == 1) {
+        entry["cd_exe"] = found->choices.front();
     }
     ArchiveImportResult result;
     result.end = entry_string(entry, "cd_exe").empty() ? ArchiveImportResult::End::NeedsChoice

@@ -132,7 +132,7 @@ TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
     EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
     EXPECT_EQ(stored_library()[0]["cd_exe"], "");
     EXPECT_EQ(stored_library()[0]["memsize"], 8);
-    EXPECT_EQ(stored_library()[0]["cycles"], "3000");
+    EXPECT_EQ(stored_library()[0]["cycles"], "auto");
     ASSERT_EQ(picker->list()->count(), 2);
     EXPECT_EQ(picker->list()->item(0)->text(), "  RALLY.EXE");
     EXPECT_EQ(picker->list()->item(1)->text(), "  GO.BAT");
@@ -210,7 +210,7 @@ TEST_F(CdImport, InstalledGameWithoutDiscIsImportedInPlaceAndRemoveKeepsItsFolde
     expected["extracted_path"] = game.string();
     expected["exe_path"] = "RALLY.EXE";
     expected["date_added"] = "2024-03-09";
-    expected["cycles"] = "3000";
+    expected["cycles"] = "auto";
     expected["memsize"] = 8;
     expected["xms"] = true;
     expected["ems"] = true;
@@ -248,7 +248,8 @@ TEST_F(CdImport, InstalledGameWithUnsureDetectionOpensThePickerThenTheRenameDial
     EXPECT_TRUE(app->library.empty());  // joins once a program is chosen
     ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
     ASSERT_EQ(picker->list()->count(), 2);
-    const std::string first = picker->list()->item(0)->text().trimmed().toStdString();
+    // The row may say why the program ranks there, after its path.
+    const std::string first = picker->list()->item(0)->text().trimmed().section(QStringLiteral("   ("), 0, 0).toStdString();
     QTest::keyClick(picker->list(), Qt::Key_Return);
     ASSERT_NE(open_dialog<RenameModal>(*app), nullptr);
     ASSERT_EQ(stored_library().size(), 1u);
@@ -374,6 +375,7 @@ TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheCho
 
 TEST_F(CdImport, SheetWithItsTracksIsOneDiscAndItsProgramsKeepTheirFolders) {
     const fs::path game = dir / "sheet game";
+    fs::create_directories(game);
     make_disc(dir / "made" / "data.iso", {"GAME/GAME.EXE", "INSTALL/SETUP.EXE", "INSTALL/GAME.EXE", "README.TXT"});
     test::write_raw_bin(dir / "made" / "data.iso", game / "Game (Track 1).bin");
     test::write_silent_audio_track(game / "Game (Track 2).bin", 2);
@@ -394,13 +396,14 @@ TEST_F(CdImport, SheetWithItsTracksIsOneDiscAndItsProgramsKeepTheirFolders) {
     QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
     EXPECT_NE(read_file(dir / "args.txt")
-                  .find("imgmount D \"" + (game / "Game.cue").string() + "\" -t iso\nD:\ncd \\INSTALL\nGAME.EXE\nexit\n"),
+                  .find("imgmount D \"" + (game / "Game.cue").string() + "\" -t iso\n-c\nD:\n-c\ncd \\INSTALL\n-c\nGAME.EXE\n"),
               std::string::npos)
         << read_file(dir / "args.txt");
 }
 
 TEST_F(CdImport, DiscSetOfSheetsCountsItsRealDiscsInOrder) {
     const fs::path game = dir / "set";
+    fs::create_directories(game);
     make_disc(dir / "made" / "one.iso", {"GAME.EXE"});
     make_disc(dir / "made" / "two.iso", {"DISC2.TXT"});
     for (const auto& [made, disc] : {std::pair{"one.iso", "Game (Disc 1)"}, std::pair{"two.iso", "Game (Disc 2)"}}) {
@@ -443,13 +446,13 @@ TEST_F(CdImport, GameInstalledBesideItsDiscOffersBothDrivesAndRunsEachFromItsOwn
         ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
         test::double_click_row(open_dialog<IsoExePickerModal>(*app)->list(), row, Qt::LeftButton);
         QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
-        const std::string typed =
-            "mount c " + game.string() + "\nimgmount D " + (game / "CD" / "wing.iso").string() + " -t iso\n" + runs;
+        const std::string typed = "mount c " + game.string() + "\n-c\nimgmount D " + (game / "CD" / "wing.iso").string() +
+                                  " -t iso\n-c\n" + runs;
         EXPECT_TRUE(wait_until([&] { return read_file(dir / "args.txt").find(typed + "exit\n") != std::string::npos; }))
             << read_file(dir / "args.txt");
         test::delete_closed_windows();
     };
-    choose(0, "C:\ncd \\WING\nWING.EXE\n");
+    choose(0, "C:\n-c\ncd \\WING\n-c\nWING.EXE\n-c\n");
     EXPECT_EQ(stored_library()[0]["cd_exe"], "C:\\WING\\WING.EXE");
 
     // Change EXE offers both drives again.
@@ -457,8 +460,30 @@ TEST_F(CdImport, GameInstalledBesideItsDiscOffersBothDrivesAndRunsEachFromItsOwn
     app->context_menu->actions()[2]->trigger();
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
     EXPECT_EQ(rows_of(open_dialog<IsoExePickerModal>(*app)), offered);
-    choose(1, "D:\ncd \\MOVIES\nPLAYER.EXE\n");
+    choose(1, "D:\n-c\ncd \\MOVIES\n-c\nPLAYER.EXE\n-c\n");
     EXPECT_EQ(stored_library()[0]["cd_exe"], "D:\\MOVIES\\PLAYER.EXE");
+}
+
+TEST_F(CdImport, TheGamesOwnConfigurationNamesItsDiscsProgramAndSettings) {
+    const fs::path game = dir / "speedway";
+    make_disc(game / "data" / "disc" / "b.iso", {"RALLY/RALLY.EXE", "OTHER.EXE"});
+    make_disc(game / "data" / "disc" / "a.iso", {"EXTRA.EXE"});
+    write_file(game / "DOSBOX.CONF", "[cpu]\ncycles=fixed 9000\n[autoexec]\nmount c .\nimgmount d data/disc/b.iso data/disc/a.iso -t cdrom\n"
+                                     "d:\ncd rally\nrally.exe\nexit\n");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+    const Json stored = stored_library()[0];
+    EXPECT_EQ(stored["cd_isos"], Json::array({fs::canonical(game / "data" / "disc" / "b.iso").string(),
+                                              fs::canonical(game / "data" / "disc" / "a.iso").string()}));
+    EXPECT_EQ(stored["cd_exe"], "D:\\rally\\rally.exe");
+    EXPECT_EQ(stored["cycles"], "fixed 9000");
+    EXPECT_EQ(platform.messages.size(), 1u) << "the multi-disc message";
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    EXPECT_NE(read_file(dir / "args.txt").find("D:\n-c\ncd \\rally\n-c\nrally.exe\n-c\nexit\n"), std::string::npos)
+        << read_file(dir / "args.txt");
 }
 
 // The real emulator, headless: a disc game imported from a folder holding an

@@ -11,7 +11,6 @@
 
 #include "common/process.h"
 #include "import/cd_import.h"
-#include "import/cd_source.h"
 #include "launch/emulator_run.h"
 #include "launch/launch_command.h"
 #include "support/disc_builder.h"
@@ -60,7 +59,7 @@ struct Layout {
     // Lays the game out in the folder, with scratch space beside it.
     std::function<void(const fs::path& game, const fs::path& work)> make;
     std::vector<std::string> discs;  // below the game folder, in order
-    std::string program;             // as the picker offers it
+    std::string program;             // as the picker offers it; empty when the game names it
     std::string ran_in;              // the folder DOS says the program ran in
 };
 
@@ -110,6 +109,18 @@ const std::vector<Layout>& layouts() {
              fs::copy_file(make_disc(work, "disc 1"), game / "CD" / "game.iso");
          },
          {"CD/game.iso"}, "C:\\GAME\\PLAY.BAT", "C:\\GAME"},
+        // The game's own configuration names its discs, in its order, deeper
+        // than discs are looked for, and the program it runs.
+        {"ConfigurationNamesDiscsAndProgram",
+         [](const fs::path& game, const fs::path& work) {
+             fs::create_directories(game / "data" / "cd");
+             fs::copy_file(make_disc(work, "disc 1"), game / "data" / "cd" / "game.iso");
+             fs::copy_file(make_disc(work, "extras"), game / "data" / "cd" / "extra.iso");
+             write_file(game / "dosbox.conf",
+                        "[autoexec]\r\nmount c .\r\nimgmount d data\\cd\\game.iso data\\cd\\extra.iso -t iso\r\n"
+                        "d:\r\ncd game\r\ncall game.bat\r\nexit\r\n");
+         },
+         {"data/cd/game.iso", "data/cd/extra.iso"}, "", "D:\\GAME"},
     };
     return all;
 }
@@ -139,16 +150,27 @@ TEST_P(DiscLayoutInDosbox, DiscIsMountedAndTheProgramRunsFromItsFolder) {
     layout.make(game, dir / "work");
 
     // What Add CD finds and offers.
-    const std::vector<std::string> discs = detect_cd_source(game);
-    std::vector<std::string> expected_discs;
+    std::optional<DiscGameFound> found = find_disc_game(game, "game", std::nullopt, "2024-03-09");
+    ASSERT_TRUE(found);
+    // Compared resolved: the configuration's paths are found as DOS finds them.
+    std::vector<fs::path> expected_discs;
     for (const std::string& disc : layout.discs) {
-        expected_discs.push_back((game / disc).string());
+        expected_discs.push_back(fs::canonical(game / disc));
+    }
+    std::vector<fs::path> discs;
+    for (const std::string& disc : entry_string_list(found->entry, "cd_isos")) {
+        discs.push_back(fs::canonical(disc));
     }
     ASSERT_EQ(discs, expected_discs);
-    DiscGameFound found = find_disc_game(game, "game", std::nullopt, discs, "2024-03-09");
-    ASSERT_NE(std::find(found.choices.begin(), found.choices.end(), layout.program), found.choices.end())
-        << ::testing::PrintToString(found.choices);
-    found.entry["cd_exe"] = layout.program;
+    if (layout.program.empty()) {
+        EXPECT_TRUE(found->choices.empty());
+        EXPECT_EQ(entry_string(found->entry, "cd_exe"), "D:\\game\\game.bat");  // as the file writes it
+    } else {
+        ASSERT_NE(std::find(found->choices.begin(), found->choices.end(), layout.program), found->choices.end())
+            << ::testing::PrintToString(found->choices);
+        (found->entry)["cd_exe"] = layout.program;
+    }
+    const Json& entry = found->entry;
 
     // The launch, in the real emulator.
     fs::create_directories(dir / "home");
@@ -160,12 +182,12 @@ TEST_P(DiscLayoutInDosbox, DiscIsMountedAndTheProgramRunsFromItsFolder) {
     const test::ScopedEnv video("SDL_VIDEODRIVER", std::nullopt);
     const EmulatorLocation location{emulator.program, {}};
     const std::vector<std::string> cmd =
-        compose_launch_command(location, found.entry, fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf");
+        compose_launch_command(location, entry, fs::path(TAVRIN_SOURCE_DIR) / "assets" / "dosbox.conf");
     EmulatorRuns runs;
     ProcessResult run;
     std::vector<std::string> started;
     run_emulator(
-        runs, location, cmd, found.entry, {dir / "maps", dir / "bundled", dir / "runs"},
+        runs, location, cmd, entry, {dir / "maps", dir / "bundled", dir / "runs"},
         [&](const std::vector<std::string>& argv) {
             started = argv;
             return run_process_within(argv, std::chrono::seconds(60));
