@@ -23,12 +23,9 @@ struct LaunchFixture {
     std::unique_ptr<App> app;
     std::atomic<Clock::rep> started_at{0};
 
-    // With a controller map, a launch also writes the game's mapper file and
-    // puts it in place of DOSBox's default one.
+    // With a controller map, a launch also writes the game's mapper file.
     explicit LaunchFixture(bool with_controller_map = false) {
         const Paths paths = make_paths(dir.path(), dir.path());
-        ::setenv("LOCALAPPDATA", dir.path().c_str(), 1);
-        test::write_file(dir / "DOSBox" / "mapper-sdl2-0.82.2.map", "key_a \"key 97\"\n");
         test::write_file(paths.GAMES_DIR / "doom" / "DOOM.EXE", "MZ");
         Json e = Json::object();
         e["id"] = "doom";

@@ -21,7 +21,6 @@
 #include "import/exe_detection.h"
 #include "import/extract.h"
 #include "import/iso_scan.h"
-#include "launch/launch_command.h"
 #include "metadata/exodos.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int snapped = snap_memsize(*megabytes);
         TAVRIN_FUZZ_CHECK(snapped >= 1 && snapped <= 384);
     }
-    (void)conf_cycles(name);
     (void)is_cd_image_name(name);
 
     const fs::path game = fuzz::scratch_dir() / "game";

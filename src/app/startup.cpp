@@ -21,6 +21,31 @@ Started stop_with(ui::Platform& platform, const QString& text) {
     return stopped;
 }
 
+QString qpath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
+// Why a later start could not hand its paths to the window open on the
+// library.
+QString hand_over_failure(SingleWindow::HandOver handed, const Paths& paths, const fs::path& socket) {
+    const QString library = qpath(paths.BASE_DIR);
+    switch (handed) {
+        case SingleWindow::HandOver::NoWindow:
+            return QStringLiteral("Tavrin is already open on your library (%1), but that window cannot be reached "
+                                  "from here. Use the open window (Add Zip and Add CD import from there); if it "
+                                  "hangs, end it, then start Tavrin again.")
+                .arg(library);
+        case SingleWindow::HandOver::OtherUser:
+            return QStringLiteral("Tavrin is already open on your library (%1), but the program listening at %2 "
+                                  "runs as another user. Nothing was handed to it.")
+                .arg(library, qpath(socket));
+        case SingleWindow::HandOver::Taken:
+        case SingleWindow::HandOver::NoAnswer:
+            break;
+    }
+    return QStringLiteral("Tavrin is already open on your library (%1) but does not answer. Close it, or end it if "
+                          "it hangs, then start Tavrin again.")
+        .arg(library);
+}
+
 // Brings the window to the front, out of the task bar if need be.
 void raise_window(QWidget* root) {
     root->setWindowState((root->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -45,22 +70,20 @@ Started start_app(const ProgramPaths& located, const std::vector<fs::path>& give
     started.single_window = std::make_unique<SingleWindow>(paths);
     const SingleWindow::Claim claim = started.single_window->claim();
     if (claim == SingleWindow::Claim::HeldElsewhere) {
-        if (started.single_window->hand_over(given, hand_over_timeout_ms)) {
+        const SingleWindow::HandOver handed = started.single_window->hand_over(given, hand_over_timeout_ms);
+        if (handed == SingleWindow::HandOver::Taken) {
             return {};
         }
-        return stop_with(platform,
-                         QStringLiteral("Tavrin is already open on your library (%1) but does not answer. Close "
-                                        "it, or end it if it hangs, then start Tavrin again.")
-                             .arg(QFile::decodeName(QByteArray::fromStdString(paths.BASE_DIR.string()))));
+        return stop_with(platform, hand_over_failure(handed, paths, started.single_window->socket_path()));
     }
 
-    // A run cut short when the program was last killed has files to remove
-    // and perhaps the default mapper file to put back.
+    // A run cut short when the program was last killed has files to remove.
     clean_up_left_behind_runs(paths.RUNS_DIR);
     started.app = std::make_unique<App>(paths, platform);
     App* app = started.app.get();
     app->root()->show();
     if (claim == SingleWindow::Claim::Owner) {
+        // When this fails the window works alone; a later start says so.
         started.single_window->listen([window = QPointer<App>(app)](const std::vector<fs::path>& handed) {
             if (window) {
                 raise_window(window->root());

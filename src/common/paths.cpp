@@ -25,6 +25,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.LOGO_FILE = asset_dir / "logo.png";
     p.ICON_FILE = asset_dir / "icon.ico";
     p.EXODOS_FILE = asset_dir / "master_games.json";
+    p.USER_EXODOS_FILE = base_dir / "master_games.json";
     p.DOSBOX_CONF = asset_dir / "dosbox.conf";
     p.DOSBOX_LINUX_PATH =
         base_dir / "dosbox-staging-linux-x86_64-v0.82.2" / "dosbox-staging-linux-x86_64-0.82.2-5e2ba" / "dosbox";
@@ -47,6 +48,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("LOGO_FILE", p.LOGO_FILE);
     visit("ICON_FILE", p.ICON_FILE);
     visit("EXODOS_FILE", p.EXODOS_FILE);
+    visit("USER_EXODOS_FILE", p.USER_EXODOS_FILE);
     visit("DOSBOX_CONF", p.DOSBOX_CONF);
     visit("DOSBOX_LINUX_PATH", p.DOSBOX_LINUX_PATH);
     visit("DOSBOX_WIN_PATH", p.DOSBOX_WIN_PATH);
@@ -133,9 +135,22 @@ std::optional<std::string> make_base_dir(const Paths& paths) {
     return std::nullopt;
 }
 
-std::string window_server_name(const Paths& paths) {
-    // The folder as the system resolves it, so that every spelling of one
-    // library meets the same window; FNV-1a keeps the name short.
+fs::path games_database(const Paths& paths) {
+    std::error_code ec;
+    return fs::is_regular_file(paths.USER_EXODOS_FILE, ec) ? paths.USER_EXODOS_FILE : paths.EXODOS_FILE;
+}
+
+fs::path window_socket_dir(const Paths& paths, const char* xdg_runtime_dir) {
+    if (xdg_runtime_dir != nullptr && fs::path(xdg_runtime_dir).is_absolute()) {
+        return (fs::path(xdg_runtime_dir) / "tavrin").lexically_normal();
+    }
+    // The folder build's data folder is the program's folder, which may be
+    // open to others: the socket gets a folder of its own there.
+    return paths.BASE_DIR / "sockets";
+}
+
+fs::path window_socket_path(const Paths& paths) {
+    // FNV-1a of the resolved folder keeps the name short.
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(paths.BASE_DIR, ec);
     if (ec) {
@@ -146,9 +161,8 @@ std::string window_server_name(const Paths& paths) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
     }
     char name[64];
-    std::snprintf(name, sizeof name, "tavrin-%u-%016llx", static_cast<unsigned>(::getuid()),
-                  static_cast<unsigned long long>(hash));
-    return name;
+    std::snprintf(name, sizeof name, "library-%016llx", static_cast<unsigned long long>(hash));
+    return window_socket_dir(paths, std::getenv("XDG_RUNTIME_DIR")) / name;
 }
 
 }  // namespace tavrin

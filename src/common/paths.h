@@ -21,7 +21,10 @@ struct Paths {
     std::filesystem::path TOOLS_DIR;
     std::filesystem::path LOGO_FILE;
     std::filesystem::path ICON_FILE;
+    // The games database shipped with the program (a sample)...
     std::filesystem::path EXODOS_FILE;
+    // ...and the one the user put in their own folder, read first.
+    std::filesystem::path USER_EXODOS_FILE;
     std::filesystem::path DOSBOX_CONF;
     std::filesystem::path DOSBOX_LINUX_PATH;
     std::filesystem::path DOSBOX_WIN_PATH;
@@ -99,8 +102,20 @@ ProgramPaths paths_for_executable(const BuildLayout& layout,
 // private to the user); the message to show when that fails.
 std::optional<std::string> make_base_dir(const Paths& paths);
 
-// The name under which the window open on this library listens for later
-// starts: one per user and library.
-std::string window_server_name(const Paths& paths);
+// The games database in use: the user's own when that file exists, else the
+// shipped one. Looked at anew at each call, so a database installed while the
+// program runs counts at once.
+std::filesystem::path games_database(const Paths& paths);
+
+// The folder of the socket through which later starts hand their paths to the
+// window open on a library: $XDG_RUNTIME_DIR/tavrin when XDG_RUNTIME_DIR names
+// an absolute folder, else "sockets" in the folder of the user's files. Only
+// the user may enter it.
+std::filesystem::path window_socket_dir(const Paths& paths, const char* xdg_runtime_dir);
+
+// That socket for the running user's environment, named after the library's
+// folder (as the system resolves it, so every spelling of one library meets
+// the same window).
+std::filesystem::path window_socket_path(const Paths& paths);
 
 }  // namespace tavrin

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +38,10 @@ public:
     QLabel* status_label() const { return status_; }
     // The status line's second line: which pad the bindings come from.
     QLabel* pad_label() const { return pad_; }
+    // Below it, when DOSBox Staging ships a mapper file for the game: whether
+    // that file or the keys set here will be used.
+    QLabel* shipped_label() const { return shipped_; }
+    void show_shipped_map(const std::filesystem::path& file);
     QScrollArea* table() const { return table_; }
     // The value label and the Assign button of an input's row.
     QLabel* value_label(std::string_view input_key) const;
@@ -63,6 +69,7 @@ private:
     void _close();
     void _set_status(const QString& text);
     void _look_up_pad();
+    void _show_shipped_notice();
 
     ui::Platform& platform_;
     Entry entry_;
@@ -73,6 +80,8 @@ private:
     Phase phase_ = Phase::Open;
     QLabel* status_ = nullptr;
     QLabel* pad_ = nullptr;
+    QLabel* shipped_ = nullptr;
+    std::optional<std::filesystem::path> shipped_map_;
     QScrollArea* table_ = nullptr;
     std::map<std::string, RowWidgets, std::less<>> _row_widgets;
 };

@@ -14,6 +14,7 @@
 #include "ui/style.h"
 #include "controller/controller_setup.h"
 #include "controller/controller_tables.h"
+#include "controller/mapper_files.h"
 #include "dialogs/dialog_layout.h"
 
 namespace tavrin {
@@ -133,6 +134,11 @@ void ControllerSetupModal::_build_ui() {
     pad_->setContentsMargins(0, 0, 8, 0);
     pad_->hide();
     layout->addWidget(pad_);
+    shipped_ = label(QString(), 10, ui::MUTED, this);
+    shipped_->setWordWrap(true);
+    shipped_->setContentsMargins(0, 0, 8, 0);
+    shipped_->hide();
+    layout->addWidget(shipped_);
     layout->addSpacing(6);
 
     QWidget* frame = filled(new QWidget(this), ui::BORDER);
@@ -198,6 +204,7 @@ void ControllerSetupModal::_refresh_table() {
     rows_layout->addStretch(1);
     // The old rows go with the widget they were on.
     table_->setWidget(rows);
+    _show_shipped_notice();
 }
 
 void ControllerSetupModal::_apply_preset(std::string_view name) {
@@ -255,6 +262,7 @@ void ControllerSetupModal::_assign_key(const std::string& input_key, const QStri
     if (QLabel* value = value_label(input_key)) {
         show_key_choice(*value, key);
     }
+    _show_shipped_notice();
     _set_status(QStringLiteral("Assigned %1 \u2192 %2").arg(detected_label, QString::fromStdString(key)));
 }
 
@@ -312,6 +320,27 @@ void ControllerSetupModal::_look_up_pad() {
             dialog->pad_->show();
         });
     });
+}
+
+void ControllerSetupModal::show_shipped_map(const std::filesystem::path& file) {
+    shipped_map_ = file;
+    _show_shipped_notice();
+}
+
+void ControllerSetupModal::_show_shipped_notice() {
+    if (!shipped_map_) {
+        return;
+    }
+    // A launch takes the game's own map whenever it binds any input.
+    const QString file = QString::fromStdString(shipped_map_->filename().string());
+    shipped_->setText(has_usable_pair(mapping_)
+                          ? QStringLiteral("Your keys here are used instead of DOSBox Staging's own map for this "
+                                           "game (%1).")
+                                .arg(file)
+                          : QStringLiteral("No input has a key here: DOSBox Staging's own map for this game (%1) "
+                                           "will be used.")
+                                .arg(file));
+    shipped_->show();
 }
 
 KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label, std::string_view current,

@@ -1,8 +1,7 @@
 #include "controller/mapper_files.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "common/text.h"
 #include "common/utf8.h"
@@ -14,18 +13,6 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 bool write_whole(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -107,62 +94,49 @@ std::optional<fs::path> prepare_controller_map(const Json& entry, const fs::path
     return file;
 }
 
-std::optional<fs::path> get_bundled_map(const Json& entry, const fs::path& bundled_dir) {
-    const std::string id = utf8_lower(entry_id(entry));
-    for (const auto& [fragment, file] : BUNDLED_MAPS) {
-        if (!contains(id, fragment)) {
-            continue;
+bool has_usable_pair(const Json& controller_map) {
+    if (!controller_map.is_object()) {
+        return false;
+    }
+    for (const auto& [input, value] : controller_map.items()) {
+        if (value.is_string() && !value.get_ref<const std::string&>().empty() && value != NO_KEY &&
+            input_index(input)) {
+            return true;
         }
-        const fs::path candidate = bundled_dir / fs::path(std::string(file));
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) {
-            return candidate;
+    }
+    return false;
+}
+
+std::vector<std::string_view> bundled_map_choices(const std::string& id) {
+    const std::string lower = utf8_lower(id);
+    std::vector<std::pair<std::string_view, std::string_view>> held;
+    for (const auto& row : BUNDLED_MAPS) {
+        if (contains(lower, row.first)) {
+            held.push_back(row);
+        }
+    }
+    // An exact name is also the longest one the id holds: longer first
+    // settles both, and "descent2" beats "descent", "lba2" beats "lba".
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::vector<std::string_view> files;
+    for (const auto& [name, file] : held) {
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::optional<fs::path> get_bundled_map(const Json& entry, const std::vector<fs::path>& bundled_dirs) {
+    for (const std::string_view file : bundled_map_choices(entry_id(entry))) {
+        for (const fs::path& dir : bundled_dirs) {
+            const fs::path candidate = dir / fs::path(std::string(file));
+            std::error_code ec;
+            if (fs::is_regular_file(candidate, ec)) {
+                return candidate;
+            }
         }
     }
     return std::nullopt;
-}
-
-fs::path _default_mapper_path() {
-    const char* local = std::getenv("LOCALAPPDATA");
-    return fs::path(local ? local : "") / "DOSBox" / "mapper-sdl2-0.82.2.map";
-}
-
-PreviousDefault read_previous_default(const fs::path& default_path) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(default_path, ec))) {
-        return NoPreviousFile{};
-    }
-    std::optional<std::string> text = read_whole(default_path);
-    if (!text || !is_valid_utf8(*text)) {
-        return NoSwap{};
-    }
-    return PreviousText{std::move(*text)};
-}
-
-void copy_over_default(const fs::path& map_path, const fs::path& default_path) {
-    std::error_code ec;
-    fs::copy_file(map_path, default_path, fs::copy_options::overwrite_existing, ec);
-    if (!ec) {
-        fs::permissions(default_path, fs::status(map_path, ec).permissions(), ec);
-        fs::last_write_time(default_path, fs::last_write_time(map_path, ec), ec);
-    }
-}
-
-PreviousDefault patch_dosbox_conf(const fs::path& map_path, const fs::path& default_path) {
-    PreviousDefault previous = read_previous_default(default_path);
-    if (!std::holds_alternative<NoSwap>(previous)) {
-        copy_over_default(map_path, default_path);
-    }
-    return previous;
-}
-
-void restore_dosbox_conf(const PreviousDefault& previous, const fs::path& default_path) {
-    if (std::holds_alternative<NoPreviousFile>(previous)) {
-        std::error_code ec;
-        fs::remove(default_path, ec);
-    } else if (const auto* text = std::get_if<PreviousText>(&previous)) {
-        write_whole(default_path, text->text);
-    }
 }
 
 }  // namespace tavrin

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
+#include <vector>
 
 #include "common/dosbox_flavor.h"
 #include "controller/pad_bindings.h"
@@ -34,37 +35,18 @@ std::optional<std::filesystem::path> prepare_controller_map(const Json& entry,
                                                             DosboxFlavor flavor,
                                                             const PadBindings& pad = xbox_pad_bindings());
 
-// The first mapper file of BUNDLED_MAPS, under `bundled_dir`, whose fragment
-// occurs in the lower-cased id and which exists.
-std::optional<std::filesystem::path> get_bundled_map(const Json& entry, const std::filesystem::path& bundled_dir);
+// Whether a controller map has a pair that makes a line of a mapper file: a
+// key that is not empty or "(none)" for one of the 22 inputs.
+bool has_usable_pair(const Json& controller_map);
 
-// The mapper file DOSBox loads by default: $LOCALAPPDATA/DOSBox/mapper-sdl2-0.82.2.map,
-// relative to the working folder when the variable is unset or empty.
-std::filesystem::path _default_mapper_path();
+// The mapper files of BUNDLED_MAPS whose name the game's id holds, best
+// first: the one whose name is the whole (lower-cased) id, then longer names
+// before shorter ones, then table order.
+std::vector<std::string_view> bundled_map_choices(const std::string& id);
 
-// What the default mapper file held before a mapper file was put in its place.
-struct NoSwap {};          // it could not be read as text: left untouched
-struct NoPreviousFile {};  // there was none
-struct PreviousText {
-    std::string text;
-};
-using PreviousDefault = std::variant<NoSwap, NoPreviousFile, PreviousText>;
-
-// What the default mapper file holds now, as the state to put back.
-PreviousDefault read_previous_default(const std::filesystem::path& default_path);
-
-// Copies `map_path` over the default mapper file, its content with its
-// permission bits and times; a failed copy is ignored.
-void copy_over_default(const std::filesystem::path& map_path, const std::filesystem::path& default_path);
-
-// Copies `map_path` over the default mapper file (content, permission bits and
-// times) unless that file exists and is not readable UTF-8 text; a failed copy
-// is ignored. Gives what has to be put back.
-PreviousDefault patch_dosbox_conf(const std::filesystem::path& map_path,
-                                  const std::filesystem::path& default_path = _default_mapper_path());
-
-// Puts back what patch_dosbox_conf found; failures are ignored.
-void restore_dosbox_conf(const PreviousDefault& previous,
-                         const std::filesystem::path& default_path = _default_mapper_path());
+// The first of bundled_map_choices that exists in one of `bundled_dirs`
+// (searched in their order for each choice); nothing when none does.
+std::optional<std::filesystem::path> get_bundled_map(const Json& entry,
+                                                     const std::vector<std::filesystem::path>& bundled_dirs);
 
 }  // namespace tavrin

@@ -52,7 +52,7 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths)
     }
 
     std::optional<Json> record;
-    if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(job.stem))) {
+    if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(job.stem))) {
         record = std::move(match->record);
     }
     return game_found({job.stem, job.archive.filename().string(), job.dest.string(), job.date_added}, std::move(found),

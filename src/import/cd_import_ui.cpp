@@ -48,7 +48,7 @@ void App::_import_cd_folder(const std::filesystem::path& folder) {
             break;
         }
     }
-    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), exodos = paths_.EXODOS_FILE,
+    platform_.start_worker([&platform = platform_, app = QPointer<App>(this), exodos = games_database(paths_),
                             dest = folder, stem, today = platform_.today().toString(Qt::ISODate).toStdString()] {
         _ingest_cd_thread(platform, app, exodos, dest, stem, today);
     });

@@ -48,7 +48,7 @@ std::string batch_summary(const ImportBatch& batch) {
 ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, const std::string& date_added) {
     const std::string stem = folder_name(folder);
     std::optional<Json> record;
-    if (std::optional<ExodosMatch> match = lookup_exodos(paths.EXODOS_FILE, display_name_from_folder(stem))) {
+    if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(stem))) {
         record = std::move(match->record);
     }
     std::optional<DiscGameFound> found = find_disc_game(folder, stem, record, date_added);

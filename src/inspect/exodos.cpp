@@ -18,7 +18,7 @@ std::string single_argument(const Args& args, const char* what) {
 
 std::filesystem::path database_file(Args& args) {
     const std::optional<std::string> db = take_option(args, "--db");
-    return db ? std::filesystem::path(*db) : program_paths().EXODOS_FILE;
+    return db ? std::filesystem::path(*db) : games_database(program_paths());
 }
 
 Json match_json(const ExodosMatch& match) { return Json{{"key", match.key}, {"record", match.record}}; }

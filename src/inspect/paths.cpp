@@ -1,7 +1,6 @@
 // tavrin_inspect paths: every folder and file the program uses, as this
 // build of it finds them.
 #include "common/paths.h"
-#include "controller/mapper_files.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {
@@ -21,8 +20,9 @@ int inspect_paths(const Args& args) {
     for (const char* bin : DOSBOX_BINS) {
         doc["DOSBOX_BINS"].push_back(bin);
     }
-    doc["DEFAULT_MAPPER_FILE"] = _default_mapper_path().string();
-    doc["WINDOW_SERVER"] = window_server_name(paths);
+    // The games database read now: the user's own when there is one.
+    doc["GAMES_DATABASE"] = games_database(paths).string();
+    doc["WINDOW_SOCKET"] = window_socket_path(paths).string();
     return print_json(doc);
 }
 

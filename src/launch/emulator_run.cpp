@@ -21,8 +21,7 @@ DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location, std::chrono:
     return flavor_from_version_text(result.out + result.err);
 }
 
-EmulatorRuns::EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper, PadReader read_pad)
-    : swap_(std::move(locate_default_mapper)), read_pad_(std::move(read_pad)) {}
+EmulatorRuns::EmulatorRuns(PadReader read_pad) : read_pad_(std::move(read_pad)) {}
 
 DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
     std::call_once(flavor_once_, [&] { flavor_ = detect_dosbox_flavor(location); });
@@ -30,12 +29,7 @@ DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
 }
 
 void clean_up_left_behind_runs(const fs::path& runs_dir) {
-    for_each_left_behind(runs_dir, [](const fs::path& file) {
-        const std::string name = file.filename().string();
-        if (name.starts_with(SAVED_SWAP_PREFIX) && name.ends_with(SAVED_SWAP_SUFFIX)) {
-            put_back_left_behind_swap(file);
-        }
-    });
+    for_each_left_behind(runs_dir, [](const fs::path&) {});
 }
 
 std::vector<fs::path> shipped_map_dirs(const fs::path& bundled_maps_dir, const EmulatorLocation& location) {
@@ -59,19 +53,26 @@ std::vector<fs::path> shipped_map_dirs(const fs::path& bundled_maps_dir, const E
     return dirs;
 }
 
-std::optional<fs::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor, const RunPlaces& places,
-                                           const EmulatorLocation& location, const PadReader& read_pad) {
-    if (flavor == DosboxFlavor::Staging) {
-        for (const fs::path& dir : shipped_map_dirs(places.bundled_maps_dir, location)) {
-            if (auto bundled = get_bundled_map(entry, dir)) {
-                return bundled;
-            }
-        }
-    }
-    if (!has_controller_map(entry)) {
+std::optional<fs::path> shipped_map_for(const Json& entry, const fs::path& bundled_maps_dir,
+                                        const EmulatorLocation& location, const std::function<DosboxFlavor()>& flavor) {
+    std::optional<fs::path> shipped = get_bundled_map(entry, shipped_map_dirs(bundled_maps_dir, location));
+    // Staging's own files name events and pads as Staging does.
+    if (shipped && flavor() != DosboxFlavor::Staging) {
         return std::nullopt;
     }
-    return prepare_controller_map(entry, places.controller_maps_dir, flavor, read_pad(flavor));
+    return shipped;
+}
+
+std::optional<fs::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor, const RunPlaces& places,
+                                           const EmulatorLocation& location, const PadReader& read_pad) {
+    // The map the user built for the game wins over any shipped one.
+    const auto map = entry.find("controller_map");
+    if (map != entry.end() && has_usable_pair(*map)) {
+        if (auto own = prepare_controller_map(entry, places.controller_maps_dir, flavor, read_pad(flavor))) {
+            return own;
+        }
+    }
+    return shipped_map_for(entry, places.bundled_maps_dir, location, [flavor] { return flavor; });
 }
 
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
@@ -80,20 +81,8 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
                   const std::function<void(const ProcessResult&)>& on_exit) {
     const DosboxFlavor flavor = runs.flavor(location);
     const std::optional<fs::path> mapper = choose_mapper_file(entry, flavor, places, location, runs.read_pad());
-    // Puts the default mapper file back last, after the configuration file
-    // is gone, however the run ends.
-    struct SwapEnd {
-        MapperSwap* swap;
-        ~SwapEnd() {
-            if (swap != nullptr) {
-                swap->end();
-            }
-        }
-    } swap_end{nullptr};
-    if (mapper) {
-        runs.mapper_swap().begin(*mapper, places.runs_dir);
-        swap_end.swap = &runs.mapper_swap();
-    }
+    // DOSBox reads the mapper file from the run's configuration: no file of
+    // its own is touched.
     const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper));
     const RunDiscSheets sheets(places.runs_dir, entry);
     const std::vector<std::string> mounted = sheets.mounted_in(cmd);

@@ -10,7 +10,6 @@
 
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
-#include "controller/mapper_swap.h"
 #include "controller/gamepad_poll.h"
 #include "controller/pad_bindings.h"
 #include "launch/emulator.h"
@@ -27,23 +26,19 @@ DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location,
 using PadReader = std::function<PadBindings(DosboxFlavor)>;
 
 // What every emulator run of one program run shares: the flavour of DOSBox,
-// learnt once by the first run that needs it, the default mapper file's
-// swap, and where the pad's numbering comes from. Each run holds it through
-// a shared pointer, so a run that ends after the main window closed still
-// puts the default mapper file back.
+// learnt once by the first run that needs it, and where the pad's numbering
+// comes from. Each run holds it through a shared pointer, so a run may end
+// after the main window closed.
 class EmulatorRuns {
 public:
-    explicit EmulatorRuns(std::function<std::filesystem::path()> locate_default_mapper = _default_mapper_path,
-                          PadReader read_pad = connected_pad_bindings);
+    explicit EmulatorRuns(PadReader read_pad = connected_pad_bindings);
 
     DosboxFlavor flavor(const EmulatorLocation& location);
-    MapperSwap& mapper_swap() { return swap_; }
     const PadReader& read_pad() const { return read_pad_; }
 
 private:
     std::once_flag flavor_once_;
     DosboxFlavor flavor_ = DosboxFlavor::Classic;
-    MapperSwap swap_;
     PadReader read_pad_;
 };
 
@@ -51,14 +46,15 @@ private:
 struct RunPlaces {
     std::filesystem::path controller_maps_dir;
     std::filesystem::path bundled_maps_dir;
-    // The run's configuration file and the default mapper file's saved state
-    // while the run lasts.
+    // The run's configuration file and mended disc sheets while the run lasts.
     std::filesystem::path runs_dir;
 };
 
 // At a start of the program: removes the files of runs that no longer live
-// in `runs_dir` (the program was killed during them), and puts the default
-// mapper file back from a saved state that no live run holds.
+// in `runs_dir` (the program was killed during them). Earlier versions also
+// kept there the state of a default mapper file they had swapped; it is
+// removed like the rest and acted on nowhere: the file it names lay in
+// whatever folder that program was started from.
 void clean_up_left_behind_runs(const std::filesystem::path& runs_dir);
 
 // The folders that may hold the mapper files shipped with the Staging at
@@ -70,19 +66,26 @@ void clean_up_left_behind_runs(const std::filesystem::path& runs_dir);
 std::vector<std::filesystem::path> shipped_map_dirs(const std::filesystem::path& bundled_maps_dir,
                                                     const EmulatorLocation& location);
 
-// The mapper file of one run: a shipped one (Staging's own files, so only for
-// Staging, from the folders of shipped_map_dirs) or else the entry's
-// generated one, bound to the pad `read_pad` finds (read only when a file is
-// to be written).
+// The mapper file of one run: the entry's generated one when its controller
+// map binds any input, bound to the pad `read_pad` finds (read only then);
+// else, for Staging only, the shipped map for the game's id from the folders
+// of shipped_map_dirs.
 std::optional<std::filesystem::path> choose_mapper_file(const Json& entry, DosboxFlavor flavor,
                                                         const RunPlaces& places, const EmulatorLocation& location,
                                                         const PadReader& read_pad = connected_pad_bindings);
 
-// One emulator run, on its worker: chooses and puts in place the mapper file,
-// writes the run's configuration file and the mended copies of disc sheets
+// The shipped map a run of the entry would use while its controller map binds
+// nothing, as choose_mapper_file finds it: only for Staging, whose flavour
+// `flavor` gives; asked only when a file is found.
+std::optional<std::filesystem::path> shipped_map_for(const Json& entry, const std::filesystem::path& bundled_maps_dir,
+                                                     const EmulatorLocation& location,
+                                                     const std::function<DosboxFlavor()>& flavor);
+
+// One emulator run, on its worker: chooses the mapper file, writes the run's
+// configuration file (which names it) and the mended copies of disc sheets
 // DOSBox would not mount as they stand, starts DOSBox through `start` and
-// waits for it, tells `on_exit` how it ended, and then puts back the default
-// mapper file and removes the run's files, whatever happened.
+// waits for it, tells `on_exit` how it ended, and then removes the run's
+// files, whatever happened.
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
                   const Json& entry, const RunPlaces& places,
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,

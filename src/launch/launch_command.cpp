@@ -3,8 +3,6 @@
 #include <cctype>
 
 #include "common/fs_paths.h"
-#include "common/game_values.h"
-#include "common/regex.h"
 #include "common/text.h"
 
 namespace tavrin {
@@ -12,16 +10,6 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 namespace {
-
-// "max 20000", "MAX limit 35000", "max 80%": the first number after max.
-std::optional<std::string> max_cycles_digits(const std::string& text) {
-    static const Regex pattern(R"(max\s+(?:limit\s+)?(\d+))", {.anchored = true, .caseless = true});
-    const auto digits = pattern.find(text, 0, 1);
-    if (!digits) {
-        return std::nullopt;
-    }
-    return text.substr(digits->first, digits->second - digits->first);
-}
 
 // A batch file typed on its own never gives control back to the start-up
 // commands, so the closing "exit" would never run; "call" returns after it.
@@ -32,19 +20,6 @@ std::string run_command(const std::string& program) {
 }
 
 }  // namespace
-
-std::string conf_cycles(const std::string& cycles_text) {
-    if (std::optional<std::string> digits = max_cycles_digits(cycles_text)) {
-        return *digits;
-    }
-    // No letter outside ASCII lower-cases to one of these, so ASCII folding
-    // is enough here.
-    const std::string lower = ascii_lower(cycles_text);
-    if (lower == "max" || lower == "auto") {
-        return "max";
-    }
-    return cycles_text;
-}
 
 std::string dos_quoted(const std::string& text) {
     return text.find(' ') == std::string::npos ? text : '"' + text + '"';
@@ -113,8 +88,6 @@ std::string_view refusal_reason(LaunchRefusal refusal) {
 
 std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
                                                 const fs::path& dosbox_conf) {
-    const std::string cycles = conf_cycles(entry_cycles(entry));
-    const int memsize = snap_memsize(entry_memsize(entry));
     const fs::path game_folder = entry_string(entry, "extracted_path");
     const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
 
@@ -137,9 +110,6 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
         command.push_back("-c");
         command.push_back(std::move(text));
     };
-    type("cpu_cycles " + cycles);
-    type("cpu_cycles_protected " + cycles);
-    type("set memsize=" + std::to_string(memsize));
     type("mount c " + dos_quoted(normal_form(drive_c).string()));
     if (!isos.empty()) {
         type(make_imgmount(isos));

@@ -11,11 +11,6 @@
 
 namespace tavrin {
 
-// The value typed after cpu_cycles: the digits of "max N" or "max limit N"
-// (any case, at the start of the text), "max" for max or auto, otherwise the
-// text unchanged.
-std::string conf_cycles(const std::string& cycles_text);
-
 // A path or file name as typed into DOSBox's shell: in double quotes when it
 // holds a blank, as it is otherwise.
 std::string dos_quoted(const std::string& text);

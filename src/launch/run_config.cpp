@@ -109,8 +109,7 @@ std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::opt
     text += "[dosbox]\nmemsize=" + std::to_string(memsize) + "\n";
     text += std::string("[dos]\nxms=") + on_off(entry_bool(entry, "xms", true)) + "\n";
     text += std::string("ems=") + on_off(entry_bool(entry, "ems", true)) + "\n";
-    // Both emulators read the whole cycles grammar from "cycles="; in Staging
-    // it also wins over the cpu_cycles commands typed at its shell later.
+    // Both emulators read the whole cycles grammar from "cycles=".
     if (const std::optional<std::string> cycles = dosbox_cycles_setting(entry_cycles(entry))) {
         text += "[cpu]\ncycles=" + *cycles + "\n";
     }

@@ -39,9 +39,14 @@ protected:
     test::TempDir dir;
     fs::path home = dir / "home";
     fs::path xdg = dir / "xdg";
+    fs::path runtime = dir / "runtime";
     std::vector<std::unique_ptr<QProcess>> started;
 
-    void SetUp() override { fs::create_directories(home); }
+    void SetUp() override {
+        fs::create_directories(home);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
 
     void TearDown() override {
         for (const auto& process : started) {
@@ -55,6 +60,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(home.string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
         if (with_xdg) {
             env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.string()));
         } else {
@@ -79,10 +85,13 @@ protected:
     }
 
     // `tavrin_inspect paths` of a program folder, as that user.
-    Json inspect_paths(const fs::path& inspect, bool with_xdg) const {
+    Json inspect_paths(const fs::path& inspect, bool with_xdg) const { return inspect_json(inspect, {"paths"}, with_xdg); }
+
+    // What the companion tool prints for `args`, as that user.
+    Json inspect_json(const fs::path& inspect, const QStringList& args, bool with_xdg) const {
         QProcess process;
         process.setProcessEnvironment(user_env(with_xdg));
-        process.start(QString::fromStdString(inspect.string()), {"paths"});
+        process.start(QString::fromStdString(inspect.string()), args);
         EXPECT_TRUE(process.waitForFinished(PROCESS_TIMEOUT_MS));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
@@ -149,6 +158,21 @@ TEST_F(ProgramRuns, TheInstalledProgramKeepsTheUsersFilesInTheirDataFolder) {
     EXPECT_FALSE(fs::exists(home / ".local")) << "XDG_DATA_HOME holds the data folder";
 }
 
+// A user installs the full games database in their own data folder: the
+// installed program reads it before the shipped sample, no root needed.
+TEST_F(ProgramRuns, TheGamesDatabaseInTheUsersFolderWins) {
+    const fs::path root = install();
+    const fs::path inspect = root / "usr" / "lib" / "tavrin" / "tavrin_inspect";
+    const fs::path own = xdg / "tavrin" / "master_games.json";
+    EXPECT_EQ(inspect_paths(inspect, true)["GAMES_DATABASE"],
+              (root / "usr" / "share" / "tavrin" / "master_games.json").string());
+    EXPECT_EQ(inspect_json(inspect, {"lookup", "Zork Zero Full"}, true), Json(nullptr));
+
+    test::write_file(own, R"j({"games": {"zorkzerofull": {"title": "Zork Zero (full database)"}}})j");
+    EXPECT_EQ(inspect_paths(inspect, true)["GAMES_DATABASE"], own.string());
+    EXPECT_EQ(inspect_json(inspect, {"lookup", "Zork Zero Full"}, true)["record"]["title"], "Zork Zero (full database)");
+}
+
 TEST_F(ProgramRuns, TheFolderBuildStillKeepsEverythingBesideItself) {
     // A copy of the folder build, so that the build's own folder stays clean.
     const fs::path folder = dir / "tavrin_linux";
@@ -178,6 +202,12 @@ TEST_F(ProgramRuns, OneWindowPerLibrary) {
 
     QProcess& first = start(program, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(data / "tavrin.lock"); }, PROCESS_TIMEOUT_MS));
+    // The window listens in a folder of the user's runtime folder that only
+    // the user may enter.
+    const fs::path sockets = runtime / "tavrin";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::is_directory(sockets) && !fs::is_empty(sockets); },
+                                PROCESS_TIMEOUT_MS));
+    EXPECT_EQ(fs::status(sockets).permissions(), fs::perms::owner_all);
     QProcess& second = start(program, {game_archive("doom")});
     ASSERT_TRUE(second.waitForFinished(PROCESS_TIMEOUT_MS));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

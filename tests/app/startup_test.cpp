@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "controller/mapper_swap.h"
 #include "launch/run_config.h"
 #include "support/archive_builder.h"
 #include "support/scripted_platform.h"
@@ -52,30 +51,22 @@ TEST(Startup, WithItsFolderTheMainWindowComesUp) {
 }
 
 // The program ended during a run (its process gone without any clean-up):
-// the next start removes the run's files and puts the default mapper file
-// back before the window comes up.
-TEST(Startup, PutsBackWhatARunCutShortLeftBehind) {
+// the next start removes the run's files before the window comes up.
+TEST(Startup, RemovesWhatARunCutShortLeftBehind) {
     test::TempDir dir;
     const Paths paths = make_paths(dir.path(), dir.path());
-    const std::filesystem::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    test::write_file(def, "user's bindings\n");
-    test::write_file(dir / "game.map", "game's bindings\n");
     const pid_t child = ::fork();
     if (child == 0) {
-        MapperSwap swap([&] { return def; });
-        swap.begin(dir / "game.map", paths.RUNS_DIR);
         const RunConfFile conf(paths.RUNS_DIR, "[dosbox]\n");
         ::_exit(0);  // no destructor runs, as when the program is killed
     }
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    ASSERT_EQ(test::read_file(def), "game's bindings\n");
     ASSERT_FALSE(std::filesystem::is_empty(paths.RUNS_DIR));
 
     test::ScriptedPlatform platform;
     const Started started = start_app({paths, {}}, {}, platform);
     ASSERT_TRUE(started.app);
-    EXPECT_EQ(test::read_file(def), "user's bindings\n");
     EXPECT_TRUE(std::filesystem::is_empty(paths.RUNS_DIR));
 }
 
@@ -139,8 +130,29 @@ TEST(Startup, WhenTheOpenWindowDoesNotAnswerTheLaterStartStopsWithAnErrorBox) {
     EXPECT_EQ(platform.messages[0].kind, "error");
     EXPECT_EQ(platform.messages[0].text,
               QString::fromStdString("Tavrin is already open on your library (" + dir.path().string() +
-                                     ") but does not answer. Close it, or end it if it hangs, then start Tavrin "
-                                     "again."));
+                                     "), but that window cannot be reached from here. Use the open window (Add Zip "
+                                     "and Add CD import from there); if it hangs, end it, then start Tavrin again."));
+}
+
+// The window cannot listen for later starts (its socket's folder cannot be
+// made): it works alone, and a later start says so instead of ending as if
+// its paths had been taken.
+TEST(Startup, AWindowThatCannotListenWorksAloneAndALaterStartSaysSo) {
+    test::TempDir dir;
+    test::write_file(dir / "run" / "tavrin", "not a folder");
+    const test::ScopedEnv env("XDG_RUNTIME_DIR", (dir / "run").string());
+    const Paths paths = make_paths(dir / "lib", dir / "lib");
+    test::ScriptedPlatform platform;
+    const Started first = start_app({paths, {}}, {}, platform);
+    ASSERT_TRUE(first.app);
+    EXPECT_TRUE(first.app->root()->isVisible());
+    EXPECT_TRUE(platform.messages.empty());
+
+    const Started later = start_app({paths, {}}, {dir / "doom.zip"}, platform, 300);
+    EXPECT_FALSE(later.app);
+    EXPECT_EQ(later.exit_code, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.contains("cannot be reached from here")) << platform.messages[0].text.toStdString();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
         {p.LOGO_FILE, "/opt/tavrin/data/logo.png"},
         {p.ICON_FILE, "/opt/tavrin/data/icon.ico"},
         {p.EXODOS_FILE, "/opt/tavrin/data/master_games.json"},
+        {p.USER_EXODOS_FILE, "/opt/tavrin/master_games.json"},
         {p.DOSBOX_CONF, "/opt/tavrin/data/dosbox.conf"},
         {p.LOCK_FILE, "/opt/tavrin/tavrin.lock"},
     };
@@ -163,17 +164,41 @@ TEST(Paths, TheUsersFolderIsMadeOnFirstUseAndPrivate) {
                   ": it is not a folder. Tavrin stops.");
 }
 
-// Every spelling of one library meets the same window, another library or
-// another user does not.
-TEST(Paths, TheWindowServerIsNamedAfterTheLibrarysFolder) {
+// Every spelling of one library meets the same window, another library does
+// not; the socket lies in the user's runtime folder, or in the folder of the
+// user's files when there is none.
+TEST(Paths, TheWindowSocketIsNamedAfterTheLibrarysFolder) {
     test::TempDir dir;
     fs::create_directories(dir / "lib");
     fs::create_symlink(dir / "lib", dir / "link");
-    const std::string name = window_server_name(make_paths(dir / "lib", dir.path()));
-    EXPECT_EQ(window_server_name(make_paths(dir / "link", dir.path())), name);
-    EXPECT_EQ(window_server_name(make_paths(dir / "lib" / ".", dir.path())), name);
-    EXPECT_NE(window_server_name(make_paths(dir / "other", dir.path())), name);
-    EXPECT_EQ(name.rfind("tavrin-" + std::to_string(::getuid()) + "-", 0), 0u) << name;
+    {
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+        const fs::path socket = window_socket_path(make_paths(dir / "lib", dir.path()));
+        EXPECT_EQ(socket.parent_path(), fs::path("/run/user/1000/tavrin"));
+        EXPECT_EQ(window_socket_path(make_paths(dir / "link", dir.path())), socket);
+        EXPECT_EQ(window_socket_path(make_paths(dir / "lib" / ".", dir.path())), socket);
+        EXPECT_NE(window_socket_path(make_paths(dir / "other", dir.path())), socket);
+        EXPECT_EQ(socket.filename().string().rfind("library-", 0), 0u) << socket;
+    }
+    const Paths paths = make_paths(dir / "lib", dir.path());
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run"}) {
+        EXPECT_EQ(window_socket_dir(paths, runtime), dir / "lib" / "sockets") << (runtime ? runtime : "(unset)");
+    }
+    EXPECT_EQ(window_socket_dir(paths, "/run/user/7/"), fs::path("/run/user/7/tavrin"));
+}
+
+// A games database the user put in their own folder is read before the
+// shipped sample, from the moment it is there.
+TEST(Paths, TheUsersOwnGamesDatabaseWins) {
+    test::TempDir dir;
+    const Paths paths = make_paths(dir / "data", dir / "share");
+    test::write_file(paths.EXODOS_FILE, R"({"games": {}})");
+    EXPECT_EQ(games_database(paths), paths.EXODOS_FILE);
+    fs::create_directories(paths.USER_EXODOS_FILE);
+    EXPECT_EQ(games_database(paths), paths.EXODOS_FILE) << "a folder of that name is no database";
+    fs::remove(paths.USER_EXODOS_FILE);
+    test::write_file(paths.USER_EXODOS_FILE, R"({"games": {}})");
+    EXPECT_EQ(games_database(paths), paths.USER_EXODOS_FILE);
 }
 
 TEST(Paths, TheProgramFindsItsFilesWhateverTheWorkingFolder) {
@@ -197,8 +222,8 @@ TEST(Paths, TheCompanionToolPrintsEveryLocation) {
         EXPECT_EQ(doc[name], location.string()) << name;
     });
     EXPECT_EQ(doc["DOSBOX_BINS"], Json::array({"dosbox-staging", "dosbox"}));
-    EXPECT_EQ(doc["WINDOW_SERVER"], window_server_name(make_paths(dist, dist)));
-    EXPECT_TRUE(doc.contains("DEFAULT_MAPPER_FILE"));
+    EXPECT_EQ(doc["GAMES_DATABASE"], (dist / "master_games.json").string());
+    EXPECT_EQ(doc["WINDOW_SOCKET"], window_socket_path(make_paths(dist, dist)).string());
 }
 
 }  // namespace

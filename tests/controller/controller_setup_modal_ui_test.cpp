@@ -445,6 +445,37 @@ TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
     test::run_posted_work();
 }
 
+// DOSBox Staging ships a map for Hexen: the dialog says that it is used while
+// no input has a key, and that the keys set here win once one has. With
+// classic DOSBox, which cannot read it, nothing is said.
+TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
+    test::write_file(paths().BUNDLED_MAPPERS_DIR / "xbox" / "hexen.map", "shipped\n");
+    test::write_script(dir / "staging", "echo 'dosbox-staging, version 0.82.2'\n");
+    app->dosbox = EmulatorLocation{(dir / "staging").string(), {}};
+    ControllerSetupModal* dialog = open_for_row(1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return dialog->shipped_label()->isVisible(); }));
+    const QString unbound =
+        "No input has a key here: DOSBox Staging's own map for this game (hexen.map) will be used.";
+    EXPECT_EQ(dialog->shipped_label()->text(), unbound);
+    EXPECT_EQ(colour(dialog->shipped_label()), MUTED_COLOUR);
+    click(button(dialog, "FPS"));
+    EXPECT_EQ(dialog->shipped_label()->text(),
+              "Your keys here are used instead of DOSBox Staging's own map for this game (hexen.map).");
+    click(button(dialog, "Clear All"));
+    EXPECT_EQ(dialog->shipped_label()->text(), unbound);
+    dialog->close();
+
+    test::write_script(dir / "classic", "echo 'DOSBox version 0.74-3'\n");
+    app->dosbox = EmulatorLocation{(dir / "classic").string(), {}};
+    app->emulator_runs = std::make_shared<EmulatorRuns>();
+    dialog = open_for_row(1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == platform.workers_started(); }));
+    test::run_posted_work();
+    EXPECT_FALSE(dialog->shipped_label()->isVisible());
+}
+
 TEST_F(ControllerSetup, HeadingsStandOverTheirColumns) {
     ControllerSetupModal* dialog = open_for_row(0);
     ASSERT_NE(dialog, nullptr);

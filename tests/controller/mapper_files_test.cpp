@@ -5,12 +5,10 @@
 
 #include <set>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "controller/controller_tables.h"
 #include "controller/mapper_defaults.h"
-#include "controller/mapper_swap.h"
 #include "support/temp_dir.h"
 
 namespace tavrin {
@@ -134,133 +132,43 @@ TEST(ControllerMapFile, WrittenOnlyForAUsableMap) {
     EXPECT_FALSE(fs::exists(dir / "escape.map"));
 }
 
-TEST(BundledMaps, FirstExistingFileOfAMatchingFragmentWins) {
+// The exact name first, then the longest name the id holds; a choice whose
+// file is missing falls through to the next, in any of the folders.
+TEST(BundledMaps, ExactThenLongestNameWhoseFileExists) {
     TempDir dir;
-    const fs::path bundled = dir / "mapperfiles";
-    const auto pick = [&](const std::string& id) -> std::string {
-        const std::optional<fs::path> found = get_bundled_map(Json{{"id", id}}, bundled);
-        return found ? fs::relative(*found, bundled).string() : "";
+    const fs::path first = dir / "first";
+    const fs::path second = dir / "second";
+    for (const char* name : {"descent", "descent2", "lba", "lba2", "doom2", "blood"}) {
+        write_file(second / "xbox" / (std::string(name) + ".map"));
+    }
+    write_file(first / "xbox" / "lba.map");
+    const struct {
+        const char* id;
+        const char* file;  // relative to its folder; empty for none
+        const fs::path* folder;
+    } cases[] = {
+        {"descent", "xbox/descent.map", &second},
+        {"descent2", "xbox/descent2.map", &second},
+        {"Descent2_DOS", "xbox/descent2.map", &second},
+        {"lba2", "xbox/lba2.map", &second},
+        {"lba", "xbox/lba.map", &first},
+        {"Doom2_DOS_Win", "xbox/doom2.map", &second},
+        {"doom_dos_win", "", nullptr},  // its file is missing
+        {"keen4", "", nullptr},
     };
-    write_file(bundled / "xbox" / "lba2.map");
-    write_file(bundled / "xbox" / "descent2.map");
-    write_file(bundled / "xbox" / "doom2.map");
-    EXPECT_EQ(pick("LBA2_dos"), "xbox/lba2.map") << "lba.map missing: falls through to lba2";
-    EXPECT_EQ(pick("descent2"), "xbox/descent2.map");
-    EXPECT_EQ(pick("Doom2_DOS_Win"), "xbox/doom2.map");
-    EXPECT_EQ(pick("doom_dos_win"), "") << "its file is missing";
-    EXPECT_EQ(pick("keen4"), "");
-    write_file(bundled / "xbox" / "lba.map");
-    write_file(bundled / "xbox" / "descent.map");
-    EXPECT_EQ(pick("lba2"), "xbox/lba.map");
-    EXPECT_EQ(pick("descent2"), "xbox/descent.map");
-    EXPECT_EQ(pick("bloodmoney"), "") << "blood.map missing";
-}
-
-TEST(DefaultMapperPath, FollowsLocalAppDataOrTheWorkingFolder) {
-    const char* old = std::getenv("LOCALAPPDATA");
-    const std::string saved = old ? old : "";
-    ::setenv("LOCALAPPDATA", "/x/y", 1);
-    EXPECT_EQ(_default_mapper_path(), fs::path("/x/y/DOSBox/mapper-sdl2-0.82.2.map"));
-    ::setenv("LOCALAPPDATA", "", 1);
-    EXPECT_EQ(_default_mapper_path(), fs::path("DOSBox/mapper-sdl2-0.82.2.map"));
-    ::unsetenv("LOCALAPPDATA");
-    EXPECT_EQ(_default_mapper_path(), fs::path("DOSBox/mapper-sdl2-0.82.2.map"));
-    if (old) {
-        ::setenv("LOCALAPPDATA", saved.c_str(), 1);
-    }
-}
-
-TEST(MapperPatch, PutsBackEachOfTheThreePreviousStates) {
-    TempDir dir;
-    const fs::path map = dir / "game.map";
-    write_file(map, "key_a \"stick_0 button 0\"\n");
-    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    fs::create_directories(def.parent_path());
-
-    // No previous file: the map is in place, then nothing is left.
-    PreviousDefault previous = patch_dosbox_conf(map, def);
-    EXPECT_TRUE(std::holds_alternative<NoPreviousFile>(previous));
-    EXPECT_EQ(read_file(def), read_file(map));
-    write_file(def, "DOSBox wrote this meanwhile");
-    restore_dosbox_conf(previous, def);
-    EXPECT_FALSE(fs::exists(def));
-
-    // Previous text: it comes back.
-    write_file(def, "user's own bindings\n");
-    previous = patch_dosbox_conf(map, def);
-    ASSERT_TRUE(std::holds_alternative<PreviousText>(previous));
-    EXPECT_EQ(read_file(def), read_file(map));
-    restore_dosbox_conf(previous, def);
-    EXPECT_EQ(read_file(def), "user's own bindings\n");
-
-    // Not UTF-8: never replaced, byte for byte the same.
-    const std::string latin1 = "key_a \"key 97\" # caf\xE9\n";
-    write_file(def, latin1);
-    previous = patch_dosbox_conf(map, def);
-    EXPECT_TRUE(std::holds_alternative<NoSwap>(previous));
-    EXPECT_EQ(read_file(def), latin1);
-    restore_dosbox_conf(previous, def);
-    EXPECT_EQ(read_file(def), latin1);
-}
-
-TEST(MapperPatch, MissingFolderIsNeitherCreatedNorCleanedUp) {
-    TempDir dir;
-    const fs::path map = dir / "game.map";
-    write_file(map, "x\n");
-    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    const PreviousDefault previous = patch_dosbox_conf(map, def);
-    EXPECT_FALSE(fs::exists(def.parent_path()));
-    restore_dosbox_conf(previous, def);
-    EXPECT_FALSE(fs::exists(def.parent_path()));
-}
-
-TEST(MapperSwap, OverlappingRunsLeaveWhatWasThereBefore) {
-    for (const std::optional<std::string>& before : {std::optional<std::string>{}, std::optional<std::string>{"T\n"}}) {
-        TempDir dir;
-        const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-        fs::create_directories(def.parent_path());
-        if (before) {
-            write_file(def, *before);
-        }
-        write_file(dir / "a.map", "A\n");
-        write_file(dir / "b.map", "B\n");
-        MapperSwap swap([&] { return def; });
-        swap.begin(dir / "a.map", dir / "runs");
-        swap.begin(dir / "b.map", dir / "runs");
-        EXPECT_EQ(read_file(def), "B\n");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "runs"), fs::directory_iterator()), 1)
-            << "the state to put back is kept on disk too";
-        swap.end();
-        EXPECT_TRUE(fs::exists(def)) << "one run still goes on";
-        swap.end();
-        EXPECT_TRUE(fs::is_empty(dir / "runs"));
-        if (before) {
-            EXPECT_EQ(read_file(def), *before);
+    for (const auto& c : cases) {
+        const std::optional<fs::path> found = get_bundled_map(Json{{"id", c.id}}, {first, second});
+        if (c.folder == nullptr) {
+            EXPECT_FALSE(found) << c.id;
         } else {
-            EXPECT_FALSE(fs::exists(def));
+            EXPECT_EQ(found, *c.folder / c.file) << c.id;
         }
     }
-}
-
-TEST(MapperSwap, RunsOnManyThreadsAtOncePutBackTheFirstState) {
-    TempDir dir;
-    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    write_file(def, "original\n");
-    write_file(dir / "g.map", "G\n");
-    MapperSwap swap([&] { return def; });
-    std::vector<std::thread> runs;
-    for (int i = 0; i < 8; ++i) {
-        runs.emplace_back([&] {
-            for (int k = 0; k < 50; ++k) {
-                swap.begin(dir / "g.map", dir / "runs");
-                swap.end();
-            }
-        });
-    }
-    for (std::thread& t : runs) {
-        t.join();
-    }
-    EXPECT_EQ(read_file(def), "original\n");
+    EXPECT_EQ(bundled_map_choices("lba2_descent2"),
+              (std::vector<std::string_view>{"xbox/descent2.map", "xbox/descent.map", "xbox/lba2.map", "xbox/lba.map"}));
+    fs::remove(second / "xbox" / "descent2.map");
+    EXPECT_EQ(get_bundled_map(Json{{"id", "descent2"}}, {first, second}), second / "xbox" / "descent.map")
+        << "a missing file falls through to the next name";
 }
 
 TEST(DefaultBindings, EveryKeyChoiceAndTheHotkeysAreBoundInBothFlavours) {

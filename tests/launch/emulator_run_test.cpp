@@ -18,14 +18,11 @@ using test::TempDir;
 // generated mapper file.
 TEST(EmulatorRunPad, GeneratedFileTakesThePadsNumbersForTheDosboxInUse) {
     TempDir dir;
-    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    fs::create_directories(def.parent_path());
     std::vector<DosboxFlavor> asked;
-    EmulatorRuns runs([&] { return def; },
-                      [&](DosboxFlavor flavor) {
-                          asked.push_back(flavor);
-                          return pad_bindings_from_mapping("g,Pad,start:b9,righttrigger:b7");
-                      });
+    EmulatorRuns runs([&](DosboxFlavor flavor) {
+        asked.push_back(flavor);
+        return pad_bindings_from_mapping("g,Pad,start:b9,righttrigger:b7");
+    });
     const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
     std::string written;
     const auto run = [&](const Json& entry) {
@@ -33,7 +30,8 @@ TEST(EmulatorRunPad, GeneratedFileTakesThePadsNumbersForTheDosboxInUse) {
         run_emulator(
             runs, {"dosbox", {}}, {"dosbox"}, entry, places,
             [&](const std::vector<std::string>&) {
-                written = fs::exists(def) ? read_file(def) : "";
+                const fs::path mapper = places.controller_maps_dir / (entry_id(entry) + ".map");
+                written = fs::exists(mapper) ? read_file(mapper) : "";
                 return ProcessResult{};
             },
             [](const ProcessResult&) {});

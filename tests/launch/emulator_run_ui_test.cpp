@@ -2,6 +2,9 @@
 // window: the game's settings and its mapper file reach the emulator, and the
 // keyboard and the emulator's hotkeys still work with the generated mapper
 // file in force.
+#include <chrono>
+#include <future>
+
 #include <QPushButton>
 #include <QTest>
 
@@ -58,7 +61,6 @@ protected:
 
     void SetUp() override {
         env.push_back(std::make_unique<test::ScopedEnv>("SDL_AUDIODRIVER", "dummy"));
-        env.push_back(std::make_unique<test::ScopedEnv>("LOCALAPPDATA", std::nullopt));
         // Staging reads and writes its own settings under HOME.
         fs::create_directories(dir / "home");
         env.push_back(std::make_unique<test::ScopedEnv>("HOME", (dir / "home").string()));
@@ -169,15 +171,41 @@ INSTANTIATE_TEST_SUITE_P(
         return emulator_name(std::get<0>(info.param)) + "_" + cycles;
     });
 
-// A run that ends after the main window closed still puts DOSBox's default
-// mapper file back: the state the runs share does not live in the window.
-TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack) {
+// A launch started from a folder holding the mapper file DOSBox reads by
+// default (there, or where LOCALAPPDATA points) leaves both alone: the
+// game's mapper file reaches DOSBox through the run's configuration only. The
+// run ends after the main window closed and still removes its configuration.
+TEST_F(RealDosboxRun, ALaunchLeavesEveryDefaultMapperFileAlone) {
+    const fs::path work = dir / "work";
     const fs::path local = dir / "local";
-    write_file(local / "DOSBox" / "mapper-sdl2-0.82.2.map", "user's bindings\n");
-    ::setenv("LOCALAPPDATA", local.c_str(), 1);
+    const std::vector<fs::path> defaults{work / "DOSBox" / "mapper-sdl2-0.82.2.map",
+                                         local / "DOSBox" / "mapper-sdl2-0.82.2.map"};
+    for (const fs::path& def : defaults) {
+        write_file(def, "user's bindings\n");
+        fs::last_write_time(def, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+    const auto untouched = [&] {
+        for (const fs::path& def : defaults) {
+            std::error_code ec;
+            if (read_file(def) != "user's bindings\n" ||
+                fs::file_time_type::clock::now() - fs::last_write_time(def, ec) < std::chrono::hours(23)) {
+                return false;
+            }
+        }
+        // Nothing made beside them either: the folder DOSBox and its file.
+        return std::distance(fs::recursive_directory_iterator(work), {}) == 2;
+    };
+    env.push_back(std::make_unique<test::ScopedEnv>("LOCALAPPDATA", local.string()));
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } in_work(work);
     std::promise<void> started;
     std::promise<void> release;
-    platform.emulator = [&](const std::vector<std::string>&) {
+    std::string run_conf;
+    platform.emulator = [&](const std::vector<std::string>& cmd) {
+        run_conf = read_file(run_conf_of(cmd));
         started.set_value();
         release.get_future().wait();
         ProcessResult clean_exit;
@@ -192,13 +220,15 @@ TEST_F(RealDosboxRun, RunEndingAfterTheWindowClosedPutsTheDefaultMapperFileBack)
     e["controller_map"] = {{"btn_a", "key_lctrl"}};
     launch(CLASSIC, e);
     started.get_future().wait();
-    EXPECT_NE(read_file(local / "DOSBox" / "mapper-sdl2-0.82.2.map").find("key_lctrl \"stick_0 button 0\""),
-              std::string::npos);
+    EXPECT_NE(run_conf.find("mapperfile=" + (paths().CONTROLLER_MAPS_DIR / "pad.map").string() + "\n"),
+              std::string::npos)
+        << run_conf;
+    EXPECT_TRUE(untouched()) << "during the run";
     app.reset();
     release.set_value();
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }));
-    EXPECT_EQ(read_file(local / "DOSBox" / "mapper-sdl2-0.82.2.map"), "user's bindings\n");
-    ::unsetenv("LOCALAPPDATA");
+    EXPECT_TRUE(untouched()) << "after the run";
+    EXPECT_TRUE(fs::is_empty(paths().RUNS_DIR));
 }
 
 class RealDosboxKeyboard : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};

@@ -37,9 +37,8 @@ TEST(ComposeLaunchCommand, WorkedExamples) {
           {"exe_path", "DOOM2/DOOM2.EXE"},
           {"cycles", "max limit 35000"},
           {"memsize", 20}},
-         {"dosbox-staging", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "cpu_cycles 35000", "-c",
-          "cpu_cycles_protected 35000", "-c", "set memsize=16", "-c", "mount c /opt/launcher/games/doom2/DOOM2", "-c",
-          "c:", "-c", "DOOM2.EXE", "-c", "exit"}},
+         {"dosbox-staging", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "mount c /opt/launcher/games/doom2/DOOM2",
+          "-c", "c:", "-c", "DOOM2.EXE", "-c", "exit"}},
         {{"dosbox", {}},
          {{"extracted_path", "/srv/dos/wc3"},
           {"cd_mount", true},
@@ -47,8 +46,7 @@ TEST(ComposeLaunchCommand, WorkedExamples) {
           {"cd_exe", "WC3.EXE"},
           {"cycles", "auto"},
           {"memsize", 16}},
-         {"dosbox", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "cpu_cycles max", "-c",
-          "cpu_cycles_protected max", "-c", "set memsize=16", "-c", "mount c /srv/dos/wc3", "-c",
+         {"dosbox", "-conf", "/opt/launcher/assets/dosbox.conf", "-c", "mount c /srv/dos/wc3", "-c",
           "imgmount D /srv/dos/wc3/cd/disc1.iso /srv/dos/wc3/cd/disc2.iso -t iso", "-c", "D:", "-c", "WC3.EXE", "-c",
           "exit"}},
     };
@@ -63,61 +61,9 @@ TEST(ComposeLaunchCommand, LeadingArgumentsGoBeforeConf) {
     EXPECT_EQ(Args(command.begin(), command.begin() + 5), (Args{"/opt/box", "--a", "b", "-conf", CONF.string()}));
 }
 
-TEST(ConfCycles, TakesMaxDigitsThenMaxOrAutoThenTextAsIs) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"3000", "3000"},
-        {"max", "max"},
-        {"AUTO", "max"},
-        {"max limit 35000", "35000"},
-        {"MAX 20000", "20000"},
-        {"Max  Limit\t0300x", "0300"},
-        {"max 80%", "80"},
-        {"max\n5000", "5000"},
-        {"max\xc2\xa0limit\xe2\x80\x83" "7000", "7000"},  // no-break and em spaces are white space too
-        {"max limit", "max limit"},
-        {"max limit35000", "max limit35000"},
-        {"max20000", "max20000"},
-        {" max 20000", " max 20000"},
-        {"Max ", "Max "},
-        {"fixed 4000", "fixed 4000"},
-        {"", ""},
-        {"max \xff 1", "max \xff 1"},  // not UTF-8: kept as it is
-    };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(conf_cycles(text), expected) << text;
-    }
-}
-
-TEST(ComposeLaunchCommand, ReadsCyclesAndMemsizeWithDefaults) {
-    const struct {
-        Json cycles;
-        Json memsize;
-        const char* cycles_typed;
-        const char* memsize_typed;
-    } cases[] = {
-        {nullptr, nullptr, "cpu_cycles 3000", "set memsize=16"},
-        {12000, "24", "cpu_cycles 12000", "set memsize=16"},
-        {"", 1000, "cpu_cycles ", "set memsize=384"},
-        {"max 80%", " 48 ", "cpu_cycles 80", "set memsize=32"},
-        {"auto", 0, "cpu_cycles max", "set memsize=1"},
-    };
-    for (const auto& c : cases) {
-        Json entry = {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}};
-        if (!c.cycles.is_null()) {
-            entry["cycles"] = c.cycles;
-        }
-        if (!c.memsize.is_null()) {
-            entry["memsize"] = c.memsize;
-        }
-        const Args t = typed_for(entry);
-        ASSERT_GE(t.size(), 3u);
-        EXPECT_EQ(t[0], c.cycles_typed) << entry.dump();
-        EXPECT_EQ(t[1], std::string("cpu_cycles_protected") + (c.cycles_typed + 10)) << entry.dump();
-        EXPECT_EQ(t[2], c.memsize_typed) << entry.dump();
-    }
-}
-
-// Everything typed after the memory size: mounts, drive change, program, exit.
+// Everything typed at the DOS prompt: mounts, drive change, program, exit,
+// which both emulators' shells know. The settings (cycles, memory) go to the
+// run's configuration file instead.
 TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
     const struct {
         const char* what;
@@ -171,12 +117,13 @@ TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
           {"cd_exe", "d:\\MOVIES\\PLAY ME.BAT"}},
          {"mount c /g/wc3", "imgmount D /g/wc3/cd/wc3.iso -t iso", "D:", "cd \\MOVIES", "call \"PLAY ME.BAT\"",
           "exit"}},
+        {"cycles and memory size are typed nowhere",
+         {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}, {"cycles", "max limit 35000"}, {"memsize", 48}},
+         {"mount c /g", "c:", "GO.EXE", "exit"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Args t = typed_for(c.entry);
-        ASSERT_GE(t.size(), 3u);
-        EXPECT_EQ(Args(t.begin() + 3, t.end()), c.expected);
+        EXPECT_EQ(typed_for(c.entry), c.expected);
     }
 }
 

@@ -1,6 +1,5 @@
-// A program killed while a game runs leaves its run's files and the swapped
-// default mapper file; the next start removes the one and puts back the other,
-// and leaves alone what a live run still holds.
+// A program killed while a game runs leaves its run's files; the next start
+// removes them, and leaves alone what a live run still holds.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,15 +26,15 @@ std::vector<fs::path> files_in(const fs::path& folder) {
     return files;
 }
 
-// A child process in the middle of a run with a mapper file: the default
-// mapper file swapped, the run's configuration written. It tells the parent
-// through `ready` and then waits to be killed.
-pid_t child_during_a_run(const fs::path& default_map, const RunPlaces& places, int ready) {
+// A child process in the middle of a run with a mapper file, the run's
+// configuration written. It tells the parent through `ready` and then waits
+// to be killed.
+pid_t child_during_a_run(const RunPlaces& places, int ready) {
     const pid_t child = ::fork();
     if (child != 0) {
         return child;
     }
-    EmulatorRuns runs([&] { return default_map; });
+    EmulatorRuns runs;
     const Json entry{{"id", "pad"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
     run_emulator(
         runs, {"dosbox", {}}, {"dosbox", "-conf", "x.conf"}, entry, places,
@@ -51,54 +50,45 @@ pid_t child_during_a_run(const fs::path& default_map, const RunPlaces& places, i
     ::_exit(0);
 }
 
-TEST(LeftBehindRuns, KilledDuringARunTheNextStartRemovesItsFilesAndPutsTheDefaultMapperFileBack) {
-    for (const bool had_default : {true, false}) {
-        SCOPED_TRACE(had_default ? "with a default mapper file" : "without one");
-        TempDir dir;
-        const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-        fs::create_directories(def.parent_path());
-        if (had_default) {
-            write_file(def, "user's bindings\n");
-        }
-        const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = child_during_a_run(def, places, ready[1]);
-        ASSERT_GT(child, 0);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
+TEST(LeftBehindRuns, KilledDuringARunTheNextStartRemovesItsFiles) {
+    TempDir dir;
+    const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = child_during_a_run(places, ready[1]);
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
 
-        EXPECT_NE(read_file(def).find("key_lctrl \"stick_0 button 0\""), std::string::npos);
-        EXPECT_EQ(files_in(places.runs_dir).size(), 2u) << "the run's configuration and the saved default";
-        // Another start while the run lives leaves it alone.
-        clean_up_left_behind_runs(places.runs_dir);
-        EXPECT_EQ(files_in(places.runs_dir).size(), 2u);
-        EXPECT_NE(read_file(def).find("key_lctrl"), std::string::npos);
+    const std::vector<fs::path> during = files_in(places.runs_dir);
+    ASSERT_EQ(during.size(), 1u) << "the run's configuration";
+    EXPECT_NE(read_file(during[0]).find("mapperfile=" + (places.controller_maps_dir / "pad.map").string()),
+              std::string::npos);
+    // Another start while the run lives leaves it alone.
+    clean_up_left_behind_runs(places.runs_dir);
+    EXPECT_EQ(files_in(places.runs_dir), during);
 
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        EXPECT_EQ(files_in(places.runs_dir).size(), 2u) << "a killed program cleans up nothing";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(files_in(places.runs_dir), during) << "a killed program cleans up nothing";
 
-        clean_up_left_behind_runs(places.runs_dir);
-        EXPECT_TRUE(files_in(places.runs_dir).empty());
-        if (had_default) {
-            EXPECT_EQ(read_file(def), "user's bindings\n");
-        } else {
-            EXPECT_FALSE(fs::exists(def));
-        }
-    }
+    clean_up_left_behind_runs(places.runs_dir);
+    EXPECT_TRUE(files_in(places.runs_dir).empty());
 }
 
-TEST(LeftBehindRuns, FilesThatHoldNoSavedStateAreOnlyRemoved) {
+// Earlier versions kept the state of DOSBox's default mapper file, named by
+// a path relative to the folder they were started from, in the runs' folder.
+// The next start removes those files and touches no file they name.
+TEST(LeftBehindRuns, SavedMapperStatesOfEarlierVersionsAreRemovedAndNotActedOn) {
     TempDir dir;
     const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
     write_file(def, "mine\n");
     const fs::path runs_dir = dir / "runs";
-    write_file(runs_dir / "mapper-abcdef.saved", "text\n");
-    write_file(runs_dir / "mapper-ghijkl.saved", "garbage");
-    write_file(runs_dir / "stray.txt", "text\n" + def.string() + "\nnot a saved state\n");
+    write_file(runs_dir / "mapper-abcdef.saved", "text\n" + def.string() + "\nold bindings\n");
+    write_file(runs_dir / "mapper-ghijkl.saved", "none\n" + def.string() + "\n");
+    write_file(runs_dir / "run-mnopqr.conf", "[dosbox]\n");
     clean_up_left_behind_runs(runs_dir);
     EXPECT_TRUE(files_in(runs_dir).empty());
     EXPECT_EQ(read_file(def), "mine\n");

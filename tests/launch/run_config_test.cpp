@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
-
 #include "common/dosbox_flavor.h"
 #include "controller/mapper_files.h"
 #include "launch/emulator_run.h"
@@ -146,66 +143,17 @@ TEST(DosboxFlavorDetection, AsksTheProgram) {
               DosboxFlavor::Classic);
 }
 
-// Two games whose runs overlap, ending in either order, with a default
-// mapper file or without one.
-TEST(EmulatorRunSwap, OverlappingRunsPutBackTheDefaultMapperFileWhicheverEndsFirst) {
-    for (const bool first_ends_first : {true, false}) {
-        for (const bool had_default : {false, true}) {
-            TempDir dir;
-            const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-            fs::create_directories(def.parent_path());
-            if (had_default) {
-                write_file(def, "before\n");
-            }
-            EmulatorRuns runs([&] { return def; });
-            const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
-            const Json a{{"id", "a"}, {"controller_map", {{"btn_a", "key_a"}}}};
-            const Json b{{"id", "b"}, {"controller_map", {{"btn_b", "key_b"}}}};
-            std::promise<void> release_a, release_b, a_started, b_started;
-            const auto run = [&](const Json& entry, std::promise<void>& started, std::promise<void>& release) {
-                return std::thread([&] {
-                    run_emulator(
-                        runs, {"dosbox", {}}, {"dosbox", "-conf", "x.conf"}, entry, places,
-                        [&](const std::vector<std::string>&) {
-                            started.set_value();
-                            release.get_future().wait();
-                            return ProcessResult{};
-                        },
-                        [](const ProcessResult&) {});
-                });
-            };
-            std::thread ta = run(a, a_started, release_a);
-            a_started.get_future().wait();
-            std::thread tb = run(b, b_started, release_b);
-            b_started.get_future().wait();
-            EXPECT_NE(read_file(def).find("key_b \"stick_0 button 1\""), std::string::npos);
-            (first_ends_first ? release_a : release_b).set_value();
-            (first_ends_first ? ta : tb).join();
-            EXPECT_TRUE(fs::exists(def));
-            (first_ends_first ? release_b : release_a).set_value();
-            (first_ends_first ? tb : ta).join();
-            if (had_default) {
-                EXPECT_EQ(read_file(def), "before\n");
-            } else {
-                EXPECT_FALSE(fs::exists(def));
-            }
-        }
-    }
-}
-
-TEST(EmulatorRunSwap, GameWithoutMapperFileLeavesTheDefaultAlone) {
+TEST(EmulatorRunFiles, GameWithoutMapperFileGetsOnlyItsConfiguration) {
     TempDir dir;
-    const fs::path def = dir / "DOSBox" / "mapper-sdl2-0.82.2.map";
-    write_file(def, "mine\n");
-    EmulatorRuns runs([&] { return def; });
+    EmulatorRuns runs;
     std::vector<std::string> started;
     run_emulator(
         runs, {"dosbox", {}}, {"dosbox", "-conf", "x.conf", "-c", "exit"}, Json{{"id", "quake"}},
         {dir / "controller_maps", dir / "mapperfiles", dir / "runs"},
         [&](const std::vector<std::string>& cmd) {
             started = cmd;
-            EXPECT_EQ(read_file(def), "mine\n");
             EXPECT_NE(read_file(cmd[4]).find("memsize=16"), std::string::npos);
+            EXPECT_EQ(read_file(cmd[4]).find("mapperfile="), std::string::npos);
             return ProcessResult{};
         },
         [](const ProcessResult&) {});
@@ -213,33 +161,58 @@ TEST(EmulatorRunSwap, GameWithoutMapperFileLeavesTheDefaultAlone) {
     EXPECT_EQ(started[3], "-conf");
     EXPECT_FALSE(fs::exists(started[4])) << "the run's configuration file is removed";
     EXPECT_FALSE(fs::exists(dir / "controller_maps"));
-    EXPECT_EQ(read_file(def), "mine\n");
 }
 
-TEST(EmulatorRunSwap, ShippedMapperFilesOnlyForStaging) {
+// The game's own map, when it binds anything, wins over a shipped one; a
+// shipped one goes to Staging alone, chosen by the exact name, then the
+// longest name the id holds.
+TEST(EmulatorRunFiles, MapperFileChoice) {
     TempDir dir;
-    write_file(dir / "mapperfiles" / "xbox" / "quake.map", "shipped\n");
+    for (const char* name : {"descent", "descent2", "lba", "lba2", "quake"}) {
+        write_file(dir / "mapperfiles" / "xbox" / (std::string(name) + ".map"), "shipped\n");
+    }
     const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
     const EmulatorLocation staging{(dir / "staging" / "dosbox").string(), {}};
-    const Json entry{{"id", "quake"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
-    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Staging, places, staging),
-              dir / "mapperfiles" / "xbox" / "quake.map");
-    EXPECT_EQ(choose_mapper_file(entry, DosboxFlavor::Classic, places, staging),
-              dir / "controller_maps" / "quake.map");
-    EXPECT_FALSE(choose_mapper_file(Json{{"id", "keen"}}, DosboxFlavor::Classic, places, staging));
+    const Json own = {{"btn_a", "key_lctrl"}};
+    const Json unbound = {{"btn_a", "(none)"}, {"btn_guide", "key_a"}};
+    const fs::path shipped = dir / "mapperfiles" / "xbox";
+    const struct {
+        const char* id;
+        Json map;  // null for none
+        DosboxFlavor flavor;
+        std::optional<fs::path> chosen;
+    } cases[] = {
+        {"descent", nullptr, DosboxFlavor::Staging, shipped / "descent.map"},
+        {"descent2", nullptr, DosboxFlavor::Staging, shipped / "descent2.map"},
+        {"lba2", nullptr, DosboxFlavor::Staging, shipped / "lba2.map"},
+        {"lba2_dos", unbound, DosboxFlavor::Staging, shipped / "lba2.map"},
+        {"descent2", own, DosboxFlavor::Staging, dir / "controller_maps" / "descent2.map"},
+        {"quake", own, DosboxFlavor::Classic, dir / "controller_maps" / "quake.map"},
+        {"quake", nullptr, DosboxFlavor::Classic, std::nullopt},
+        {"keen", nullptr, DosboxFlavor::Staging, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Json entry{{"id", c.id}};
+        if (!c.map.is_null()) {
+            entry["controller_map"] = c.map;
+        }
+        EXPECT_EQ(choose_mapper_file(entry, c.flavor, places, staging, [](DosboxFlavor) { return xbox_pad_bindings(); }),
+                  c.chosen)
+            << entry.dump() << " " << flavor_name(c.flavor);
+    }
 }
 
 // The unpacked Staging keeps its shipped maps in share/dosbox-staging beside
 // its bin folder; a Staging release keeps them in resources beside its
 // program. Either is found, by full path or through PATH and a link, after
 // the folder beside Tavrin.
-TEST(EmulatorRunSwap, ShippedMapperFilesFoundWhereStagingKeepsThem) {
+TEST(EmulatorRunFiles, ShippedMapperFilesFoundWhereStagingKeepsThem) {
     ASSERT_TRUE(fs::exists(TAVRIN_STAGING_DOSBOX)) << "DOSBox Staging is unpacked from " << TAVRIN_STAGING_ARCHIVE;
     TempDir dir;
     const fs::path staging = fs::canonical(TAVRIN_STAGING_DOSBOX);
     const fs::path installed_maps = staging.parent_path().parent_path() / "share" / "dosbox-staging" / "mapperfiles";
     const RunPlaces places{dir / "controller_maps", dir / "mapperfiles", dir / "runs"};
-    const Json doom2{{"id", "doom2_dos_win"}, {"controller_map", {{"btn_a", "key_lctrl"}}}};
+    const Json doom2{{"id", "doom2_dos_win"}};
     const Json wolf{{"id", "wolf3d"}};
 
     EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, {staging.string(), {}}),
@@ -274,7 +247,7 @@ TEST(EmulatorRunSwap, ShippedMapperFilesFoundWhereStagingKeepsThem) {
     write_file(dir / "mapperfiles" / "xbox" / "doom2.map", "beside tavrin\n");
     EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Staging, places, release),
               dir / "mapperfiles" / "xbox" / "doom2.map");
-    EXPECT_EQ(choose_mapper_file(doom2, DosboxFlavor::Classic, places, release), dir / "controller_maps" / "doom2_dos_win.map")
+    EXPECT_FALSE(choose_mapper_file(doom2, DosboxFlavor::Classic, places, release))
         << "only Staging reads its shipped maps";
 }
 
