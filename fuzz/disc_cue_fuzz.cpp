@@ -7,6 +7,7 @@
 
 #include "disc_checks.h"
 #include "fuzz_support.h"
+#include "common/cue_sheet.h"
 #include "import/iso_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,5 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TAVRIN_FUZZ_CHECK(file->parent_path() == cue.parent_path());
     }
     fuzz::check_disc_exes(scan_iso_for_exes(cue));
+    // The copy DOSBox mounts names the track files beside the sheet.
+    if (const std::optional<std::string> mended = cue_sheet_for_dosbox(cue)) {
+        TAVRIN_FUZZ_CHECK(mended->find(fuzz::scratch_dir().string()) != std::string::npos);
+    }
     return 0;
 }

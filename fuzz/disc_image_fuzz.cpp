@@ -7,6 +7,7 @@
 
 #include "disc_checks.h"
 #include "fuzz_support.h"
+#include "import/cd_source.h"
 #include "import/iso_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path image = fuzz::scratch_dir() / DISC_IMAGE_NAME;
     fuzz::write_file(image, fuzz::as_text(data, size));
     fuzz::check_disc_exes(scan_iso_for_exes(image));
+    (void)is_disc_image(image);
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "import/cd_import.h"
-#include "import/cd_source.h"
 #include "import/exe_detection.h"
 #include "import/iso_scan.h"
 #include "library/library_ops.h"
@@ -68,41 +67,40 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
     };
     // The lookup comes first, even for a folder that turns out to hold no disc.
     std::optional<ExodosMatch> match = lookup_exodos(exodos_file, display_name_from_folder(stem));
-    const std::vector<std::string> isos = detect_cd_source(dest);
     std::optional<Json> record;
     if (match) {
         record = std::move(match->record);
     }
-    if (isos.empty()) {
+    std::optional<DiscGameFound> found = find_disc_game(dest, stem, record, today);
+    if (!found) {
         // No disc: a game installed in this folder is kept where it is.
-        ExeDetection found = detect_exe(dest, stem);
-        if (found.candidates.empty()) {
+        ExeDetection installed = detect_exe(dest, stem);
+        if (installed.candidates.empty()) {
             post([](App& a) {
                 a.platform_.show_error(a.root_, QStringLiteral("No Disc Images Found"),
                                        QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
             });
             return;
         }
-        post([result = game_found({stem, stem, dest.string(), today}, std::move(found), record)](App& a) {
+        post([result = game_found({stem, stem, dest.string(), today}, std::move(installed), record)](App& a) {
             a._finish_archive_import(result);
         });
         return;
     }
-    const Entry entry = make_entry(make_cd_entry(dest, stem, record, isos, today));
+    const Entry entry = make_entry(std::move(found->entry));
     post([entry](App& a) { a._add_cd_entry(entry); });
 
-    // The database named the program: no disc to read, no name to ask for.
+    // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty()) {
         post([entry](App& a) { a._show_disc_tip(entry); });
         post([entry](App& a) { a._launch_entry(entry); });
         return;
     }
-    std::vector<std::string> exes = scan_iso_for_exes(isos.front());
-    if (exes.empty()) {
+    if (found->choices.empty()) {
         post([](App& a) { a.platform_.show_warning(a.root_, NO_EXE_TITLE, NO_EXE_TEXT); });
         return;
     }
-    post([entry, exes = std::move(exes)](App& a) { a._show_iso_exe_picker(entry, exes); });
+    post([entry, exes = std::move(found->choices)](App& a) { a._show_iso_exe_picker(entry, exes); });
 }
 
 void App::_add_cd_entry(const Entry& entry) {
@@ -118,9 +116,11 @@ void App::_show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_
 void App::_change_disc_exe(const Entry& entry) {
     // Reading a disc image takes a while: the scan runs on a worker, and the
     // picker opens when it hands the programs back.
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
     const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
-    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), entry, image](std::stop_token) {
-        std::vector<std::string> exes = scan_iso_for_exes(image);
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), entry, folder, image,
+                                   stem = entry_id(*entry)](std::stop_token) {
+        std::vector<std::string> exes = disc_game_choices(installed_programs(folder, stem), scan_iso_for_exes(image));
         platform.post(qApp, [app, entry, exes = std::move(exes)]() mutable {
             if (!app) {
                 return;

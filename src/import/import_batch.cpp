@@ -8,8 +8,6 @@
 
 #include "common/game_values.h"
 #include "import/cd_import.h"
-#include "import/cd_source.h"
-#include "import/iso_scan.h"
 #include "metadata/exodos.h"
 
 namespace tavrin {
@@ -57,23 +55,21 @@ ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, co
     if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(stem))) {
         record = std::move(match->record);
     }
-    const std::vector<std::string> isos = detect_cd_source(folder);
-    if (isos.empty()) {
-        ExeDetection found = detect_exe(folder, stem);
-        if (found.candidates.empty()) {
+    std::optional<DiscGameFound> found = find_disc_game(folder, stem, record, date_added);
+    if (!found) {
+        ExeDetection installed = detect_exe(folder, stem);
+        if (installed.candidates.empty()) {
             ArchiveImportResult result;
             result.end = ArchiveImportResult::End::NoExecutable;
             result.error = "No disc images and no DOS programs in that folder.";
             return result;
         }
-        return game_found({stem, stem, folder.string(), date_added}, std::move(found), record);
+        return game_found({stem, stem, folder.string(), date_added}, std::move(installed), record);
     }
-    Json entry = make_cd_entry(folder, stem, record, isos, date_added);
-    if (entry_string(entry, "cd_exe").empty()) {
-        // Nobody is asked in a batch: only a disc with one program settles it.
-        if (const std::vector<std::string> exes = scan_iso_for_exes(isos.front()); exes.size() == 1) {
-            entry["cd_exe"] = exes.front();
-        }
+    Json& entry = found->entry;
+    // Nobody is asked in a batch: only a game with one program settles it.
+    if (found->choices.size() == 1) {
+        entry["cd_exe"] = found->choices.front();
     }
     ArchiveImportResult result;
     result.end = entry_string(entry, "cd_exe").empty() ? ArchiveImportResult::End::NeedsChoice

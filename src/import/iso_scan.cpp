@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/cue_sheet.h"
 
 namespace tavrin {
 
@@ -32,8 +33,9 @@ constexpr uint16_t SECTOR_HEADER_FUZZ = 24;
 // Blocks read at once: the folders of an image mostly lie one after the
 // other, so one read serves many of them.
 constexpr long READ_CHUNK_BLOCKS = 64;
-// A CUE sheet is a few lines; anything bigger is not one.
-constexpr std::streamsize MAX_CUE_BYTES = 1 << 20;
+// ISO 9660 keeps folders at most eight levels deep; deeper ones, which only
+// a damaged or crafted image claims, are not walked.
+constexpr size_t MAX_FOLDER_DEPTH = 8;
 
 // Offsets in a directory record and in the primary volume descriptor.
 constexpr size_t REC_EXTENT = 2;
@@ -173,9 +175,11 @@ public:
 
     // False when a directory block cannot be read.
     bool run(const Record& root) {
-        enqueue(root);
+        enqueue(root, {}, 0);
         while (!pending_.empty()) {
-            const Record dir = pending_.begin()->second;
+            const Record dir = pending_.begin()->second.record;
+            folder_ = std::move(pending_.begin()->second.path);
+            depth_ = pending_.begin()->second.depth;
             pending_.erase(pending_.begin());
             const uint64_t end = dir.extent + block_count(dir);
             for (const auto& [first, last] : read_.take(dir.extent, end)) {
@@ -194,7 +198,7 @@ public:
         return true;
     }
 
-    // Each name once, in no particular order.
+    // Each path once, in no particular order.
     std::vector<std::string> take_names() {
         std::vector<std::string> out;
         out.reserve(names_.size());
@@ -207,12 +211,20 @@ public:
 private:
     static uint64_t block_count(const Record& dir) { return (static_cast<uint64_t>(dir.size) + BLOCK - 1) / BLOCK; }
 
-    void enqueue(const Record& dir) {
+    void enqueue(const Record& dir, std::string path, size_t depth) {
         const uint64_t blocks = block_count(dir);
-        if (blocks == 0 || dir.extent + blocks > volume_blocks_ || !visited_.insert(dir.extent).second) {
+        if (blocks == 0 || depth > MAX_FOLDER_DEPTH || dir.extent + blocks > volume_blocks_ ||
+            !visited_.insert(dir.extent).second) {
             return;
         }
-        pending_.emplace(dir.extent, dir);
+        // The name lives in a block that is read over later: the folder
+        // keeps only its place.
+        pending_.emplace(dir.extent, Folder{{dir.extent, dir.size, true, {}}, std::move(path), depth});
+    }
+
+    // A record's path from the root, folders apart by backslashes.
+    std::string path_of(std::string_view name) const {
+        return folder_.empty() ? std::string(name) : folder_ + '\\' + std::string(name);
     }
 
     void walk_sector(const uint8_t* sector) {
@@ -236,37 +248,33 @@ private:
                 continue;
             }
             if (record->is_directory) {
-                enqueue(*record);
+                enqueue(*record, path_of(record->name), depth_ + 1);
             } else {
-                names_.emplace(record->name);
+                names_.emplace(path_of(record->name));
             }
         }
         records_seen_ = std::max(records_seen_, seen_before + 1);
     }
 
+    struct Folder {
+        Record record;
+        std::string path;  // from the root, empty for the root itself
+        size_t depth = 0;
+    };
+
     BlockReader blocks_;
     uint64_t volume_blocks_;
     size_t records_seen_ = 0;
+    // The folder whose blocks are being walked.
+    std::string folder_;
+    size_t depth_ = 0;
     // By place on the image: the folders are then read front to back, and
     // one chunk read serves the folders that lie in it.
-    std::map<uint32_t, Record> pending_;
+    std::map<uint32_t, Folder> pending_;
     std::unordered_set<uint32_t> visited_;
     BlockSpans read_;
     std::unordered_set<std::string> names_;
 };
-
-// The part of a CUE line after its keyword: a quoted text or one word.
-std::string cue_file_name(const std::string& rest) {
-    const size_t start = rest.find_first_not_of(" \t");
-    if (start == std::string::npos) {
-        return {};
-    }
-    if (rest[start] == '"') {
-        const size_t end = rest.find('"', start + 1);
-        return end == std::string::npos ? std::string{} : rest.substr(start + 1, end - start - 1);
-    }
-    return rest.substr(start, rest.find_first_of(" \t", start) - start);
-}
 
 // True when the volume descriptor sits where an image of bare 2048-byte
 // blocks has it, rather than inside a raw sector.
@@ -315,7 +323,9 @@ std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded
     static constexpr std::array<std::string_view, 3> GROUPS = {"EXE", "BAT", "COM"};
     std::set<std::pair<size_t, std::string>> ranked;
     for (const std::string& recorded : recorded_names) {
-        std::string name = ascii_upper(recorded.substr(0, recorded.find(';')));
+        std::string path = ascii_upper(recorded.substr(0, recorded.find(';')));
+        const size_t slash = path.rfind('\\');
+        const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
         const size_t dot = name.rfind('.');
         if (name.empty() || dot == std::string::npos) {
             continue;
@@ -329,7 +339,8 @@ std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded
             std::find(_ISO_EXE_BLACKLIST.begin(), _ISO_EXE_BLACKLIST.end(), stem) != _ISO_EXE_BLACKLIST.end()) {
             continue;
         }
-        ranked.emplace(static_cast<size_t>(group - GROUPS.begin()), std::move(name));
+        // A program in a folder is run from there: it keeps its folder.
+        ranked.emplace(static_cast<size_t>(group - GROUPS.begin()), slash == std::string::npos ? path : '\\' + path);
     }
     std::vector<std::string> out;
     out.reserve(ranked.size());
@@ -340,28 +351,13 @@ std::vector<std::string> rank_disc_exes(const std::vector<std::string>& recorded
 }
 
 std::optional<fs::path> cue_data_file(const fs::path& cue_sheet) {
-    std::error_code ec;
-    if (!fs::is_regular_file(cue_sheet, ec) || fs::file_size(cue_sheet, ec) > static_cast<uintmax_t>(MAX_CUE_BYTES)) {
+    const std::optional<std::vector<CueFile>> files = read_cue_sheet(cue_sheet);
+    if (!files) {
         return std::nullopt;
     }
-    std::ifstream in(cue_sheet, std::ios::binary);
-    std::string line;
-    std::string file;
-    while (std::getline(in, line)) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos) {
-            continue;
-        }
-        const size_t word_end = line.find_first_of(" \t\r", start);
-        const std::string keyword = ascii_upper(line.substr(start, word_end - start));
-        const std::string rest = word_end == std::string::npos ? std::string{} : line.substr(word_end);
-        if (keyword == "FILE") {
-            file = cue_file_name(rest);
-        } else if (keyword == "TRACK" && contains(ascii_upper(rest), "MODE") && !file.empty()) {
-            // Sheets written elsewhere often carry a whole path; the track
-            // file is looked for beside the sheet, never anywhere else.
-            const size_t slash = file.find_last_of("/\\");
-            return cue_sheet.parent_path() / file.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (const CueFile& file : *files) {
+        if (file.has_data && !file.beside.empty()) {
+            return file.beside;
         }
     }
     return std::nullopt;

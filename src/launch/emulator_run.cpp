@@ -84,7 +84,9 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
     // DOSBox reads the mapper file from the run's configuration: no file of
     // its own is touched.
     const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper));
-    on_exit(start(conf.path().empty() ? cmd : with_run_conf(cmd, conf.path())));
+    const RunDiscSheets sheets(places.runs_dir, entry);
+    const std::vector<std::string> mounted = sheets.mounted_in(cmd);
+    on_exit(start(conf.path().empty() ? mounted : with_run_conf(mounted, conf.path())));
 }
 
 }  // namespace tavrin

@@ -46,7 +46,7 @@ private:
 struct RunPlaces {
     std::filesystem::path controller_maps_dir;
     std::filesystem::path bundled_maps_dir;
-    // The run's configuration file while the run lasts.
+    // The run's configuration file and mended disc sheets while the run lasts.
     std::filesystem::path runs_dir;
 };
 
@@ -82,9 +82,10 @@ std::optional<std::filesystem::path> shipped_map_for(const Json& entry, const st
                                                      const std::function<DosboxFlavor()>& flavor);
 
 // One emulator run, on its worker: chooses the mapper file, writes the run's
-// configuration file (which names it), starts DOSBox through `start` and
-// waits for it, tells `on_exit` how it ended, and then removes the
-// configuration file, whatever happened.
+// configuration file (which names it) and the mended copies of disc sheets
+// DOSBox would not mount as they stand, starts DOSBox through `start` and
+// waits for it, tells `on_exit` how it ended, and then removes the run's
+// files, whatever happened.
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
                   const Json& entry, const RunPlaces& places,
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,

@@ -1,5 +1,7 @@
 #include "launch/launch_command.h"
 
+#include <cctype>
+
 #include "common/fs_paths.h"
 #include "common/text.h"
 
@@ -35,6 +37,31 @@ bool is_cd_only(const Json& entry) {
     return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
 }
 
+DiscProgramPlace disc_program_place(const std::string& cd_exe) {
+    DiscProgramPlace place;
+    std::string_view text = cd_exe;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        place.drive = ascii_upper(std::string(text.substr(0, 2)));
+        text.remove_prefix(2);
+    }
+    std::vector<std::string> parts{{}};
+    for (const char c : text) {
+        if (c == '\\' || c == '/') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    place.file = parts.back();
+    parts.pop_back();
+    for (const std::string& part : parts) {
+        if (!part.empty()) {
+            place.folder += (place.folder.empty() ? "" : "\\") + part;
+        }
+    }
+    return place;
+}
+
 LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, const Json& entry) {
     if (!dosbox) {
         return LaunchRefusal::NoEmulator;
@@ -64,16 +91,15 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     const fs::path game_folder = entry_string(entry, "extracted_path");
     const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
 
-    // A disc game runs its disc executable from the root of D: with the game
-    // folder as C:; any other game runs from the folder of its executable.
+    // A disc game runs its program from the drive and folder it lies in, with
+    // the game folder as C:; any other game runs from the folder of its
+    // executable.
     fs::path drive_c = game_folder;
-    std::string drive = "D:";
-    std::string program = entry_string(entry, "cd_exe");
+    DiscProgramPlace place = disc_program_place(entry_string(entry, "cd_exe"));
     if (!is_disc_game(entry)) {
         const fs::path exe = entry_string(entry, "exe_path");
         drive_c = (game_folder / exe).parent_path();
-        drive = "c:";
-        program = exe.filename().string();
+        place = {"c:", {}, exe.filename().string()};
     }
 
     std::vector<std::string> command{location.program};
@@ -88,8 +114,11 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     if (!isos.empty()) {
         type(make_imgmount(isos));
     }
-    type(drive);
-    type(run_command(program));
+    type(place.drive);
+    if (!place.folder.empty()) {
+        type("cd " + dos_quoted("\\" + place.folder));
+    }
+    type(run_command(place.file));
     type("exit");
     return command;
 }

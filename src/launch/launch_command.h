@@ -22,6 +22,17 @@ std::string make_imgmount(const std::vector<std::string>& isos);
 // A disc game: its images are mounted and its disc executable runs from D:.
 bool is_cd_only(const Json& entry);
 
+// Where a disc game's program is run from, read from its stored text: a
+// drive (D: unless the text starts with one, "C:\GAME\GO.EXE"), a folder
+// from that drive's root ("\GAME\GAME.EXE", "GAME/GAME.EXE"; empty for the
+// root) and the program's file name.
+struct DiscProgramPlace {
+    std::string drive = "D:";
+    std::string folder;  // backslashes between its parts, none in front
+    std::string file;
+};
+DiscProgramPlace disc_program_place(const std::string& cd_exe);
+
 // Why an entry cannot be launched, checked before its command is composed.
 enum class LaunchRefusal {
     None,

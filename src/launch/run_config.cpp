@@ -4,7 +4,10 @@
 #include <charconv>
 #include <utility>
 
+#include "common/cue_sheet.h"
 #include "common/game_values.h"
+#include "common/text.h"
+#include "launch/launch_command.h"
 
 namespace tavrin {
 
@@ -135,5 +138,29 @@ std::vector<std::string> with_run_conf(std::vector<std::string> cmd, const fs::p
 }
 
 RunConfFile::RunConfFile(const fs::path& folder, const std::string& text) : file_(folder, "run-", ".conf", text) {}
+
+RunDiscSheets::RunDiscSheets(const fs::path& folder, const Json& entry)
+    : isos_(entry_string_list(entry, "cd_isos")), mounted_(isos_) {
+    for (std::string& image : mounted_) {
+        if (ascii_lower(fs::path(image).extension().string()) != ".cue") {
+            continue;
+        }
+        if (const std::optional<std::string> mended = cue_sheet_for_dosbox(image)) {
+            auto copy = std::make_unique<HeldFile>(folder, "disc-", ".cue", *mended);
+            if (!copy->path().empty()) {
+                image = copy->path().string();
+                copies_.push_back(std::move(copy));
+            }
+        }
+    }
+}
+
+std::vector<std::string> RunDiscSheets::mounted_in(std::vector<std::string> cmd) const {
+    if (copies_.empty()) {
+        return cmd;
+    }
+    std::replace(cmd.begin(), cmd.end(), make_imgmount(isos_), make_imgmount(mounted_));
+    return cmd;
+}
 
 }  // namespace tavrin

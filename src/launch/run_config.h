@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,22 @@ public:
 
 private:
     HeldFile file_;
+};
+
+// The discs of one run as DOSBox mounts them: a CUE sheet DOSBox would not
+// mount as it stands (cue_sheet_for_dosbox) is mounted from a mended copy,
+// held in `folder` for as long as this object lives.
+class RunDiscSheets {
+public:
+    RunDiscSheets(const std::filesystem::path& folder, const Json& entry);
+
+    // The launch command with the copies mounted in place of their sheets.
+    std::vector<std::string> mounted_in(std::vector<std::string> cmd) const;
+
+private:
+    std::vector<std::string> isos_;
+    std::vector<std::string> mounted_;
+    std::vector<std::unique_ptr<HeldFile>> copies_;
 };
 
 }  // namespace tavrin

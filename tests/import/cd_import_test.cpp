@@ -72,5 +72,26 @@ TEST(MultiDiscMessage, OnlyForMoreThanOneImage) {
               "Disc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.");
 }
 
+TEST(DiscGamePrograms, InstalledOnesComeFirstOnCAndTheDatabaseProgramIsFoundThere) {
+    const std::vector<std::string> disc = {"GAME.EXE", "\\WC3\\WC3.EXE"};
+    EXPECT_EQ(disc_game_choices({}, disc), disc);
+    EXPECT_EQ(disc_game_choices({"C:\\WC3\\WC3.EXE", "C:\\GO.BAT"}, disc),
+              (std::vector<std::string>{"C:\\WC3\\WC3.EXE", "C:\\GO.BAT", "D:\\GAME.EXE", "D:\\WC3\\WC3.EXE"}));
+
+    const std::vector<std::string> installed = {"C:\\wc3\\wc3.exe", "C:\\TOOLS\\WC3.EXE", "C:\\GO.BAT"};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"WC3.EXE", "C:\\wc3\\wc3.exe"},         // a bare name: the first installed one of that name
+        {"tools/wc3.exe", "C:\\TOOLS\\WC3.EXE"},  // a path: that one
+        {"\\GO.BAT", "C:\\GO.BAT"},
+        {"MOVIE.EXE", "MOVIE.EXE"},                // not installed: the disc's
+        {"CD\\WC3.EXE", "CD\\WC3.EXE"},
+        {"", ""},
+    };
+    for (const auto& [record_exe, expected] : cases) {
+        EXPECT_EQ(record_program(record_exe, installed), expected) << record_exe;
+        EXPECT_EQ(record_program(record_exe, {}), record_exe) << "a disc game alone";
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -70,9 +70,9 @@ protected:
 
 TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRename) {
     const fs::path game = dir / "games on disc" / "wc3";
-    // Not images a scan could read: the database names the program.
-    write_file(game / "CD" / "disc2.iso", "not read");
-    write_file(game / "CD" / "disc1.iso", "not read");
+    // No program on the discs a scan could offer: the database names it.
+    make_disc(game / "CD" / "disc2.iso", {"DATA.TXT"});
+    make_disc(game / "CD" / "disc1.iso", {"DATA.TXT"});
     start();
     add_cd(game);
     ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
@@ -195,6 +195,9 @@ TEST_F(CdImport, InstalledGameWithoutDiscIsImportedInPlaceAndRemoveKeepsItsFolde
     write_file(game / "RALLY.EXE", "MZ");
     write_file(game / "SETUP.EXE", "MZ");
     write_file(game / "DATA" / "TRACKS.DAT", "tracks");
+    // Data files named like disc images hold no disc.
+    write_file(game / "SOUND" / "MUSIC.BIN", std::string(40000, '\x55'));
+    write_file(game / "INTRO.IMG", "frames");
     start();
     add_cd(game);
     ASSERT_TRUE(wait_until([&] { return open_dialog<RenameModal>(*app) != nullptr; }));
@@ -369,6 +372,119 @@ TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheCho
     EXPECT_EQ(platform.messages[0].kind, "warning");
     EXPECT_EQ(platform.messages[0].title, "No Exe Found in Disc");
     EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+}
+
+TEST_F(CdImport, SheetWithItsTracksIsOneDiscAndItsProgramsKeepTheirFolders) {
+    const fs::path game = dir / "sheet game";
+    fs::create_directories(game);
+    make_disc(dir / "made" / "data.iso", {"GAME/GAME.EXE", "INSTALL/SETUP.EXE", "INSTALL/GAME.EXE", "README.TXT"});
+    test::write_raw_bin(dir / "made" / "data.iso", game / "Game (Track 1).bin");
+    test::write_silent_audio_track(game / "Game (Track 2).bin", 2);
+    test::write_cue_sheet(game / "Game.cue", "Game (Track 1).bin", "Game (Track 2).bin");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    EXPECT_EQ(stored_library()[0]["cd_isos"], Json::array({(game / "Game.cue").string()}));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  \\GAME\\GAME.EXE");
+    EXPECT_EQ(picker->list()->item(1)->text(), "  \\INSTALL\\GAME.EXE");
+
+    test::double_click_row(picker->list(), 1, Qt::LeftButton);
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "\\INSTALL\\GAME.EXE");
+    EXPECT_TRUE(platform.messages.empty()) << "one disc: no multi-disc message";
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    EXPECT_NE(read_file(dir / "args.txt")
+                  .find("imgmount D \"" + (game / "Game.cue").string() + "\" -t iso\n-c\nD:\n-c\ncd \\INSTALL\n-c\nGAME.EXE\n"),
+              std::string::npos)
+        << read_file(dir / "args.txt");
+}
+
+TEST_F(CdImport, DiscSetOfSheetsCountsItsRealDiscsInOrder) {
+    const fs::path game = dir / "set";
+    fs::create_directories(game);
+    make_disc(dir / "made" / "one.iso", {"GAME.EXE"});
+    make_disc(dir / "made" / "two.iso", {"DISC2.TXT"});
+    for (const auto& [made, disc] : {std::pair{"one.iso", "Game (Disc 1)"}, std::pair{"two.iso", "Game (Disc 2)"}}) {
+        test::write_raw_bin(dir / "made" / made, game / (std::string(disc) + ".bin"));
+        test::write_cue_sheet(game / (std::string(disc) + ".cue"), std::string(disc) + ".bin");
+    }
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    QTest::keyClick(open_dialog<IsoExePickerModal>(*app)->list(), Qt::Key_Return);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text.split('\n').mid(0, 3),
+              (QStringList{"Set has 2 discs:", "  Disc 1: Game (Disc 1).cue", "  Disc 2: Game (Disc 2).cue"}));
+    open_dialog<RenameModal>(*app)->close();
+}
+
+TEST_F(CdImport, GameInstalledBesideItsDiscOffersBothDrivesAndRunsEachFromItsOwn) {
+    const fs::path game = dir / "wing";
+    write_file(game / "WING" / "WING.EXE", "MZ");
+    write_file(game / "WING" / "WING.CFG", "C:\\WING");
+    make_disc(game / "CD" / "wing.iso", {"WING/WING.EXE", "MOVIES/PLAYER.EXE"});
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    const QStringList offered = {"  C:\\WING\\WING.EXE", "  D:\\MOVIES\\PLAYER.EXE", "  D:\\WING\\WING.EXE"};
+    const auto rows_of = [](IsoExePickerModal* picker) {
+        QStringList out;
+        for (int i = 0; i < picker->list()->count(); ++i) {
+            out << picker->list()->item(i)->text();
+        }
+        return out;
+    };
+    EXPECT_EQ(rows_of(open_dialog<IsoExePickerModal>(*app)), offered);
+    EXPECT_EQ(rows(), QStringList{"  Wing"});
+    EXPECT_EQ(stored_library()[0]["cd_isos"], Json::array({(game / "CD" / "wing.iso").string()}));
+
+    const auto choose = [&](int row, const std::string& runs) {
+        ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+        test::double_click_row(open_dialog<IsoExePickerModal>(*app)->list(), row, Qt::LeftButton);
+        QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+        const std::string typed = "mount c " + game.string() + "\n-c\nimgmount D " + (game / "CD" / "wing.iso").string() +
+                                  " -t iso\n-c\n" + runs;
+        EXPECT_TRUE(wait_until([&] { return read_file(dir / "args.txt").find(typed + "exit\n") != std::string::npos; }))
+            << read_file(dir / "args.txt");
+        test::delete_closed_windows();
+    };
+    choose(0, "C:\n-c\ncd \\WING\n-c\nWING.EXE\n-c\n");
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "C:\\WING\\WING.EXE");
+
+    // Change EXE offers both drives again.
+    right_click_row(0);
+    app->context_menu->actions()[2]->trigger();
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    EXPECT_EQ(rows_of(open_dialog<IsoExePickerModal>(*app)), offered);
+    choose(1, "D:\n-c\ncd \\MOVIES\n-c\nPLAYER.EXE\n-c\n");
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "D:\\MOVIES\\PLAYER.EXE");
+}
+
+TEST_F(CdImport, TheGamesOwnConfigurationNamesItsDiscsProgramAndSettings) {
+    const fs::path game = dir / "speedway";
+    make_disc(game / "data" / "disc" / "b.iso", {"RALLY/RALLY.EXE", "OTHER.EXE"});
+    make_disc(game / "data" / "disc" / "a.iso", {"EXTRA.EXE"});
+    write_file(game / "DOSBOX.CONF", "[cpu]\ncycles=fixed 9000\n[autoexec]\nmount c .\nimgmount d data/disc/b.iso data/disc/a.iso -t cdrom\n"
+                                     "d:\ncd rally\nrally.exe\nexit\n");
+    start();
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
+    const Json stored = stored_library()[0];
+    EXPECT_EQ(stored["cd_isos"], Json::array({fs::canonical(game / "data" / "disc" / "b.iso").string(),
+                                              fs::canonical(game / "data" / "disc" / "a.iso").string()}));
+    EXPECT_EQ(stored["cd_exe"], "D:\\rally\\rally.exe");
+    EXPECT_EQ(stored["cycles"], "fixed 9000");
+    EXPECT_EQ(platform.messages.size(), 1u) << "the multi-disc message";
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    EXPECT_NE(read_file(dir / "args.txt").find("D:\n-c\ncd \\rally\n-c\nrally.exe\n-c\nexit\n"), std::string::npos)
+        << read_file(dir / "args.txt");
 }
 
 // The real emulator, headless: a disc game imported from a folder holding an

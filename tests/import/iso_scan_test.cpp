@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,11 @@ TEST(RankDiscExes, KeepsProgramsOnceExeThenBatThenComWithoutExcludedOrShortStems
     EXPECT_EQ(rank_disc_exes({"zed.com;1", "b.exe", "AB.BAT;2", "AA.EXE;1", "AA.EXE;1", "ab.bat", "readme.txt;1",
                               "NODOT;1", ";1", "", ".EXE;1", "DOS4GW.EXE;1", "UNINSTALL.EXE", "A.B.EXE;1", "CD.EXE;1"}),
               (Names{"A.B.EXE", "AA.EXE", "CD.EXE", "AB.BAT", "ZED.COM"}));
+    // A program in a folder keeps it: same names in two folders stay apart,
+    // and the stem rules look at the file name alone.
+    EXPECT_EQ(rank_disc_exes({"GAME\\GAME.EXE;1", "game\\tools\\game.exe;1", "GAME.EXE;1", "INSTALL\\SETUP.EXE;1",
+                              "GAME.EXE\\X.EXE;1", "SETUP\\PLAY.BAT;1"}),
+              (Names{"GAME.EXE", "\\GAME\\GAME.EXE", "\\GAME\\TOOLS\\GAME.EXE", "\\SETUP\\PLAY.BAT"}));
 }
 
 class IsoScan : public ::testing::Test {
@@ -41,7 +47,7 @@ protected:
     fs::path content = dir / "content";
 };
 
-TEST_F(IsoScan, ReadsTheWorkedExampleFromEveryFolder) {
+TEST_F(IsoScan, ReadsTheWorkedExampleAndEveryFolderKeepingEachProgramsFolder) {
     make_tree(content, {"SETUP.EXE", "INSTALL.EXE", "GAME.EXE", "X.EXE", "GAME.BAT", "GO.COM", "README.TXT"});
     make_iso(content, dir / "plain.iso");
     EXPECT_EQ(scan_iso_for_exes(dir / "plain.iso"), (Names{"GAME.EXE", "GAME.BAT", "GO.COM"}));
@@ -49,7 +55,9 @@ TEST_F(IsoScan, ReadsTheWorkedExampleFromEveryFolder) {
     fs::remove_all(content);
     make_tree(content, {"GAME.EXE", "BIN/GAME.EXE", "BIN/TOOLS/ZAP.COM", "A/B/C/D/E/F/DEEP.EXE", "DATA/PLAY.BAT"});
     make_iso(content, dir / "folders.iso");
-    EXPECT_EQ(scan_iso_for_exes(dir / "folders.iso"), (Names{"DEEP.EXE", "GAME.EXE", "PLAY.BAT", "ZAP.COM"}));
+    EXPECT_EQ(scan_iso_for_exes(dir / "folders.iso"),
+              (Names{"GAME.EXE", "\\A\\B\\C\\D\\E\\F\\DEEP.EXE", "\\BIN\\GAME.EXE", "\\DATA\\PLAY.BAT",
+                     "\\BIN\\TOOLS\\ZAP.COM"}));
 }
 
 TEST_F(IsoScan, UsesTheRecordedNamesNotRockRidgeOrJoliet) {
@@ -62,8 +70,11 @@ TEST_F(IsoScan, UsesTheRecordedNamesNotRockRidgeOrJoliet) {
     }
     const Names found = scan_iso_for_exes(dir / "rr.iso");
     EXPECT_EQ(found.size(), 3u);
-    for (const std::string& name : found) {
-        EXPECT_LE(name.size(), 12u) << name;  // 8.3
+    for (const std::string& path : found) {
+        std::istringstream parts(path);
+        for (std::string name; std::getline(parts, name, '\\');) {
+            EXPECT_LE(name.size(), 12u) << path;  // 8.3
+        }
     }
     EXPECT_NE(std::find(found.begin(), found.end(), "PLAY.BAT"), found.end());
 }
@@ -75,7 +86,7 @@ TEST_F(IsoScan, ReadsRawBinImagesDirectlyAndThroughTheirCueSheet) {
     fs::create_directories(game);
     test::write_raw_bin(dir / "src.iso", game / "Track 01.bin");
     ASSERT_EQ(fs::file_size(game / "Track 01.bin") % 2352, 0u);
-    const Names expected = {"WC3.EXE", "CODE.COM"};
+    const Names expected = {"WC3.EXE", "\\DATA\\CODE.COM"};
     EXPECT_EQ(scan_iso_for_exes(game / "Track 01.bin"), expected);
 
     write_file(game / "game.cue",
@@ -146,13 +157,13 @@ TEST_F(IsoScan, DamagedImagesEndWithWhatCanBeTrusted) {
         const uint32_t loop_dir = le32_at(image, record_offset(image, root, "LOOP") + 2);
         put_both_endian(image, record_offset(image, loop_dir, "INNER") + 2, root);
     });
-    EXPECT_EQ(scan_iso_for_exes(loop), (Names{"AWAY.EXE", "GAME.EXE", "ZZ.EXE"}));
+    EXPECT_EQ(scan_iso_for_exes(loop), (Names{"GAME.EXE", "ZZ.EXE", "\\FAR\\AWAY.EXE"}));
 
     // A folder whose extent lies past the image is skipped, the rest is read.
     const fs::path far = patched("far", [](std::fstream& image, uint32_t root) {
         put_both_endian(image, record_offset(image, root, "FAR") + 2, 0x7fffffff);
     });
-    EXPECT_EQ(scan_iso_for_exes(far), (Names{"GAME.EXE", "PLAY.EXE", "ZZ.EXE"}));
+    EXPECT_EQ(scan_iso_for_exes(far), (Names{"GAME.EXE", "ZZ.EXE", "\\LOOP\\INNER\\PLAY.EXE"}));
 
     // A folder claiming the rest of the image as its size ends with the image.
     const fs::path huge = patched("huge", [](std::fstream& image, uint32_t root) {
@@ -168,7 +179,7 @@ TEST_F(IsoScan, DamagedImagesEndWithWhatCanBeTrusted) {
         image.seekp(record_offset(image, root, "GAME.EXE;1") + 32);
         image.put(static_cast<char>(200));
     });
-    EXPECT_EQ(scan_iso_for_exes(overrun), (Names{"AWAY.EXE", "PLAY.EXE", "ZZ.EXE"}));
+    EXPECT_EQ(scan_iso_for_exes(overrun), (Names{"ZZ.EXE", "\\FAR\\AWAY.EXE", "\\LOOP\\INNER\\PLAY.EXE"}));
 }
 
 // Lets the data of this process grow by `bytes` at most from here on: an
@@ -243,10 +254,10 @@ TEST_F(IsoScan, UnreadableFilesGiveNothing) {
 }
 
 TEST_F(IsoScan, InspectPrintsTheListAndNothingElse) {
-    make_tree(content, {"GAME.EXE", "GO.COM"});
+    make_tree(content, {"GAME.EXE", "GO.COM", "GAME/GAME.EXE"});
     make_iso(content, dir / "disc.iso");
     write_file(dir / "broken.iso", std::string(40000, '\x55'));
-    const std::vector<std::pair<fs::path, Json>> cases = {{dir / "disc.iso", Json::array({"GAME.EXE", "GO.COM"})},
+    const std::vector<std::pair<fs::path, Json>> cases = {{dir / "disc.iso", Json::array({"GAME.EXE", "\\GAME\\GAME.EXE", "GO.COM"})},
                                                           {dir / "broken.iso", Json::array()},
                                                           {dir / "missing.iso", Json::array()}};
     for (const auto& [image, expected] : cases) {

@@ -53,6 +53,21 @@ void write_raw_bin(const fs::path& iso, const fs::path& bin) {
     }
 }
 
+void write_silent_audio_track(const fs::path& bin, unsigned seconds) {
+    constexpr size_t RAW = 2352;
+    constexpr unsigned SECTORS_PER_SECOND = 75;
+    write_file(bin, std::string(RAW * SECTORS_PER_SECOND * seconds, '\0'));
+}
+
+void write_cue_sheet(const fs::path& sheet, const std::string& data_file, const std::string& audio_file) {
+    std::string text = "FILE \"" + data_file + "\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+    if (!audio_file.empty()) {
+        text += "FILE \"" + audio_file +
+                "\" BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n";
+    }
+    write_file(sheet, text);
+}
+
 namespace {
 
 constexpr uint32_t BLOCK = 2048;
@@ -194,8 +209,11 @@ std::vector<std::string> write_overlapping_folders_image(const fs::path& image, 
         for (unsigned k = 0; k < DATA_FILES_PER_BLOCK; ++k) {
             files.push_back({0, 0, false, numbered("F%04u", block) + numbered("_%02u.DAT;1", k)});
         }
-        programs.push_back(numbered("P%04u.EXE", block));
-        files.push_back({0, 0, false, programs.back() + ";1"});
+        const std::string program = numbered("P%04u.EXE", block);
+        // The first folder, reaching every block of the region first, is
+        // the one its programs are listed in.
+        programs.push_back("\\D0000\\" + program);
+        files.push_back({0, 0, false, program + ";1"});
         const std::string laid_out = lay_out(files);
         if (blocks_of(laid_out) != 1) {
             throw std::logic_error("a region block holds too many records");

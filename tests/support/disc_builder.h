@@ -20,6 +20,16 @@ void make_tree(const std::filesystem::path& root, const std::vector<std::string>
 // pattern, header, data, zeroed error codes), as a BIN of a BIN/CUE set.
 void write_raw_bin(const std::filesystem::path& iso, const std::filesystem::path& bin);
 
+// A silent CD audio track of `seconds` (raw 16-bit stereo samples at
+// 44.1 kHz, whole 2352-byte sectors), as the audio track of a BIN/CUE set.
+void write_silent_audio_track(const std::filesystem::path& bin, unsigned seconds);
+
+// A CUE sheet for a data track in `data_file` (raw 2352-byte sectors) and,
+// when `audio_file` is given, a second, audio track in it; the names are
+// written into the sheet as given.
+void write_cue_sheet(const std::filesystem::path& sheet, const std::string& data_file,
+                     const std::string& audio_file = {});
+
 // Images written block by block, in layouts no mastering tool writes. Both
 // are sparse: what is not written reads as zeros.
 
@@ -28,7 +38,8 @@ void write_raw_bin(const std::filesystem::path& iso, const std::filesystem::path
 // the region's length: neighbouring folders share all their blocks but one.
 // Each block of the region holds the records of 19 data files and of one
 // program, P{block}.EXE. The image is `image_bytes` long. Gives the
-// programs it holds, as the scan of a disc lists them.
+// programs it holds, as the scan of a disc lists them (each block read once,
+// for the first folder: \D0000\P0000.EXE, ...).
 std::vector<std::string> write_overlapping_folders_image(const std::filesystem::path& image, int folders,
                                                          uintmax_t image_bytes);
 
