@@ -452,7 +452,9 @@ TEST_F(ArchiveImport, TheGamesOwnDosboxConfigurationNamesItsProgramAndSettings) 
         EXPECT_EQ(open_dialog<ExePickerModal>(app->root()), nullptr);
         rename->close();
         test::delete_closed_windows();
-        const Json& e = *saved_library().back();
+        // The entry lives as long as the library that holds it.
+        const Library saved = saved_library();
+        const Json& e = *saved.back();
         EXPECT_EQ(e["exe_path"], c.exe_path);
         EXPECT_EQ(e["cycles"], c.cycles);
         EXPECT_EQ(e["memsize"], c.memsize);
