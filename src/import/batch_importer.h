@@ -78,6 +78,7 @@ private:
     // A game joined: saved now when the last save is SAVE_INTERVAL old, else
     // by a timer when that time is up.
     void game_joined();
+    void save_when_due();
     void save_now();
 
     ui::Platform& platform_;

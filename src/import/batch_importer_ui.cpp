@@ -178,6 +178,10 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
 void BatchImporter::game_joined() {
     dirty_ = true;
     ++unsaved_;
+    save_when_due();
+}
+
+void BatchImporter::save_when_due() {
     size_t total = 0;
     for (const Batch& batch : batches_) {
         total += batch.total();
@@ -190,12 +194,15 @@ void BatchImporter::game_joined() {
     if (since >= due) {
         save_now();
     } else if (!save_timer_armed_) {
+        // Looked at again once SAVE_INTERVAL has passed, as a tenth may have
+        // joined by then, or else when the last save is SAVE_MAX_AGE old.
         save_timer_armed_ = true;
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - since);
+        const Clock::duration next = (since < SAVE_INTERVAL ? Clock::duration(SAVE_INTERVAL) : due) - since;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next);
         platform_.start_timer(context_, static_cast<int>(wait.count()), [this] {
             save_timer_armed_ = false;
             if (dirty_) {
-                save_now();
+                save_when_due();
             }
         });
     }

@@ -102,7 +102,9 @@ protected:
             seen.push_back("rename " + d->name_entry()->text().toStdString());
         }
         if (auto* d = open_dialog<ExePickerModal>(app->root())) {
-            seen.push_back("pick from " + d->list()->item(0)->text().trimmed().toStdString());
+            // The first row's program, without the reason that may follow it.
+            const QString first = d->list()->item(0)->text().section(QStringLiteral("   ("), 0, 0).trimmed();
+            seen.push_back("pick from " + first.toStdString());
         }
         if (auto* d = open_dialog<GameSettingsModal>(app->root())) {
             seen.push_back(d->windowTitle().toStdString());

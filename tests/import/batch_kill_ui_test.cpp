@@ -65,11 +65,15 @@ protected:
             saved = ids_of(pending.substr(0, end));
         }
     }
-    // Waits until the file holds three games.
+    // Lets the imports run a few at a time until the file holds three games;
+    // the rest wait, so the batch is still under way.
     void wait_for_three() {
-        while (saved.size() < 3) {
-            ASSERT_TRUE(window.waitForReadyRead(60000)) << "the window ended or printed nothing";
+        for (int round = 0; saved.size() < 3; ++round) {
+            ASSERT_LT(round, 60) << "the window printed no three games";
+            window.write("go\n");
+            window.waitForReadyRead(1000);
             read_lines();
+            ASSERT_EQ(window.state(), QProcess::Running) << "the window ended";
         }
     }
     Library library_file() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -41,10 +42,17 @@ int main(int argc, char** argv) {
         }
     });
     look.start(10);
+    // Imports wait until the test says "go", which lets those waiting then
+    // run; anything else closes the window.
+    platform.hold_workers = true;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buf[64];
-        if (::read(STDIN_FILENO, buf, sizeof buf) > 0 && app.root()->close()) {
+        const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (got > 0 && std::string_view(buf, static_cast<size_t>(got)).starts_with("go")) {
+            platform.release_workers();
+            platform.hold_workers = true;
+        } else if (got > 0 && app.root()->close()) {
             qt.quit();
         }
     });

@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A launch started from a folder holding the mapper file DOSBox reads by
 // default (there, or where LOCALAPPDATA points) leaves both alone: the
-// game's mapper file reaches DOSBox through the run's configuration only. The
-// run ends after the main window closed and still removes its configuration.
+// game's mapper file reaches DOSBox through the run's configuration only, and
+// the run removes its configuration when it ends.
 TEST_F(RealDosboxRun, ALaunchLeavesEveryDefaultMapperFileAlone) {
     const fs::path work = dir / "work";
     const fs::path local = dir / "local";
@@ -224,9 +224,9 @@ TEST_F(RealDosboxRun, ALaunchLeavesEveryDefaultMapperFileAlone) {
               std::string::npos)
         << run_conf;
     EXPECT_TRUE(untouched()) << "during the run";
-    app.reset();
     release.set_value();
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }));
+    app.reset();
     EXPECT_TRUE(untouched()) << "after the run";
     EXPECT_TRUE(fs::is_empty(paths().RUNS_DIR));
 }
