@@ -1,19 +1,26 @@
 #include "app/single_window.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QIODevice>
 #include <QList>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include "common/descriptor.h"
 
 namespace tavrin {
 
@@ -28,8 +35,94 @@ constexpr qint64 TAKEN_SIZE = sizeof TAKEN - 1;
 constexpr qint64 MAX_MESSAGE_SIZE = 16 * 1024 * 1024;
 // Between tries to reach a window whose program is still starting.
 constexpr unsigned long RETRY_PAUSE_MS = 50;
+// Later starts waiting to be served at once.
+constexpr int BACKLOG = 16;
 
-QString qpath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+// The socket's address; nothing when the path does not fit in one.
+std::optional<sockaddr_un> socket_address(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    return address;
+}
+
+// Waits for `events` on `fd` until the deadline; false when it passed first
+// or the connection failed.
+bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0 && (watched.revents & events) != 0;
+    }
+}
+
+// A later start's connection to the window: its bytes are gathered as they
+// come until the whole list of paths is there.
+class Caller : public QObject {
+public:
+    Caller(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {}
+    ~Caller() override { close(); }
+
+    QSocketNotifier& notifier() { return notifier_; }
+
+    // Reads what has come; false when the caller hung up, failed, or sent
+    // more than any list of paths.
+    bool receive() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                received_.append(buffer, n);
+                if (received_.size() > MAX_MESSAGE_SIZE) {
+                    return false;
+                }
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    // The paths once they have all come; nothing while more is on its way.
+    // False in `whole_or_waiting` when the bytes are no list of paths.
+    std::optional<QList<QByteArray>> paths(bool& whole_or_waiting) const {
+        QDataStream in(received_);
+        in.setVersion(QDataStream::Qt_6_0);
+        QList<QByteArray> given;
+        in >> given;
+        whole_or_waiting = in.status() != QDataStream::ReadCorruptData;
+        return in.status() == QDataStream::Ok ? std::optional(given) : std::nullopt;
+    }
+
+    void answer() { ::send(fd_, TAKEN, TAKEN_SIZE, MSG_NOSIGNAL); }
+
+    // Hangs up; the object goes once back in the event loop.
+    void end() {
+        close();
+        deleteLater();
+    }
+
+private:
+    void close() {
+        notifier_.setEnabled(false);
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    QByteArray received_;
+};
 
 }  // namespace
 
@@ -56,76 +149,110 @@ bool make_private_dir(const fs::path& dir) {
 }
 
 SingleWindow::SingleWindow(const Paths& paths, PeerUid peer_uid)
-    : socket_path_(window_socket_path(paths)),
-      peer_uid_(std::move(peer_uid)),
-      lock_(qpath(paths.LOCK_FILE)) {
-    // Only a lock whose program has ended is stale, however long the window
-    // has been open.
-    lock_.setStaleLockTime(0);
+    : socket_path_(window_socket_path(paths)), lock_path_(paths.LOCK_FILE), peer_uid_(std::move(peer_uid)) {}
+
+SingleWindow::~SingleWindow() {
+    if (server_fd_ >= 0) {
+        delete server_notifier_;
+        ::close(server_fd_);
+        ::unlink(socket_path_.c_str());
+    }
+    if (lock_fd_ >= 0) {
+        ::close(lock_fd_);
+    }
 }
 
-SingleWindow::~SingleWindow() = default;
-
 SingleWindow::Claim SingleWindow::claim() {
-    if (lock_.tryLock(0)) {
-        return Claim::Owner;
+    // The file stays between runs; only the lock on it comes and goes.
+    int fd = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno != ELOOP) {
+        fd = ::open(lock_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     }
-    return lock_.error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::Unguarded;
+    if (fd < 0) {
+        return Claim::Unguarded;
+    }
+    Descriptor lock(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Claim::HeldElsewhere : Claim::Unguarded;
+    }
+    // Which program holds it, for whoever looks.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    lock_fd_ = lock.release();
+    return Claim::Owner;
 }
 
 bool SingleWindow::listen(std::function<void(const std::vector<fs::path>&)> on_paths) {
     on_paths_ = std::move(on_paths);
-    if (!make_private_dir(socket_path_.parent_path())) {
+    const std::optional<sockaddr_un> address = socket_address(socket_path_);
+    if (!address || !make_private_dir(socket_path_.parent_path())) {
+        return false;
+    }
+    Descriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (server.get() < 0) {
         return false;
     }
     // The lock is ours, so a socket of that name was left by a program that
     // ended without closing it.
-    const QString name = qpath(socket_path_);
-    QLocalServer::removeServer(name);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            if (!_same_user(*socket)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _serve(socket); });
-            _serve(socket);
-        }
-    });
-    return server_->listen(name);
+    ::unlink(socket_path_.c_str());
+    // The folder keeps others out already; the socket itself is the user's
+    // alone too before anyone may connect.
+    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+        return false;
+    }
+    if (::chmod(socket_path_.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(server.get(), BACKLOG) != 0) {
+        ::unlink(socket_path_.c_str());
+        return false;
+    }
+    server_fd_ = server.release();
+    server_notifier_ = new QSocketNotifier(server_fd_, QSocketNotifier::Read, this);
+    connect(server_notifier_, &QSocketNotifier::activated, this, [this] { _accept(); });
+    return true;
 }
 
-bool SingleWindow::_same_user(const QLocalSocket& socket) const {
-    const std::optional<uid_t> peer = peer_uid_(socket.socketDescriptor());
+bool SingleWindow::_same_user(int descriptor) const {
+    const std::optional<uid_t> peer = peer_uid_(descriptor);
     return peer && *peer == ::getuid();
 }
 
-void SingleWindow::_serve(QLocalSocket* socket) {
-    if (socket->bytesAvailable() > MAX_MESSAGE_SIZE) {
-        socket->abort();
-        return;
-    }
-    QDataStream in(socket);
-    in.setVersion(QDataStream::Qt_6_0);
-    in.startTransaction();
-    QList<QByteArray> given;
-    in >> given;
-    if (!in.commitTransaction()) {
-        return;  // the rest is still on its way
-    }
-    socket->write(TAKEN, TAKEN_SIZE);
-    socket->flush();
-    socket->disconnectFromServer();
-    std::vector<fs::path> paths;
-    for (const QByteArray& path : given) {
-        paths.emplace_back(path.toStdString());
-    }
-    if (on_paths_) {
-        on_paths_(paths);
+void SingleWindow::_accept() {
+    for (;;) {
+        const int fd = ::accept4(server_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            return;  // none left waiting
+        }
+        if (!_same_user(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto* caller = new Caller(fd, this);
+        const auto serve = [this, caller] {
+            const bool open = caller->receive();
+            bool whole_or_waiting = true;
+            const std::optional<QList<QByteArray>> given = caller->paths(whole_or_waiting);
+            if (!given) {
+                if (!open || !whole_or_waiting) {
+                    caller->end();
+                }
+                return;
+            }
+            caller->answer();
+            caller->end();
+            std::vector<fs::path> paths;
+            for (const QByteArray& path : *given) {
+                paths.emplace_back(path.toStdString());
+            }
+            if (on_paths_) {
+                on_paths_(paths);
+            }
+        };
+        connect(&caller->notifier(), &QSocketNotifier::activated, caller, serve);
+        serve();
     }
 }
 
@@ -140,31 +267,44 @@ SingleWindow::HandOver SingleWindow::hand_over(const std::vector<fs::path>& path
         }
         out << list;
     }
+    const std::optional<sockaddr_un> address = socket_address(socket_path_);
     const QDeadlineTimer deadline(timeout_ms);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(qpath(socket_path_));
-        if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+    while (address && !deadline.hasExpired()) {
+        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.get() < 0 ||
+            ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
             // The program holding the lock may not be listening yet.
             QThread::msleep(RETRY_PAUSE_MS);
             continue;
         }
         // The paths go to no other user's program.
-        if (!_same_user(socket)) {
+        if (!_same_user(socket.get())) {
             return HandOver::OtherUser;
         }
-        socket.write(message);
-        while (socket.bytesToWrite() > 0) {
-            if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+        for (qsizetype sent = 0; sent < message.size();) {
+            if (!wait_for(socket.get(), POLLOUT, deadline)) {
                 return HandOver::NoAnswer;
             }
-        }
-        while (socket.bytesAvailable() < TAKEN_SIZE) {
-            if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            const ssize_t n = ::send(socket.get(), message.constData() + sent,
+                                     static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 return HandOver::NoAnswer;
             }
+            sent += n > 0 ? n : 0;
         }
-        return socket.read(TAKEN_SIZE) == QByteArray(TAKEN, TAKEN_SIZE) ? HandOver::Taken : HandOver::NoAnswer;
+        QByteArray answer;
+        while (answer.size() < TAKEN_SIZE) {
+            if (!wait_for(socket.get(), POLLIN, deadline)) {
+                return HandOver::NoAnswer;
+            }
+            char buffer[TAKEN_SIZE];
+            const ssize_t n = ::read(socket.get(), buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                return HandOver::NoAnswer;
+            }
+            answer.append(buffer, n > 0 ? n : 0);
+        }
+        return answer.first(TAKEN_SIZE) == QByteArray(TAKEN, TAKEN_SIZE) ? HandOver::Taken : HandOver::NoAnswer;
     }
     return HandOver::NoWindow;
 }

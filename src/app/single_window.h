@@ -7,14 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include <QLockFile>
 #include <QObject>
-#include <QString>
 
 #include "common/paths.h"
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace tavrin {
 
@@ -31,9 +28,10 @@ std::optional<uid_t> socket_peer_uid(qintptr descriptor);
 // cannot be made so.
 bool make_private_dir(const std::filesystem::path& dir);
 
-// One window per library. The start that opens the window holds a lock file
-// in the folder of the user's files and listens on a socket in a folder only
-// the user may enter; a later start hands its paths to that window instead of
+// One window per library. The start that opens the window holds a lock on a
+// file in the folder of the user's files (the system lets it go when the
+// program ends, however it ends) and listens on a socket in a folder only the
+// user may enter; a later start hands its paths to that window instead of
 // opening the library a second time, where each window's saves would undo the
 // other's. Either end talks only to a program of the same user.
 class SingleWindow : public QObject {
@@ -56,8 +54,8 @@ public:
     explicit SingleWindow(const Paths& paths, PeerUid peer_uid = socket_peer_uid);
     ~SingleWindow() override;
 
-    // Takes the lock; a lock left by a program that no longer runs is taken
-    // over.
+    // Takes the lock; the file left by a program that no longer runs is
+    // taken over.
     Claim claim();
     // For the owner: the paths each later start hands over go to `on_paths`,
     // on the UI thread. False when later starts cannot reach this window (its
@@ -71,13 +69,15 @@ public:
     const std::filesystem::path& socket_path() const { return socket_path_; }
 
 private:
-    void _serve(QLocalSocket* socket);
-    bool _same_user(const QLocalSocket& socket) const;
+    void _accept();
+    bool _same_user(int descriptor) const;
 
     std::filesystem::path socket_path_;
+    std::filesystem::path lock_path_;
     PeerUid peer_uid_;
-    QLockFile lock_;
-    QLocalServer* server_ = nullptr;
+    int lock_fd_ = -1;
+    int server_fd_ = -1;
+    QSocketNotifier* server_notifier_ = nullptr;
     std::function<void(const std::vector<std::filesystem::path>&)> on_paths_;
 };
 

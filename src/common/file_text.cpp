@@ -11,26 +11,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/descriptor.h"
+
 namespace tavrin {
 
 namespace {
-
-// Closes the descriptor whatever way the load ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A read that meets a file being changed is made again this many times at
 // most: a copy over the file ends within a few of them.

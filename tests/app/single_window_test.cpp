@@ -1,13 +1,15 @@
 #include "app/single_window.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <cstring>
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,6 +41,39 @@ SingleWindow::HandOver hand_over_from_thread(const SingleWindow& later, const st
     start.join();
     return handed;
 }
+
+// A program listening on `path` that is not the window: it takes the
+// connection and keeps whatever it is sent.
+class Stranger {
+public:
+    explicit Stranger(const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        fs::remove(path);
+        listening = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::listen(fd_, 1) == 0;
+    }
+    ~Stranger() { ::close(fd_); }
+
+    // All it was sent by the first start that reached it, once that start
+    // has hung up.
+    std::string received() const {
+        const int connection = ::accept(fd_, nullptr, nullptr);
+        std::string all;
+        char buffer[256];
+        for (ssize_t n = 0; connection >= 0 && (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+            all.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(connection);
+        return all;
+    }
+
+    bool listening = false;
+
+private:
+    int fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+};
 
 PeerUid another_user() {
     return [](qintptr) { return std::optional<uid_t>(::getuid() + 1); };
@@ -112,18 +147,11 @@ TEST(SingleWindow, PathsGoOnlyToAWindowOfTheSameUser) {
     EXPECT_EQ(taken, given);
 
     // A start that finds another user's program there sends it nothing.
-    QLocalServer stranger;
-    QLocalServer::removeServer(QString::fromStdString(window.socket_path().string()));
-    ASSERT_TRUE(stranger.listen(QString::fromStdString(window.socket_path().string())));
+    const Stranger stranger(window.socket_path());
+    ASSERT_TRUE(stranger.listening);
     const SingleWindow wary(paths, another_user());
     EXPECT_EQ(wary.hand_over(given, TIMEOUT_MS), SingleWindow::HandOver::OtherUser);
-    ASSERT_TRUE(stranger.waitForNewConnection(TIMEOUT_MS));
-    QLocalSocket* connection = stranger.nextPendingConnection();
-    ASSERT_NE(connection, nullptr);
-    if (connection->state() == QLocalSocket::ConnectedState) {
-        connection->waitForDisconnected(TIMEOUT_MS);
-    }
-    EXPECT_EQ(connection->readAll(), QByteArray()) << "nothing was sent";
+    EXPECT_EQ(stranger.received(), "") << "nothing was sent";
 }
 
 // The window, too, takes nothing from a program of another user.
