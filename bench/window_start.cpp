@@ -25,5 +25,10 @@ int main(int argc, char** argv) {
     tavrin::ui::QtPlatform platform;
     const tavrin::Started started = tavrin::start_app({tavrin::make_paths(folder, folder), {}}, {}, platform);
     QApplication::processEvents();
-    return started.app && started.app->library.size() == expected ? 0 : 1;
+    if (!started.app) {
+        return 1;
+    }
+    // As the program ends.
+    started.app->leave_library_to_exit();
+    return started.app->library.size() == expected ? 0 : 1;
 }

@@ -63,6 +63,10 @@ App::~App() {
     list_viewport_->removeEventFilter(this);
     root_->removeEventFilter(this);
     delete root_;
+    if (!free_library_) {
+        // Never freed: the process ends next.
+        static_cast<void>(new Library(std::move(library)));
+    }
 }
 
 void App::_setup_window() {

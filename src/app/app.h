@@ -42,6 +42,12 @@ public:
     App(Paths paths, ui::Platform& platform);
     ~App() override;
 
+    // For the program's end, before the window goes: the library's records
+    // are then left to the system, which takes the process's memory back
+    // whole, instead of being freed one by one (every change was saved when
+    // it was made).
+    void leave_library_to_exit() { free_library_ = false; }
+
     QWidget* root() const { return root_; }
     const Paths& paths() const { return paths_; }
     ui::Platform& platform() const { return platform_; }
@@ -206,6 +212,7 @@ private:
     // The library file could not be read at start: set it aside before the
     // first save replaces it.
     bool set_aside_pending_ = false;
+    bool free_library_ = true;
 };
 
 }  // namespace tavrin

@@ -29,5 +29,7 @@ int main(int argc, char** argv) {
     if (!started.app) {
         return started.exit_code;
     }
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    started.app->leave_library_to_exit();
+    return code;
 }
