@@ -1,5 +1,9 @@
 #include "common/json_writer.h"
 
+#include <algorithm>
+
+#include <simdjson.h>
+
 #include "common/utf8.h"
 
 namespace tavrin {
@@ -15,6 +19,29 @@ void append_u_escape(std::string& out, char32_t unit) {
 }
 
 void append_indent(std::string& out, size_t level) { out.append(2 * level, ' '); }
+
+// Most texts are valid UTF-8 with nothing to escape, which the JSON library
+// writes as they stand: only the others go through it, a text at a time.
+void append_utf8_string(std::string& out, const std::string& text) {
+    const auto escaped = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; };
+    const bool plain = std::none_of(text.begin(), text.end(), escaped) &&
+                       simdjson::validate_utf8(text.data(), text.size());
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out.push_back('"');
+    out += text;
+    out.push_back('"');
+}
+
+void append_string(std::string& out, const std::string& text, JsonText style) {
+    if (style == JsonText::Utf8) {
+        append_utf8_string(out, text);
+    } else {
+        append_json_string(out, text);
+    }
+}
 
 }  // namespace
 
@@ -56,9 +83,9 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void append_pretty_json(std::string& out, const Json& value, size_t level) {
+void append_pretty_json(std::string& out, const Json& value, size_t level, JsonText text) {
     if (value.is_string()) {
-        append_json_string(out, value.get_ref<const std::string&>());
+        append_string(out, value.get_ref<const std::string&>(), text);
         return;
     }
     if (!value.is_structured()) {
@@ -77,10 +104,10 @@ void append_pretty_json(std::string& out, const Json& value, size_t level) {
         first = false;
         append_indent(out, level + 1);
         if (is_object) {
-            append_json_string(out, it.key());
+            append_string(out, it.key(), text);
             out += ": ";
         }
-        append_pretty_json(out, *it, level + 1);
+        append_pretty_json(out, *it, level + 1, text);
     }
     out.push_back('\n');
     append_indent(out, level);

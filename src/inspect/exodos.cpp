@@ -21,7 +21,12 @@ std::filesystem::path database_file(Args& args) {
     return db ? std::filesystem::path(*db) : games_database(program_paths());
 }
 
-Json match_json(const ExodosMatch& match) { return Json{{"key", match.key}, {"record", match.record}}; }
+Json match_json(ExodosMatch match) {
+    Json json = Json::object();
+    json["key"] = std::move(match.key);
+    json["record"] = std::move(match.record);
+    return json;
+}
 
 }  // namespace
 
@@ -33,16 +38,16 @@ int inspect_key(const Args& args) {
 int inspect_lookup(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    const std::optional<ExodosMatch> match = lookup_exodos(db, single_argument(args, "NAME"));
-    return print_json(match ? match_json(*match) : Json(nullptr));
+    std::optional<ExodosMatch> match = lookup_exodos(db, single_argument(args, "NAME"));
+    return print_json(match ? match_json(std::move(*match)) : Json(nullptr));
 }
 
 int inspect_search(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
     Json matches = Json::array();
-    for (const ExodosMatch& match : search_exodos(db, single_argument(args, "QUERY"))) {
-        matches.push_back(match_json(match));
+    for (ExodosMatch& match : search_exodos(db, single_argument(args, "QUERY"))) {
+        matches.push_back(match_json(std::move(match)));
     }
     return print_json(matches);
 }

@@ -9,12 +9,16 @@
 
 #include "common/build_layout.h"
 #include "common/huge_page_heap.h"
+#include "common/json_writer.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {
 
 int print_json(const Json& doc) {
-    std::cout << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    std::string text;
+    append_pretty_json(text, doc, 0, JsonText::Utf8);
+    text.push_back('\n');
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0;
 }
 
