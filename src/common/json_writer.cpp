@@ -1,6 +1,8 @@
 #include "common/json_writer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include <simdjson.h>
 
@@ -33,6 +35,31 @@ void append_utf8_string(std::string& out, const std::string& text) {
     out.push_back('"');
     out += text;
     out.push_back('"');
+}
+
+// Whole numbers, truth values and null as the JSON library writes them;
+// fractions through it.
+void append_scalar(std::string& out, const Json& value) {
+    char digits[24];
+    std::to_chars_result end{};
+    switch (value.type()) {
+        case Json::value_t::number_integer:
+            end = std::to_chars(std::begin(digits), std::end(digits), value.get<int64_t>());
+            break;
+        case Json::value_t::number_unsigned:
+            end = std::to_chars(std::begin(digits), std::end(digits), value.get<uint64_t>());
+            break;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::null:
+            out += "null";
+            return;
+        default:
+            out += value.dump();
+            return;
+    }
+    out.append(digits, end.ptr);
 }
 
 void append_string(std::string& out, const std::string& text, JsonText style) {
@@ -89,7 +116,7 @@ void append_pretty_json(std::string& out, const Json& value, size_t level, JsonT
         return;
     }
     if (!value.is_structured()) {
-        out += value.dump();
+        append_scalar(out, value);
         return;
     }
     const bool is_object = value.is_object();

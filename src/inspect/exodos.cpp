@@ -1,5 +1,8 @@
 // The games database: the keys of a name, the record a name finds, and the
 // records a query lists.
+#include <iostream>
+
+#include "common/json_writer.h"
 #include "common/paths.h"
 #include "inspect/commands.h"
 #include "metadata/exodos.h"
@@ -45,11 +48,21 @@ int inspect_lookup(const Args& arguments) {
 int inspect_search(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    Json matches = Json::array();
-    for (ExodosMatch& match : search_exodos(db, single_argument(args, "QUERY"))) {
-        matches.push_back(match_json(std::move(match)));
+    std::vector<ExodosMatch> found = search_exodos(db, single_argument(args, "QUERY"));
+    if (found.empty()) {
+        return print_json(Json::array());
     }
-    return print_json(matches);
+    // A match at a time, laid out as the whole list would be: the answer
+    // never sits in memory whole.
+    std::string text = "[";
+    for (size_t i = 0; i < found.size(); ++i) {
+        text += i == 0 ? "\n  " : ",\n  ";
+        append_pretty_json(text, match_json(std::move(found[i])), 1, JsonText::Utf8);
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    }
+    std::cout << "\n]\n";
+    return 0;
 }
 
 }  // namespace tavrin::inspect

@@ -1,5 +1,7 @@
 #include "common/json_writer.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace tavrin {
@@ -24,7 +26,7 @@ TEST(JsonWriter, TheUtf8FormIsTheJsonLibrarysDump) {
     record["title"] = "Wing Commander";
     record["texts"] = texts;
     record["k\xe9y \"quoted\""] = true;
-    record["numbers"] = Json::array({0, -7, 18446744073709551615ULL, 1.5, 3.0, 1e300, -0.0});
+    record["numbers"] = Json::array({0, -7, INT64_MIN, 18446744073709551615ULL, 1.5, 3.0, 1e300, -0.0});
     record["nothing"] = nullptr;
     record["empty"] = Json::object({{"object", Json::object()}, {"array", Json::array()}});
 
