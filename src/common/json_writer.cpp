@@ -22,18 +22,35 @@ void append_u_escape(std::string& out, char32_t unit) {
 
 void append_indent(std::string& out, size_t level) { out.append(2 * level, ' '); }
 
-// Most texts are valid UTF-8 with nothing to escape, which the JSON library
-// writes as they stand: only the others go through it, a text at a time.
+// Valid UTF-8 goes out as it stands but for the escapes the JSON library
+// writes (the short ones, \u00XX for the other control characters); text
+// that is not valid UTF-8 goes through the library itself.
 void append_utf8_string(std::string& out, const std::string& text) {
-    const auto escaped = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; };
-    const bool plain = std::none_of(text.begin(), text.end(), escaped) &&
-                       simdjson::validate_utf8(text.data(), text.size());
-    if (!plain) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) {
         out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
         return;
     }
     out.push_back('"');
-    out += text;
+    size_t plain_from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: append_u_escape(out, static_cast<unsigned char>(c)); break;
+        }
+    }
+    out.append(text, plain_from);
     out.push_back('"');
 }
 
