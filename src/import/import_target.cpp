@@ -13,11 +13,12 @@ namespace {
 
 // The game imported from `archive` before, or null.
 Entry game_from_archive(const Library& library, const fs::path& archive) {
-    const fs::path file = resolved(fs::absolute(archive));
+    std::error_code ec;
+    const SamePlace file(fs::absolute(archive, ec));
     const std::string name = archive.filename().string();
     for (const Entry& e : library) {
         const auto path = e->find("archive_path");
-        if (path != e->end() && path->is_string() ? resolved(path->get<std::string>()) == file
+        if (path != e->end() && path->is_string() ? file(path->get<std::string>())
                                                   : entry_string(*e, "archive_name") == name) {
             return e;
         }
