@@ -44,6 +44,15 @@ ArchiveTarget archive_target(const Library& library, const fs::path& games_dir, 
     }
 }
 
+std::string game_key(const Json& entry) {
+    if (entry.contains("archive_path")) {
+        if (std::string stem = archive_folder_name(entry_string(entry, "archive_name")); !stem.empty()) {
+            return stem;
+        }
+    }
+    return entry_id(entry);
+}
+
 void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {
     using End = ArchiveImportResult::End;
     if (result.end != End::ClearWinner && result.end != End::NeedsChoice) {
