@@ -96,7 +96,7 @@ Entry App::_current_record(const Entry& entry) const {
 
 void App::_show_exe_picker(const Entry& entry) {
     // A disc game runs the program chosen from its disc, not one in its folder.
-    if (is_cd_only(*entry)) {
+    if (is_disc_game(*entry)) {
         _change_disc_exe(entry);
         return;
     }
