@@ -4,19 +4,22 @@
 // yardstick of the single archive import). While the batch runs, keys are
 // typed into the search box, each timed until the list has repainted; and
 // the program's peak memory during the batch is set against its size when
-// idle before it.
+// idle before it. Between keys the window's thread waits in its event loop
+// as it does for a user, so the test's typing takes no core from the batch.
 //
-// While the batch runs, TAVRIN_BENCH_SPINNERS (2 unless set) programs that
-// only spin keep the processor's cores busy at the window's own priority, so
-// the keys are timed on a loaded machine. The library file's saves are
-// counted by watching it: each save puts a new file in its place.
+// BM_BatchAgainstOneByOne runs both on the machine as it is, in alternating
+// order, into fresh folders after a sync. Reported: batch_s, tools_s,
+// ratio = batch / tools (medians), peak_above_idle_mb, saves (the most of
+// one batch; the library file's saves are counted by watching it, as each
+// save puts a new file in its place) and saves_per_game.
 //
-// TAVRIN_BATCH_ARCHIVES sets how many archives (100 unless set). Each
-// iteration runs both, in alternating order, into fresh folders after a sync.
-// Reported: batch_s, tools_s, ratio = batch / tools (medians), key_p95_ms,
-// key_max_ms, idle_key_p95_ms (the same keys typed before the batch, with
-// nothing spinning), peak_above_idle_mb, saves (the most of one batch) and
-// saves_per_game.
+// BM_KeysDuringLoadedBatch types the keys while TAVRIN_BENCH_SPINNERS (2
+// unless set) programs that only spin keep the processor's cores busy at the
+// window's own priority: the keys are timed on a loaded machine. Reported:
+// key_p95_ms, key_max_ms, idle_key_p95_ms (the same keys typed before the
+// batch, with nothing spinning) and loaded_batch_s.
+//
+// TAVRIN_BATCH_ARCHIVES sets how many archives (100 unless set).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,10 +27,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -173,17 +178,39 @@ double percentile(std::vector<double> v, double p) {
 
 double median(const std::vector<double>& v) { return percentile(v, 0.5); }
 
-// Notes when the list's viewport has painted.
+// Quits its event loop when the list's viewport has painted.
 class PaintWatch : public QObject {
 public:
     bool painted = false;
+    QEventLoop* waiting = nullptr;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             painted = true;
+            if (waiting != nullptr) {
+                waiting->quit();
+            }
         }
         return false;
     }
 };
+
+// Runs the event loop for about `pause`, or until `stop` holds, looking
+// every few milliseconds; `between` runs at each look.
+void wait_in_event_loop(std::chrono::milliseconds pause, const std::function<bool()>& stop,
+                        const std::function<void()>& between) {
+    const Clock::time_point end = Clock::now() + pause;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        between();
+        if (stop() || Clock::now() >= end) {
+            loop.quit();
+        }
+    });
+    look.start();
+    loop.exec();
+}
 
 struct BatchRun {
     double seconds = 0;
@@ -198,11 +225,7 @@ struct BatchRun {
 // repainted; nothing when `stop` holds first. `between` runs during the pause.
 std::optional<double> timed_key(App& app, PaintWatch& watch, bool& typed, const std::function<bool()>& stop,
                                 const std::function<void()>& between = [] {}) {
-    const Clock::time_point pause = Clock::now() + std::chrono::milliseconds(50);
-    while (!stop() && Clock::now() < pause) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        between();
-    }
+    wait_in_event_loop(std::chrono::milliseconds(50), stop, between);
     if (stop()) {
         return std::nullopt;
     }
@@ -210,13 +233,16 @@ std::optional<double> timed_key(App& app, PaintWatch& watch, bool& typed, const 
     const Clock::time_point key = Clock::now();
     QTest::keyClick(app.search_box, typed ? Qt::Key_Backspace : Qt::Key_G);
     typed = !typed;
-    while (!watch.painted) {
-        QCoreApplication::processEvents();
+    if (!watch.painted) {
+        QEventLoop loop;
+        watch.waiting = &loop;
+        loop.exec();
+        watch.waiting = nullptr;
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - key).count();
 }
 
-BatchRun batch_once() {
+BatchRun batch_once(int spinner_count) {
     const Inputs& in = inputs();
     fresh(in.paths.GAMES_DIR);
     fs::remove(in.paths.LIBRARY_FILE);
@@ -240,7 +266,7 @@ BatchRun batch_once() {
     platform.chosen_file_sets.push_back(in.archives);
     const auto report_shown = [&] { return !platform.messages.empty() && platform.messages.back().kind == "report"; };
     SaveWatch saves(in.paths.LIBRARY_FILE);
-    const Spinners spinners(spinner_count());
+    const Spinners spinners(spinner_count);
     const Clock::time_point start = Clock::now();
     app.btn_add_zip->click();
     app.search_box->setFocus();
@@ -283,22 +309,18 @@ void BM_BatchAgainstOneByOne(benchmark::State& state) {
     inputs();
     std::vector<double> ours;
     std::vector<double> tools;
-    std::vector<double> keys;
-    std::vector<double> idle_keys;
     double peak = 0;
     int saves = 0;
     for (auto _ : state) {
         BatchRun run;
         if (ours.size() % 2 == 0) {
-            run = batch_once();
+            run = batch_once(0);
             tools.push_back(tools_once());
         } else {
             tools.push_back(tools_once());
-            run = batch_once();
+            run = batch_once(0);
         }
         ours.push_back(run.seconds);
-        keys.insert(keys.end(), run.key_ms.begin(), run.key_ms.end());
-        idle_keys.insert(idle_keys.end(), run.idle_key_ms.begin(), run.idle_key_ms.end());
         peak = std::max(peak, run.peak_above_idle_mb);
         saves = std::max(saves, run.saves);
         state.SetIterationTime(run.seconds);
@@ -307,15 +329,31 @@ void BM_BatchAgainstOneByOne(benchmark::State& state) {
     state.counters["batch_s"] = median(ours);
     state.counters["tools_s"] = median(tools);
     state.counters["ratio"] = median(ours) / median(tools);
+    state.counters["peak_above_idle_mb"] = peak;
+    state.counters["saves"] = saves;
+    state.counters["saves_per_game"] = saves / static_cast<double>(inputs().archives.size());
+}
+BENCHMARK(BM_BatchAgainstOneByOne)->UseManualTime()->Iterations(4)->Unit(benchmark::kSecond);
+
+void BM_KeysDuringLoadedBatch(benchmark::State& state) {
+    inputs();
+    std::vector<double> seconds;
+    std::vector<double> keys;
+    std::vector<double> idle_keys;
+    for (auto _ : state) {
+        const BatchRun run = batch_once(spinner_count());
+        seconds.push_back(run.seconds);
+        keys.insert(keys.end(), run.key_ms.begin(), run.key_ms.end());
+        idle_keys.insert(idle_keys.end(), run.idle_key_ms.begin(), run.idle_key_ms.end());
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["loaded_batch_s"] = median(seconds);
     state.counters["keys"] = static_cast<double>(keys.size());
     state.counters["key_p95_ms"] = percentile(keys, 0.95);
     state.counters["key_max_ms"] = percentile(keys, 1.0);
     state.counters["idle_key_p95_ms"] = percentile(idle_keys, 0.95);
-    state.counters["peak_above_idle_mb"] = peak;
-    state.counters["saves"] = saves;
-    state.counters["saves_per_game"] = saves / static_cast<double>(inputs().archives.size());
     state.counters["spinners"] = spinner_count();
 }
-BENCHMARK(BM_BatchAgainstOneByOne)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_KeysDuringLoadedBatch)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Lookup and search on a database of the full ExoDOS file's size, each call
-// parsing and walking the file anew (through the copy of its text the
-// thread keeps while the file is unchanged), against reading and walking alone. On a
+// Lookup and search on a database of the full ExoDOS file's size, against
+// reading and walking the file alone. The file stays unchanged, so every call
+// after the first uses the reading the program keeps of it; the first
+// reading in a process is what `exodos_process_bench` measures. On a
 // shared machine, compare within one run with
 // --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the seed corpora of the fuzz targets, one folder per corpus, from
 real tools: genisoimage for disc images, zip and Python's zipfile for
-archives, and the shipped games database with small variants of it."""
+archives, the shipped games database with small variants of it, and DOSBox
+configurations such as games bring."""
 
 import argparse
 import json
@@ -218,6 +219,20 @@ def names_seeds(out):
               else name.encode("latin-1"))
 
 
+def game_conf_seeds(out):
+    confs = {
+        "plain": "[cpu]\ncycles=max\n[dosbox]\nmemsize=32\n[autoexec]\nmount c .\nc:\nGAME.EXE\nexit\n",
+        "disc": "[autoexec]\n@echo off\nmount c \".\"\nimgmount d \"CD\\GAME.CUE\" -t iso\nc:\ncd game\n"
+                "call ..\\go.bat\nlh main -x\n",
+        "pack": "[dos]\nxms=false\nems=true\n[autoexec]\nmount C \"..\"\nmount d ..\\cd -t cdrom\nC:\n"
+                "loadfix -32 SETUP\ncd \\GAME\nMAIN.EXE /nosound\n",
+        "outside": "[autoexec]\nmount c /\nmount d ../../outside\nmount e LINK\nd:\nEVIL\ne:\nevil.exe\n",
+        "unmounts": "[autoexec]\nmount c .\nmount -u c\nimgmount a disk.img -t floppy\na:\nboot\n",
+    }
+    for name, text in confs.items():
+        write(out / "game_conf", name + ".conf", text.encode())
+
+
 def round_trip_seeds(out):
     generator = random.Random(24)
     for i in range(8):
@@ -239,6 +254,7 @@ def main():
     library_seeds(args.out, args.library)
     names_seeds(args.out)
     round_trip_seeds(args.out)
+    game_conf_seeds(args.out)
 
 
 if __name__ == "__main__":

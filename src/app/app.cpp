@@ -339,20 +339,21 @@ bool App::_search_box_event(QEvent* event) {
 }
 
 bool App::_may_close() {
-    if (!batches_->active() && running_imports_->labels().empty()) {
-        return true;
+    if (batches_->active() || !running_imports_->labels().empty()) {
+        if (!platform_.ask_yes_no(root_, QStringLiteral("Quit"),
+                                  QStringLiteral("Imports are still running. Stop them and quit?"), ui::Answer::No)) {
+            return false;
+        }
+        // Each stopped import removes the folder it made; a tool is killed.
+        // A running game is no reason to wait: its run stops waiting for it.
+        batches_->stop_all();
+        jobs_.request_stop_all();
+        jobs_.wait_all();
     }
-    if (!platform_.ask_yes_no(root_, QStringLiteral("Quit"),
-                              QStringLiteral("Imports are still running. Stop them and quit?"), ui::Answer::No)) {
-        return false;
-    }
-    // Each stopped import removes the folder it made; a tool is killed.
-    // A running game is no reason to wait: its run stops waiting for it.
-    batches_->stop_all();
-    jobs_.request_stop_all();
-    jobs_.wait_all();
-    // Games whose import had ended join, so no whole folder is left without
-    // its game; then the library is saved once.
+    // Games whose import had ended join, also one that ended just before the
+    // close, so no whole folder is left without its game; then the library
+    // is saved once.
+    closing_ = true;
     QCoreApplication::sendPostedEvents(this);
     batches_->flush();
     return true;

@@ -190,7 +190,8 @@ private:
     QWidget* _build_batch_bar();
     std::unique_ptr<BatchImporter> _make_batch_importer();
     // Closing the window while imports run: asks, then stops them and
-    // waits for their workers. False when the window stays open.
+    // waits for their workers; games whose import has ended join the
+    // library quietly. False when the window stays open.
     bool _may_close();
     // Rebuilds the list with the search box's filter and keeps the selected
     // game selected: the user works on while a batch adds games.
@@ -213,6 +214,9 @@ private:
     // first save replaces it.
     bool set_aside_pending_ = false;
     bool free_library_ = true;
+    // The window is closing: an import that ends now adds its game without
+    // asking or launching anything.
+    bool closing_ = false;
 };
 
 }  // namespace tavrin

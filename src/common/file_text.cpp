@@ -94,8 +94,6 @@ MappedRegion::~MappedRegion() {
     }
 }
 
-bool KeptText::serves(const struct stat& info) const { return holds_text_ && same_file_state(state_, info); }
-
 void ReadBuffer::grow(size_t size, size_t keep) {
     if (size <= capacity_) {
         return;
@@ -123,13 +121,7 @@ void ReadBuffer::grow(size_t size, size_t keep) {
     capacity_ = size;
 }
 
-std::optional<FileText> FileText::load(const std::filesystem::path& file) { return load(file, nullptr); }
-
-std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptText& kept) {
-    return load(file, &kept);
-}
-
-std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptText* kept) {
+std::optional<FileText> FileText::load(const std::filesystem::path& file) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat before {};
@@ -137,16 +129,8 @@ std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptTe
         return std::nullopt;
     }
     FileText text;
-    if (kept != nullptr && kept->serves(before)) {
-        text.point_at(kept->buffer_, kept->size_);
-        return text;
-    }
-    ReadBuffer& buffer = kept != nullptr ? kept->buffer_ : text.own_buffer_;
-    if (kept != nullptr) {
-        kept->holds_text_ = false;
-    }
     for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
-        const std::optional<size_t> length = read_all(fd.get(), static_cast<size_t>(before.st_size), buffer);
+        const std::optional<size_t> length = read_all(fd.get(), static_cast<size_t>(before.st_size), text.buffer_);
         struct stat after {};
         if (!length || ::fstat(fd.get(), &after) != 0) {
             return std::nullopt;
@@ -155,17 +139,18 @@ std::optional<FileText> FileText::load(const std::filesystem::path& file, KeptTe
         // A file that reports another size than it has (as /proc and sysfs
         // files do) stays unchanged all the same.
         if (same_file_state(before, after)) {
-            if (kept != nullptr) {
-                kept->holds_text_ = true;
-                kept->size_ = *length;
-                kept->state_ = after;
-            }
-            text.point_at(buffer, *length);
+            text.state_ = after;
+            text.point_at(text.buffer_, *length);
             return text;
         }
         before = after;
     }
     return std::nullopt;
+}
+
+bool FileText::is_current(const std::filesystem::path& file) const {
+    struct stat now {};
+    return ::stat(file.c_str(), &now) == 0 && same_file_state(state_, now);
 }
 
 void FileText::point_at(const ReadBuffer& buffer, size_t size) {

@@ -48,23 +48,6 @@ private:
     size_t capacity_ = 0;
 };
 
-// What a thread keeps of a file it reads again and again (the games
-// database, read on every lookup and search): a copy of the file's text,
-// used again while the path names the same file unchanged (device, inode,
-// size, change times). Reading anew on every call costs more than the walk
-// over the text; a file changed or replaced in any way is read anew at the
-// next load.
-class KeptText {
-private:
-    friend class FileText;
-    bool serves(const struct stat& info) const;
-
-    ReadBuffer buffer_;
-    bool holds_text_ = false;
-    size_t size_ = 0;
-    struct stat state_ {};
-};
-
 // The whole text of a file for simdjson to parse, with the padding simdjson
 // reads past the end always there. The text is read into memory of the
 // program's own, never mapped: a file written over while it is read (`cp`
@@ -77,9 +60,10 @@ public:
     // Nothing when the file cannot be opened or read, is not a regular file
     // (a FIFO or a device is never waited on), or changed during every read.
     static std::optional<FileText> load(const std::filesystem::path& file);
-    // The same, through a thread's kept text; the text then lives there
-    // until its next load.
-    static std::optional<FileText> load(const std::filesystem::path& file, KeptText& kept);
+
+    // Whether `file` still names the file this text was read from, unchanged
+    // since (device, inode, size, change times).
+    bool is_current(const std::filesystem::path& file) const;
 
     std::string_view view() const { return {data_, size_}; }
     simdjson::padded_string_view padded() const { return simdjson::padded_string_view(data_, size_, capacity_); }
@@ -88,14 +72,13 @@ public:
 
 private:
     FileText() = default;
-    static std::optional<FileText> load(const std::filesystem::path& file, KeptText* kept);
     void point_at(const ReadBuffer& buffer, size_t size);
 
     const char* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    // The text, when it is not a thread's kept text.
-    ReadBuffer own_buffer_;
+    ReadBuffer buffer_;
+    struct stat state_ {};  // the file's, when the text was read
 };
 
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "common/fs_paths.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 namespace tavrin {
@@ -23,6 +25,31 @@ fs::path resolved(const fs::path& p) {
     // weakly_canonical keeps a trailing separator of its input.
     const fs::path out = fs::weakly_canonical(abs, ec);
     return normal_form(ec ? abs : out);
+}
+
+namespace {
+
+std::optional<std::pair<dev_t, ino_t>> identity_of(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return std::pair(st.st_dev, st.st_ino);
+}
+
+}  // namespace
+
+SamePlace::SamePlace(fs::path p) : path_(std::move(p)), identity_(identity_of(path_)) {}
+
+bool SamePlace::operator()(const fs::path& other) const {
+    if (other == path_) {
+        return true;
+    }
+    const std::optional<std::pair<dev_t, ino_t>> other_identity = identity_of(other);
+    if (identity_ || other_identity) {
+        return identity_ == other_identity;
+    }
+    return resolved(other) == resolved(path_);
 }
 
 bool lies_within(std::string_view p, std::string_view root) {

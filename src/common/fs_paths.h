@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tavrin {
 
@@ -12,6 +16,21 @@ std::filesystem::path normal_form(const std::filesystem::path& p);
 // The path with symbolic links and "." / ".." resolved as far as it exists;
 // the rest is kept in normal form. Never throws.
 std::filesystem::path resolved(const std::filesystem::path& p);
+
+// Tells whether paths name one file or folder, as their `resolved` forms
+// would, at the cost of one stat a path: paths that exist are the same when
+// the file system gives them one identity (device and inode), and only
+// paths that are missing are resolved. Looking for a folder among a whole
+// library's then stays cheap.
+class SamePlace {
+public:
+    explicit SamePlace(std::filesystem::path p);
+    bool operator()(const std::filesystem::path& other) const;
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::pair<dev_t, ino_t>> identity_;  // nothing when missing
+};
 
 // True when `p` is `root` or lies below it, both absolute and in normal form;
 // compared as written, without looking at the disc.

@@ -1,6 +1,5 @@
 // Importing a game from an archive: the Add Zip command, the worker that
 // unpacks and examines the archive, and the end the window gives it.
-#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QString>
@@ -85,7 +84,9 @@ void App::_import_archive(const fs::path& archive) {
 void App::_ingest_thread(ui::Platform& platform, std::stop_token stop, const QPointer<App>& app, const Paths& paths,
                          const ArchiveImport& job) {
     ArchiveImportResult result = ingest_archive(job, paths, stop);
-    platform.post(qApp, [app, result = std::move(result)] {
+    // To the window itself, which waits for its workers before it goes and
+    // takes in what they handed over when it closes.
+    platform.post(app, [app, result = std::move(result)] {
         if (app) {
             app->_finish_archive_import(result);
         }
@@ -97,6 +98,14 @@ void App::_finish_archive_import(ArchiveImportResult result) {
         if (const Entry earlier = entry_with_folder(library, entry_string(*result.entry, "extracted_path"))) {
             keep_what_the_user_set(*earlier, result);
         }
+    }
+    if (closing_) {
+        // Nobody is left to name, choose or launch: the game joins as a
+        // batch's would, its program chosen at its first launch when unsure.
+        if (result.end == ArchiveImportResult::End::ClearWinner || result.end == ArchiveImportResult::End::NeedsChoice) {
+            _add_new_game(result.entry, false);
+        }
+        return;
     }
     // The new game joins, shows, and is named and launched.
     const auto welcome = [this](const Entry& entry) {

@@ -13,11 +13,12 @@ namespace {
 
 // The game imported from `archive` before, or null.
 Entry game_from_archive(const Library& library, const fs::path& archive) {
-    const fs::path file = resolved(fs::absolute(archive));
+    std::error_code ec;
+    const SamePlace file(fs::absolute(archive, ec));
     const std::string name = archive.filename().string();
     for (const Entry& e : library) {
         const auto path = e->find("archive_path");
-        if (path != e->end() && path->is_string() ? resolved(path->get<std::string>()) == file
+        if (path != e->end() && path->is_string() ? file(path->get<std::string>())
                                                   : entry_string(*e, "archive_name") == name) {
             return e;
         }
@@ -41,6 +42,15 @@ ArchiveTarget archive_target(const Library& library, const fs::path& games_dir, 
             return {dest, nullptr};
         }
     }
+}
+
+std::string game_key(const Json& entry) {
+    if (entry.contains("archive_path")) {
+        if (std::string stem = archive_folder_name(entry_string(entry, "archive_name")); !stem.empty()) {
+            return stem;
+        }
+    }
+    return entry_id(entry);
 }
 
 void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {

@@ -25,6 +25,11 @@ ArchiveTarget archive_target(const Library& library, const std::filesystem::path
                              const std::filesystem::path& archive,
                              const std::function<bool(const std::filesystem::path&)>& busy);
 
+// The name detection knows a game in the library by: for a game unpacked
+// from an archive, the archive's folder name (its own folder may be
+// NAME-2); else its id.
+std::string game_key(const Json& entry);
+
 // A game imported again into the folder of `earlier` keeps what the user
 // set there: the name, the emulator settings, the controller map, and the
 // program while it is still in the folder (the import then has its program

@@ -33,10 +33,6 @@ std::string make_imgmount(const std::vector<std::string>& isos) {
     return command + " -t iso";
 }
 
-bool is_cd_only(const Json& entry) {
-    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
-}
-
 DiscProgramPlace disc_program_place(const std::string& cd_exe) {
     DiscProgramPlace place;
     std::string_view text = cd_exe;

@@ -19,9 +19,6 @@ std::string dos_quoted(const std::string& text);
 // the drive.
 std::string make_imgmount(const std::vector<std::string>& isos);
 
-// A disc game: its images are mounted and its disc executable runs from D:.
-bool is_cd_only(const Json& entry);
-
 // Where a disc game's program is run from, read from its stored text: a
 // drive (D: unless the text starts with one, "C:\GAME\GO.EXE"), a folder
 // from that drive's root ("\GAME\GAME.EXE", "GAME/GAME.EXE"; empty for the

@@ -9,6 +9,7 @@
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "import/exe_detection.h"
+#include "import/import_target.h"
 #include "launch/launch_command.h"
 #include "library/library_ops.h"
 
@@ -95,12 +96,12 @@ Entry App::_current_record(const Entry& entry) const {
 
 void App::_show_exe_picker(const Entry& entry) {
     // A disc game runs the program chosen from its disc, not one in its folder.
-    if (is_cd_only(*entry)) {
+    if (is_disc_game(*entry)) {
         _change_disc_exe(entry);
         return;
     }
     const std::filesystem::path dest = entry_string(*entry, "extracted_path");
-    ExeDetection found = detect_exe(dest, entry_id(*entry));
+    ExeDetection found = detect_exe(dest, game_key(*entry));
     std::vector<std::filesystem::path> exes = std::move(found.candidates);
     if (exes.empty()) {
         platform_.show_error(root_, QStringLiteral("Error"), QStringLiteral("No executables found in game directory."));

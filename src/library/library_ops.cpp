@@ -43,9 +43,9 @@ void move_to_end_by_id(Library& library, const Entry& entry) {
 }
 
 Entry entry_with_folder(const Library& library, const fs::path& folder) {
-    const fs::path wanted = resolved(folder);
+    const SamePlace wanted(folder);
     for (const Entry& e : library) {
-        if (resolved(entry_string(*e, "extracted_path")) == wanted) {
+        if (wanted(entry_string(*e, "extracted_path"))) {
             return e;
         }
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "common/file_text.h"
 #include "common/json_reader.h"
@@ -115,8 +117,8 @@ std::string remove_noise(const std::string& lowered) {
     return out;
 }
 
-// A record as the walk over the file found it: views into the file's text and
-// the parser's string buffer, valid while its Database lives.
+// A record as the walk over the file found it; its key and title are views
+// into the names its reading keeps.
 struct RawRecord {
     std::string_view key;
     std::string_view title;  // empty when absent or not text
@@ -161,7 +163,7 @@ uint64_t key_hash(std::string_view text) {
 }
 
 // A key written twice: the first counts, and the later places are marked as
-// not counting. Open addressing: every search runs this, where a node-based
+// not counting. Open addressing: every reading of the file runs this, where a node-based
 // map would cost as much as the rest of the walk.
 // Each slot holds a record's place and the high half of its key's hash, so
 // that a probe reads a record's key only when the halves agree.
@@ -268,128 +270,28 @@ private:
     std::vector<size_t> starts_;  // where each record's text begins, then the end
 };
 
-// The parsers' buffers grow to the size of the file, and so do the list of
-// its records and their texts; the copy of the file's text serves again
-// while the file is unchanged. Each thread keeps its own across calls so that a call
-// does not pay for fresh memory; they hold nothing of a file once a call has
-// returned.
-struct Parsers {
-    ondemand::parser file;
-    ondemand::parser record;
-    KeptText text;
-    std::vector<RawRecord> records;
-    std::vector<uint64_t> key_slots;
-    RecordTexts keys;
-    RecordTexts title_keys;
-};
-
-Parsers& thread_parsers() {
-    thread_local Parsers parsers;
-    return parsers;
-}
-
-// One reading of the database file: its text, the parser that the records'
-// views point into, and the members of "games" in database order, a key
-// written twice included. A file that cannot be read or is not a JSON object
-// holds no records. One Database at a time per thread, as they share the
-// thread's parsers.
-class Database {
+// Finds the members of "games" in a file's text: their keys, titles and
+// where each record starts. Reading of a record stops at its title, and the
+// rest of it is skipped unread: the walk is most of the work of a reading.
+class GamesWalk {
 public:
-    explicit Database(const fs::path& file) : parsers_(thread_parsers()), records_(parsers_.records) {
-        records_.clear();
-        text_ = FileText::load(file, parsers_.text);
-        if (!text_ || walk() != simdjson::SUCCESS) {
-            records_.clear();
-        }
-    }
+    explicit GamesWalk(const FileText& text) : text_(text) {}
 
-    const std::vector<RawRecord>& records() const { return records_; }
-
-    // Marks every member whose key was written before as not counting. A
-    // search and a load need it for every member; a lookup asks only about
-    // the members it would pick, with `first_with_key`.
-    void mark_repeated_keys() { mark_later_repeats(records_, parsers_.key_slots); }
-
-    bool first_with_key(const RawRecord& record) const {
-        const RawRecord* first = records_.data();
-        return std::none_of(first, &record, [&](const RawRecord& r) { return r.key == record.key; });
-    }
-
-    // The records' keys, put together on first need and then kept for the
-    // call.
-    const RecordTexts& keys() {
-        const auto copy = [](std::string_view key, char* out) {
-            std::memcpy(out, key.data(), key.size());
-            return key.size();
-        };
-        return filled(parsers_.keys, keys_known_, &RawRecord::key, copy);
-    }
-
-    // The simple keys of the records' titles, the same way.
-    const RecordTexts& title_keys() {
-        return filled(parsers_.title_keys, title_keys_known_, &RawRecord::title, simple_key_to);
-    }
-
-    // Marks each record whose key or simple title key holds a part, with
-    // the part's bit.
-    std::vector<uint8_t> holders(const std::vector<std::string_view>& parts) {
-        std::vector<uint8_t> marks(records_.size(), 0);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const auto bit = static_cast<uint8_t>(1U << i);
-            keys().mark_holders(parts[i], bit, marks);
-            title_keys().mark_holders(parts[i], bit, marks);
-        }
-        return marks;
-    }
-
-    // The record's members as one JSON value; nothing when its text is broken.
-    std::optional<ExodosMatch> materialize(const RawRecord& record) {
-        const std::string_view rest = text_->view().substr(record.start);
-        const std::optional<size_t> length = object_length(rest);
-        if (!length) {
+    // The members in database order, a key written twice included; their
+    // keys and titles are views into the walk's parser. Nothing when the
+    // text is not a JSON object.
+    std::optional<std::vector<RawRecord>> records() {
+        records_.reserve(EXPECTED_RECORDS);
+        if (walk() != simdjson::SUCCESS) {
             return std::nullopt;
         }
-        // The record's text lies inside the padded file text, so the padding
-        // the parser needs is there.
-        const size_t capacity = text_->capacity() - record.start;
-        ondemand::document doc;
-        ondemand::object object;
-        ExodosMatch match{std::string(record.key), Json()};
-        if (parsers_.record.iterate(rest.data(), *length, capacity).get(doc) ||
-            doc.get_object().get(object) || read_json_object(object, match.record, RepeatedMember::FirstCounts) || !at_document_end(doc)) {
-            return std::nullopt;
-        }
-        return match;
-    }
-
-    // Every record materialized, or nothing when one of them is broken:
-    // a file that is not JSON counts as an empty database.
-    std::vector<ExodosMatch> materialize_all(const std::vector<const RawRecord*>& chosen) {
-        std::vector<ExodosMatch> out;
-        out.reserve(chosen.size());
-        for (const RawRecord* record : chosen) {
-            std::optional<ExodosMatch> match = materialize(*record);
-            if (!match) {
-                return {};
-            }
-            out.push_back(std::move(*match));
-        }
-        return out;
+        return std::move(records_);
     }
 
 private:
-    template <typename Write>
-    const RecordTexts& filled(RecordTexts& texts, bool& known, std::string_view RawRecord::*source, Write write) {
-        if (!known) {
-            texts.fill(records_, [source](const RawRecord& record) { return record.*source; }, write);
-            known = true;
-        }
-        return texts;
-    }
-
     simdjson::error_code walk() {
         ondemand::object top;
-        if (auto error = parsers_.file.iterate(text_->padded()).get(doc_)) {
+        if (auto error = parser_.iterate(text_.padded()).get(doc_)) {
             return error;
         }
         if (auto error = doc_.get_object().get(top)) {
@@ -425,7 +327,6 @@ private:
     }
 
     simdjson::error_code walk_games(ondemand::object games) {
-        records_.reserve(EXPECTED_RECORDS);
         for (auto field : games) {
             RawRecord record;
             ondemand::value value;
@@ -443,9 +344,7 @@ private:
         return simdjson::SUCCESS;
     }
 
-    // Finds where the record starts and its title. Reading stops at the
-    // title, and the rest of the record is skipped unread: on every call this
-    // walk is most of the work after parsing.
+    // Finds where the record starts and its title.
     simdjson::error_code walk_record(ondemand::value value, RawRecord& record) {
         ondemand::json_type type{};
         if (auto error = value.type().get(type)) {
@@ -455,7 +354,7 @@ private:
             return simdjson::SUCCESS;
         }
         record.counts = true;
-        record.start = static_cast<size_t>(value.raw_json_token().data() - text_->view().data());
+        record.start = static_cast<size_t>(value.raw_json_token().data() - text_.view().data());
         ondemand::object object;
         if (auto error = value.get_object().get(object)) {
             return error;
@@ -505,12 +404,145 @@ private:
         return raw[TITLE.size()] == '"';
     }
 
-    std::optional<FileText> text_;
-    Parsers& parsers_;
+    const FileText& text_;
+    ondemand::parser parser_;
     ondemand::document doc_;
-    std::vector<RawRecord>& records_;
-    bool keys_known_ = false;
-    bool title_keys_known_ = false;
+    std::vector<RawRecord> records_;
+};
+
+// One reading of the database file: its text and the members of "games" in
+// database order, repeated keys marked, with the texts that searches run
+// through. Nothing in it changes once it is made, so every thread may use
+// it at once. A file that cannot be read or is not a JSON object gives a
+// reading without records.
+struct Reading {
+    std::optional<FileText> text;
+    std::string names;  // every record's key and title, which the records' views point into
+    std::vector<RawRecord> records;
+    RecordTexts keys;
+    RecordTexts title_keys;  // the simple keys of the titles
+};
+
+// Copies the records' keys and titles out of the walk's parser into the
+// reading, which outlives it.
+void keep_names(Reading& reading) {
+    size_t room = 0;
+    for (const RawRecord& record : reading.records) {
+        room += record.key.size() + record.title.size();
+    }
+    reading.names.reserve(room);
+    const auto kept = [&](std::string_view text) {
+        const size_t at = reading.names.size();
+        reading.names.append(text);
+        return std::string_view(reading.names).substr(at, text.size());
+    };
+    for (RawRecord& record : reading.records) {
+        record.key = kept(record.key);
+        record.title = kept(record.title);
+    }
+}
+
+std::shared_ptr<const Reading> read_database(const fs::path& file) {
+    auto reading = std::make_shared<Reading>();
+    reading->text = FileText::load(file);
+    if (reading->text) {
+        GamesWalk walk(*reading->text);
+        if (std::optional<std::vector<RawRecord>> records = walk.records()) {
+            reading->records = std::move(*records);
+            keep_names(*reading);  // while the walk's parser holds what the records point to
+        }
+    }
+    std::vector<uint64_t> slots;
+    mark_later_repeats(reading->records, slots);
+    const auto copy = [](std::string_view key, char* out) {
+        std::memcpy(out, key.data(), key.size());
+        return key.size();
+    };
+    reading->keys.fill(reading->records, [](const RawRecord& record) { return record.key; }, copy);
+    reading->title_keys.fill(reading->records, [](const RawRecord& record) { return record.title; }, simple_key_to);
+    return reading;
+}
+
+// The reading of the file as it is now. The last reading serves every
+// thread while the path names the same file unchanged, so a batch of
+// imports reads a large database once; a file changed or replaced in any
+// way is read anew.
+std::shared_ptr<const Reading> current_reading(const fs::path& file) {
+    static std::mutex mutex;
+    static fs::path last_file;
+    static std::shared_ptr<const Reading> last;
+    // One thread reads while the others wait for its reading.
+    std::lock_guard lock(mutex);
+    if (last == nullptr || last_file != file || !last->text || !last->text->is_current(file)) {
+        last = read_database(file);
+        last_file = file;
+    }
+    return last;
+}
+
+// A call's view of the current reading, and the thread's parser for the
+// records it hands out.
+class Database {
+public:
+    explicit Database(const fs::path& file) : reading_(current_reading(file)) {}
+
+    const std::vector<RawRecord>& records() const { return reading_->records; }
+    const RecordTexts& keys() const { return reading_->keys; }
+    const RecordTexts& title_keys() const { return reading_->title_keys; }
+
+    // Marks each record whose key or simple title key holds a part, with
+    // the part's bit.
+    std::vector<uint8_t> holders(const std::vector<std::string_view>& parts) const {
+        std::vector<uint8_t> marks(records().size(), 0);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const auto bit = static_cast<uint8_t>(1U << i);
+            keys().mark_holders(parts[i], bit, marks);
+            title_keys().mark_holders(parts[i], bit, marks);
+        }
+        return marks;
+    }
+
+    // The record's members as one JSON value; nothing when its text is broken.
+    std::optional<ExodosMatch> materialize(const RawRecord& record) const {
+        const FileText& text = *reading_->text;
+        const std::string_view rest = text.view().substr(record.start);
+        const std::optional<size_t> length = object_length(rest);
+        if (!length) {
+            return std::nullopt;
+        }
+        // The record's text lies inside the padded file text, so the padding
+        // the parser needs is there.
+        const size_t capacity = text.capacity() - record.start;
+        // Each thread keeps its parser: a fresh one for every record would
+        // cost more than the record.
+        thread_local ondemand::parser parser;
+        ondemand::document doc;
+        ondemand::object object;
+        ExodosMatch match{std::string(record.key), Json()};
+        if (parser.iterate(rest.data(), *length, capacity).get(doc) || doc.get_object().get(object) ||
+            read_json_object(object, match.record, RepeatedMember::FirstCounts) || !at_document_end(doc)) {
+            return std::nullopt;
+        }
+        return match;
+    }
+
+    // Every record materialized, or nothing when one of them is broken:
+    // a file that is not JSON counts as an empty database.
+    std::vector<ExodosMatch> materialize_all(const std::vector<const RawRecord*>& chosen) const {
+        std::vector<ExodosMatch> out;
+        out.reserve(chosen.size());
+        for (const RawRecord* record : chosen) {
+            std::optional<ExodosMatch> match = materialize(*record);
+            if (!match) {
+                return {};
+            }
+            out.push_back(std::move(*match));
+        }
+        return out;
+    }
+
+private:
+    std::shared_ptr<const Reading> reading_;
 };
 
 // The member with the key when it counts; the first member with a key is
@@ -522,7 +554,7 @@ const RawRecord* find_key(const std::vector<RawRecord>& records, std::string_vie
 
 // The best record whose key or title overlaps one of the name's keys, when
 // its key is close enough in length to the simple key.
-const RawRecord* containment_match(Database& db, const std::string& key, const std::string& simple) {
+const RawRecord* containment_match(const Database& db, const std::string& key, const std::string& simple) {
     const std::vector<RawRecord>& records = db.records();
     const RawRecord* best = nullptr;
     long long best_score = 0;
@@ -546,7 +578,7 @@ const RawRecord* containment_match(Database& db, const std::string& key, const s
                 const long long score = std::min(q_len, k_len) - std::llabs(q_len - k_len);
                 // Strictly greater: among equal scores the first in the file
                 // stays. A repeated key gives no candidate at all.
-                if ((best == nullptr || score > best_score) && db.first_with_key(record)) {
+                if (best == nullptr || score > best_score) {
                     best = &record;
                     best_score = score;
                 }
@@ -564,7 +596,7 @@ const RawRecord* containment_match(Database& db, const std::string& key, const s
 
 // The first record whose lower-cased title holds every word of 3 or more
 // letters and digits of the name, when the name has at least two.
-const RawRecord* token_match(Database& db, std::string_view name) {
+const RawRecord* token_match(const Database& db, std::string_view name) {
     std::string spaced;
     lower_ascii_into(name, spaced);
     std::replace_if(spaced.begin(), spaced.end(), [](char c) { return !is_key_char(static_cast<unsigned char>(c)); }, ' ');
@@ -599,8 +631,7 @@ const RawRecord* token_match(Database& db, std::string_view name) {
             continue;
         }
         lower_ascii_into(records[i].title, title);
-        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); }) &&
-            db.first_with_key(records[i])) {
+        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); })) {
             return &records[i];
         }
     }
@@ -649,8 +680,7 @@ std::string _simple_key(std::string_view name) {
 }
 
 std::vector<ExodosMatch> load_exodos(const fs::path& db_file) {
-    Database db(db_file);
-    db.mark_repeated_keys();
+    const Database db(db_file);
     std::vector<const RawRecord*> all;
     all.reserve(db.records().size());
     for (const RawRecord& record : db.records()) {
@@ -662,7 +692,7 @@ std::vector<ExodosMatch> load_exodos(const fs::path& db_file) {
 }
 
 std::optional<ExodosMatch> lookup_exodos(const fs::path& db_file, std::string_view name) {
-    Database db(db_file);
+    const Database db(db_file);
     const std::vector<RawRecord>& records = db.records();
     const std::string key = exodos_key(name);
     const std::string simple = _simple_key(name);
@@ -695,8 +725,7 @@ std::vector<ExodosMatch> search_exodos(const fs::path& db_file, std::string_view
             parts.push_back(*q);
         }
     }
-    Database db(db_file);
-    db.mark_repeated_keys();
+    const Database db(db_file);
     const std::vector<uint8_t> held = db.holders(parts);
     std::vector<const RawRecord*> hits;
     for (size_t i = 0; i < held.size(); ++i) {

@@ -11,9 +11,11 @@
 namespace tavrin {
 
 // The ExoDOS database: a read-only JSON file whose member "games" maps lookup
-// keys to game records. Every function reads the file anew, so a changed file
-// takes effect at the next call, and keeps nothing of it between calls, so
-// any thread may call it. A missing or unusable file (unreadable, not UTF-8,
+// keys to game records. Every call looks at the file first: one reading of
+// it serves every call on every thread while the path names the same file
+// unchanged (device, inode, size, change times), and a file changed or
+// replaced in any way is read anew, so a change takes effect at the next
+// call. Any thread may call these functions. A missing or unusable file (unreadable, not UTF-8,
 // not JSON, not an object at the top, no "games" object) counts as an empty
 // database: nothing here throws or reports. Lookup and search read a record
 // whole only when they hand it out, so damage inside a record they pass over

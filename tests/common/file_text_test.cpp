@@ -100,31 +100,35 @@ TEST(FileText, AFileReplacedByRenameIsReadAnew) {
     EXPECT_EQ(parsed_value(*after), "new text");
 }
 
-// A file a thread reads again and again keeps its text while it is
-// unchanged, and every change is seen at the next load: a file renamed over
-// it, of any size, and one rewritten in place.
-TEST(FileText, AKeptTextServesAnUnchangedFileAndSeesEveryChange) {
+// A text read from a file stays current while the file is unchanged, and
+// every change shows: a file renamed over it, of any size, one rewritten in
+// place with the same size, and one removed.
+TEST(FileText, ATextIsCurrentUntilItsFileChanges) {
     test::TempDir dir;
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    KeptText kept;
     const std::string values[] = {"first", std::string(3 * page, 'y'), "short again", std::string(page - 9, 'z')};
+    std::optional<FileText> earlier;
     for (size_t i = 0; i < std::size(values); ++i) {
         test::write_file(dir / "db.json.new", R"({"v":")" + values[i] + "\"}");
         fs::rename(dir / "db.json.new", dir / "db.json");
-        const std::optional<FileText> text = FileText::load(dir / "db.json", kept);
-        ASSERT_TRUE(text) << i;
-        EXPECT_GE(text->capacity(), text->view().size() + simdjson::SIMDJSON_PADDING) << i;
-        EXPECT_EQ(parsed_value(*text), values[i]) << i;
+        if (earlier) {
+            EXPECT_FALSE(earlier->is_current(dir / "db.json")) << i;
+        }
+        earlier = FileText::load(dir / "db.json");
+        ASSERT_TRUE(earlier) << i;
+        EXPECT_GE(earlier->capacity(), earlier->view().size() + simdjson::SIMDJSON_PADDING) << i;
+        EXPECT_EQ(parsed_value(*earlier), values[i]) << i;
+        EXPECT_TRUE(earlier->is_current(dir / "db.json")) << i;
     }
-    const char* first = FileText::load(dir / "db.json", kept)->view().data();
-    EXPECT_EQ(FileText::load(dir / "db.json", kept)->view().data(), first);
 
     // The same size, written into the same file.
     test::write_file(dir / "db.json", R"({"v":")" + std::string(page - 9, 'w') + "\"}");
-    const std::optional<FileText> rewritten = FileText::load(dir / "db.json", kept);
+    EXPECT_FALSE(earlier->is_current(dir / "db.json"));
+    const std::optional<FileText> rewritten = FileText::load(dir / "db.json");
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(parsed_value(*rewritten), std::string(page - 9, 'w'));
-    EXPECT_FALSE(FileText::load(dir / "missing.json", kept));
+    fs::remove(dir / "db.json");
+    EXPECT_FALSE(rewritten->is_current(dir / "db.json"));
 }
 
 TEST(FileText, AMovedTextKeepsItsBytes) {

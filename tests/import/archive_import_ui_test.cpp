@@ -207,6 +207,38 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// An import that ends just as the window closes: its game joins quietly
+// (its program left for the first launch when unsure), nothing is asked or
+// launched, and no folder is left without its game.
+TEST_F(ArchiveImport, AnImportThatEndsAsTheWindowClosesJoinsQuietly) {
+    struct Case {
+        const char* archive;
+        std::vector<test::Member> members;
+        const char* id;
+        const char* exe_path;
+    };
+    const Case cases[] = {
+        {"doom.zip", {file_member("DOOM/DOOM.EXE", "MZ")}, "doom", "DOOM/DOOM.EXE"},
+        {"pack.zip", {file_member("ALPHA.EXE", "MZ"), file_member("BETA.EXE", "MZ")}, "pack", ""},
+    };
+    for (const Case& c : cases) {
+        start();
+        add_zip(make_archive(c.archive, ArchiveKind::Zip, c.members));
+        platform.wait_for_workers();  // its end is handed over, not yet taken in
+        ASSERT_TRUE(app->root()->close()) << c.archive;
+        app.reset();
+
+        const Library saved = saved_library();
+        ASSERT_FALSE(saved.empty()) << c.archive;
+        EXPECT_EQ(entry_id(*saved.back()), c.id);
+        EXPECT_EQ(entry_string(*saved.back(), "exe_path"), c.exe_path) << c.archive;
+        EXPECT_TRUE(fs::exists(games(c.id)));
+    }
+    EXPECT_EQ(saved_library().size(), 2u);
+    EXPECT_TRUE(platform.messages.empty()) << message_titles().front();
+    EXPECT_EQ(platform.workers_started(), 2);  // the two imports, and no launch
+}
+
 TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
     start();
     const fs::path archive = make_archive("pack.tar.gz", ArchiveKind::TarGz,

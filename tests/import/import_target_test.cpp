@@ -58,6 +58,24 @@ TEST_F(ImportTarget, EachArchiveGetsAFolderOfItsOwnUnlessItWasImportedBefore) {
     }
 }
 
+// The second archive of a name lives in NAME-2 but is still known as NAME;
+// games from folders, discs and older libraries go by their id.
+TEST_F(ImportTarget, AGameIsKnownByItsArchivesNameWhateverItsFolder) {
+    const struct {
+        Json entry;
+        const char* key;
+    } cases[] = {
+        {{{"id", "doom-2"}, {"archive_name", "doom.v1.9.zip"}, {"archive_path", "/a/doom.v1.9.zip"}}, "doom"},
+        {{{"id", "doom-2"}, {"archive_name", "doom-2.zip"}, {"archive_path", "/a/doom-2.zip"}}, "doom-2"},
+        {{{"id", "keen"}, {"archive_name", "keen.zip"}}, "keen"},
+        {{{"id", "tyrian-2"}, {"archive_name", "tyrian"}}, "tyrian-2"},
+        {{{"id", "odd"}, {"archive_name", ".zip"}, {"archive_path", "/a/.zip"}}, "odd"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(game_key(c.entry), c.key) << c.entry.dump();
+    }
+}
+
 TEST_F(ImportTarget, ReimportKeepsWhatTheUserSetAndTheProgramWhileItIsThere) {
     test::write_file(games / "doom" / "GAME" / "DOOM.EXE", "MZ");
     const Json earlier = {{"id", "doom"},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "support/exodos_generator.h"
@@ -230,6 +233,60 @@ TEST_F(ExodosDb, LookupsWhileTheFileIsCopiedOverGiveTheOldOrTheNewAnswer) {
         rewriter.read_done();
     }
     EXPECT_GT(seen.size(), 1u);  // the file did change under the loop
+}
+
+// Import workers look games up at the same time while the file is replaced
+// under them: every answer is one a single thread gets from the old file or
+// the new one, and a call during which nothing was replaced answers from the
+// file in place when it started.
+TEST_F(ExodosDb, LookupsOnManyThreadsWhileTheFileIsReplaced) {
+    const std::string texts[] = {database_with_doom(2000, 3000), database_with_doom(3000, 9000)};
+    const char* names[] = {"Doom", "Game Number 1999", "Filler Game", "no such game"};
+    std::map<std::string, std::string> alone[2];  // name to answer, per text
+    for (int t = 0; t < 2; ++t) {
+        for (const char* name : names) {
+            const std::optional<ExodosMatch> match = lookup_exodos(db(texts[t]), name);
+            alone[t][name] = match ? match->key + match->record.dump() : "(nothing)";
+        }
+    }
+    ASSERT_NE(alone[0]["Doom"], alone[1]["Doom"]);
+    const auto file = db(texts[0]);
+    // Replacements begun and ended: text `ended % 2` is in place while no other begins.
+    std::atomic<int> begun = 0;
+    std::atomic<int> ended = 0;
+    std::atomic<int> lookups = 0;
+    std::atomic<bool> stop = false;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            for (size_t i = 0; !stop; ++i) {
+                const char* name = names[i % std::size(names)];
+                const int before = ended;
+                const std::optional<ExodosMatch> match = lookup_exodos(file, name);
+                const int after = begun;
+                const std::string answer = match ? match->key + match->record.dump() : "(nothing)";
+                // A call during which the file was replaced may give either file's answer.
+                const bool fits = answer == alone[before % 2][name] || (after != before && answer == alone[(before + 1) % 2][name]);
+                wrong += fits ? 0 : 1;
+                ++lookups;
+            }
+        });
+    }
+    for (int round = 1; round <= 20; ++round) {
+        write_file(file.string() + ".new", texts[round % 2]);
+        begun = round;
+        std::filesystem::rename(file.string() + ".new", file);
+        ended = round;
+        // Each file stays until the workers have looked it up a few times.
+        for (const int seen = lookups; lookups < seen + 16;) {
+        }
+    }
+    stop = true;
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {

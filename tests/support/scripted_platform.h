@@ -97,6 +97,9 @@ public:
     // starts them.
     bool hold_workers = false;
     void release_workers();
+    // Waits until every worker that runs has ended, without running what
+    // they posted to the UI thread.
+    void wait_for_workers();
 
 private:
     struct Held {

@@ -82,6 +82,11 @@ ScriptedPlatform::~ScriptedPlatform() {
                           [&] { return workers_finished_ + never_run == workers_started_; });
 }
 
+void ScriptedPlatform::wait_for_workers() {
+    std::unique_lock lock(mutex_);
+    worker_done_.wait(lock, [&] { return workers_finished_ + static_cast<int>(held_.size()) == workers_started_; });
+}
+
 std::stop_source ScriptedPlatform::start_worker(JobRunner& owner, JobRunner::Work work) {
     {
         std::lock_guard lock(mutex_);
