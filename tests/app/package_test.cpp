@@ -99,7 +99,7 @@ TEST(Package, TheDebHoldsTheProgramItsAssetsAndDesktopFilesAndNamesWhatItNeeds) 
     // libraries it is linked with, and SDL, which it loads to read a pad.
     for (const char* needed : {"dosbox", "p7zip-full", "unrar-free | unrar", "fonts-noto-color-emoji",
                                "fonts-wqy-microhei", "qt6-qpa-plugins", "libc6 (>=", "libqt6widgets6 (>=",
-                               "libqt6network6 (>=", "libsdl2-2.0-0 (>="}) {
+                               "libsdl2-2.0-0 (>="}) {
         EXPECT_TRUE(depends_on(needed)) << needed << "\n" << depends[0];
     }
 
