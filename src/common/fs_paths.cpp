@@ -27,17 +27,13 @@ fs::path resolved(const fs::path& p) {
     return normal_form(ec ? abs : out);
 }
 
-namespace {
-
-std::optional<std::pair<dev_t, ino_t>> identity_of(const fs::path& p) {
+std::optional<FileIdentity> identity_of(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) {
         return std::nullopt;
     }
-    return std::pair(st.st_dev, st.st_ino);
+    return FileIdentity(st.st_dev, st.st_ino);
 }
-
-}  // namespace
 
 SamePlace::SamePlace(fs::path p) : path_(std::move(p)), identity_(identity_of(path_)) {}
 
@@ -45,7 +41,7 @@ bool SamePlace::operator()(const fs::path& other) const {
     if (other == path_) {
         return true;
     }
-    const std::optional<std::pair<dev_t, ino_t>> other_identity = identity_of(other);
+    const std::optional<FileIdentity> other_identity = identity_of(other);
     if (identity_ || other_identity) {
         return identity_ == other_identity;
     }

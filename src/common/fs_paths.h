@@ -17,6 +17,11 @@ std::filesystem::path normal_form(const std::filesystem::path& p);
 // the rest is kept in normal form. Never throws.
 std::filesystem::path resolved(const std::filesystem::path& p);
 
+// A file's or folder's identity on the system: its device and inode.
+using FileIdentity = std::pair<dev_t, ino_t>;
+// Nothing when the path names nothing (links followed).
+std::optional<FileIdentity> identity_of(const std::filesystem::path& p);
+
 // Tells whether paths name one file or folder, as their `resolved` forms
 // would, at the cost of one stat a path: paths that exist are the same when
 // the file system gives them one identity (device and inode), and only
@@ -29,7 +34,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::optional<std::pair<dev_t, ino_t>> identity_;  // nothing when missing
+    std::optional<FileIdentity> identity_;  // nothing when missing
 };
 
 // True when `p` is `root` or lies below it, both absolute and in normal form;

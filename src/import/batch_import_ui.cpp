@@ -60,8 +60,7 @@ std::unique_ptr<BatchImporter> App::_make_batch_importer() {
 }
 
 void App::_start_batch(std::vector<BatchItem> items) {
-    const auto again =
-        std::count_if(items.begin(), items.end(), [this](const BatchItem& item) { return batches_->known(item); });
+    const size_t again = batches_->known(items);
     QString text = QStringLiteral(
                        "Import %1 games?\nEach joins your library as soon as it is ready; none is named "
                        "or launched now.")

@@ -68,12 +68,11 @@ public:
     bool active() const { return !batches_.empty(); }
     // The batch the window shows (the newest), or null.
     const ImportBatch* shown() const { return batches_.empty() ? nullptr : &batches_.back(); }
-    // The item is in the library already: the game of the same archive file
-    // or of the same game folder.
-    bool known(const BatchItem& item) const;
+    // How many of the items are in the library already: the game of the
+    // same archive file or of the same game folder.
+    size_t known(const std::vector<BatchItem>& items) const;
 
 private:
-    void start_item(ImportBatch& batch, size_t index, int batch_id, bool& started);
     void item_done(int batch_id, const std::string& name, ArchiveImportResult result);
     // A game joined: saved now when the last save is SAVE_INTERVAL old, else
     // by a timer when that time is up.

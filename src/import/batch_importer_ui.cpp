@@ -51,14 +51,14 @@ void BatchImporter::flush() {
     }
 }
 
-bool BatchImporter::known(const BatchItem& item) const {
-    if (item.folder) {
-        return entry_with_folder(library_, item.source) != nullptr;
-    }
-    return !archive_folder_name(item.source).empty() &&
-           archive_target(library_, paths_.GAMES_DIR, item.source, [this](const fs::path& f) {
-               return running_->busy(f);
-           }).earlier != nullptr;
+size_t BatchImporter::known(const std::vector<BatchItem>& items) const {
+    const EarlierImports earlier(library_, paths_.GAMES_DIR);
+    return std::count_if(items.begin(), items.end(), [&](const BatchItem& item) {
+        if (item.folder) {
+            return entry_with_folder(library_, item.source) != nullptr;
+        }
+        return !archive_folder_name(item.source).empty() && earlier.of(item.source) != nullptr;
+    });
 }
 
 void BatchImporter::pump() {

@@ -9,29 +9,47 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The game imported from `archive` before, or null.
-Entry game_from_archive(const Library& library, const fs::path& archive) {
-    std::error_code ec;
-    const SamePlace file(fs::absolute(archive, ec));
-    const std::string name = archive.filename().string();
-    for (const Entry& e : library) {
+EarlierImports::EarlierImports(const Library& library, fs::path games_dir) : games_dir_(std::move(games_dir)) {
+    for (size_t i = 0; i < library.size(); ++i) {
+        const Entry& e = library[i];
         const auto path = e->find("archive_path");
-        if (path != e->end() && path->is_string() ? file(path->get<std::string>())
-                                                  : entry_string(*e, "archive_name") == name) {
-            return e;
+        if (path == e->end() || !path->is_string()) {
+            by_name_.try_emplace(entry_string(*e, "archive_name"), i, e);
+        } else if (const std::optional<FileIdentity> identity = identity_of(path->get<std::string>())) {
+            by_identity_.try_emplace(*identity, i, e);
+        } else {
+            by_resolved_.try_emplace(resolved(path->get<std::string>()).string(), i, e);
         }
     }
-    return nullptr;
 }
 
-}  // namespace
+Entry EarlierImports::of(const fs::path& archive) const {
+    std::error_code ec;
+    const fs::path file = fs::absolute(archive, ec);
+    const Game* first = nullptr;
+    const auto consider = [&](const auto& games, const auto& key) {
+        const auto it = games.find(key);
+        if (it != games.end() && (first == nullptr || it->second.first < first->first)) {
+            first = &it->second;
+        }
+    };
+    // As SamePlace compares: by identity when the archive exists, else by
+    // resolved path among the missing.
+    if (const std::optional<FileIdentity> identity = identity_of(file)) {
+        consider(by_identity_, *identity);
+    } else {
+        consider(by_resolved_, resolved(file).string());
+    }
+    consider(by_name_, archive.filename().string());
+    if (first == nullptr || !is_managed_folder(entry_string(*first->second, "extracted_path"), games_dir_)) {
+        return nullptr;
+    }
+    return first->second;
+}
 
 ArchiveTarget archive_target(const Library& library, const fs::path& games_dir, const fs::path& archive,
                              const std::function<bool(const fs::path&)>& busy) {
-    if (const Entry earlier = game_from_archive(library, archive);
-        earlier && is_managed_folder(entry_string(*earlier, "extracted_path"), games_dir)) {
+    if (const Entry earlier = EarlierImports(library, games_dir).of(archive)) {
         return {entry_string(*earlier, "extracted_path"), earlier};
     }
     const std::string stem = archive_folder_name(archive);

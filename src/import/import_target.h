@@ -2,7 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
+#include "common/fs_paths.h"
 #include "import/archive_import.h"
 #include "library/entry.h"
 
@@ -14,9 +19,28 @@ struct ArchiveTarget {
     Entry earlier;               // the game imported from this archive, or null
 };
 
-// The folder of the game already imported from this archive file (the same
-// path; a game stored without its archive's path counts when its archive
-// had the same file name), when that folder lies in the games folder. Else
+// The games of a library by the archive each was imported from: the same
+// file, by any path to it, or for a game stored without its archive's path
+// an archive of the same file name. Made with one look at each game's
+// archive, so that many archives are matched against a large library at
+// the cost of one look at each of them.
+class EarlierImports {
+public:
+    EarlierImports(const Library& library, std::filesystem::path games_dir);
+    // The first game of the library imported from `archive`, when its folder
+    // lies in the games folder; null otherwise.
+    Entry of(const std::filesystem::path& archive) const;
+
+private:
+    using Game = std::pair<size_t, Entry>;  // its place in the library, and the game
+    std::filesystem::path games_dir_;
+    std::map<FileIdentity, Game> by_identity_;           // archives that exist
+    std::unordered_map<std::string, Game> by_resolved_;    // archives that are missing, resolved
+    std::unordered_map<std::string, Game> by_name_;        // file names of games stored without a path
+};
+
+// The folder of the game already imported from this archive file
+// (EarlierImports). Else
 // a folder of its own: the first of NAME, NAME-2, NAME-3, ... (NAME is
 // archive_folder_name) that no game keeps, no import writes into (`busy`)
 // and nothing on disc occupies, so no archive is ever unpacked over another

@@ -123,8 +123,8 @@ struct RawRecord {
     std::string_view key;
     std::string_view title;  // empty when absent or not text
     size_t start = 0;        // where the record's text begins in the file
-    // Whether the member counts: its value is an object and, once repeated
-    // keys are marked, no member before it has its key.
+    // Whether the member's value is an object; a member counts when it is
+    // and no member before it has its key.
     bool counts = false;
 };
 
@@ -162,18 +162,19 @@ uint64_t key_hash(std::string_view text) {
     return hash;
 }
 
-// A key written twice: the first counts, and the later places are marked as
-// not counting. Open addressing: every reading of the file runs this, where a node-based
-// map would cost as much as the rest of the walk.
+// A key written twice: the first counts, and the later places are marked
+// (1) as repeats. Open addressing: every search of a changed file runs this,
+// where a node-based map would cost as much as the rest of the walk.
 // Each slot holds a record's place and the high half of its key's hash, so
 // that a probe reads a record's key only when the halves agree.
-void mark_later_repeats(std::vector<RawRecord>& records, std::vector<uint64_t>& slots) {
+std::vector<uint8_t> later_repeats(const std::vector<RawRecord>& records) {
     constexpr uint64_t EMPTY = UINT64_MAX;
     size_t capacity = 16;
     while (capacity < 2 * records.size()) {
         capacity *= 2;
     }
-    slots.assign(capacity, EMPTY);
+    std::vector<uint64_t> slots(capacity, EMPTY);
+    std::vector<uint8_t> repeats(records.size(), 0);
     for (uint32_t i = 0; i < records.size(); ++i) {
         const uint64_t hash = key_hash(records[i].key);
         const uint64_t tagged = (hash & 0xffffffff00000000ULL) | i;
@@ -187,9 +188,10 @@ void mark_later_repeats(std::vector<RawRecord>& records, std::vector<uint64_t>& 
         if (slots[slot] == EMPTY) {
             slots[slot] = tagged;
         } else {
-            records[i].counts = false;
+            repeats[i] = 1;
         }
     }
+    return repeats;
 }
 
 // The length of the object at the start of the text, up to its closing
@@ -411,16 +413,49 @@ private:
 };
 
 // One reading of the database file: its text and the members of "games" in
-// database order, repeated keys marked, with the texts that searches run
-// through. Nothing in it changes once it is made, so every thread may use
-// it at once. A file that cannot be read or is not a JSON object gives a
-// reading without records.
-struct Reading {
+// database order. What only some calls need (the texts that searches run
+// through, the repeated keys) is made on first need, once. Nothing in it
+// changes otherwise, so every thread may use it at once. A file that cannot
+// be read or is not a JSON object gives a reading without records.
+class Reading {
+public:
     std::optional<FileText> text;
     std::string names;  // every record's key and title, which the records' views point into
     std::vector<RawRecord> records;
-    RecordTexts keys;
-    RecordTexts title_keys;  // the simple keys of the titles
+
+    const RecordTexts& keys() const {
+        std::call_once(keys_made_, [this] {
+            const auto copy = [](std::string_view key, char* out) {
+                std::memcpy(out, key.data(), key.size());
+                return key.size();
+            };
+            keys_.fill(records, [](const RawRecord& record) { return record.key; }, copy);
+        });
+        return keys_;
+    }
+
+    // The simple keys of the records' titles.
+    const RecordTexts& title_keys() const {
+        std::call_once(title_keys_made_, [this] {
+            title_keys_.fill(records, [](const RawRecord& record) { return record.title; }, simple_key_to);
+        });
+        return title_keys_;
+    }
+
+    // Whether the record counts: its value is an object and no member before
+    // it has its key.
+    bool counts(size_t index) const {
+        std::call_once(repeats_made_, [this] { repeats_ = later_repeats(records); });
+        return records[index].counts && repeats_[index] == 0;
+    }
+
+private:
+    mutable std::once_flag keys_made_;
+    mutable std::once_flag title_keys_made_;
+    mutable std::once_flag repeats_made_;
+    mutable RecordTexts keys_;
+    mutable RecordTexts title_keys_;
+    mutable std::vector<uint8_t> repeats_;
 };
 
 // Copies the records' keys and titles out of the walk's parser into the
@@ -452,14 +487,6 @@ std::shared_ptr<const Reading> read_database(const fs::path& file) {
             keep_names(*reading);  // while the walk's parser holds what the records point to
         }
     }
-    std::vector<uint64_t> slots;
-    mark_later_repeats(reading->records, slots);
-    const auto copy = [](std::string_view key, char* out) {
-        std::memcpy(out, key.data(), key.size());
-        return key.size();
-    };
-    reading->keys.fill(reading->records, [](const RawRecord& record) { return record.key; }, copy);
-    reading->title_keys.fill(reading->records, [](const RawRecord& record) { return record.title; }, simple_key_to);
     return reading;
 }
 
@@ -487,8 +514,16 @@ public:
     explicit Database(const fs::path& file) : reading_(current_reading(file)) {}
 
     const std::vector<RawRecord>& records() const { return reading_->records; }
-    const RecordTexts& keys() const { return reading_->keys; }
-    const RecordTexts& title_keys() const { return reading_->title_keys; }
+    const RecordTexts& keys() const { return reading_->keys(); }
+    const RecordTexts& title_keys() const { return reading_->title_keys(); }
+    bool counts(size_t index) const { return reading_->counts(index); }
+
+    // A lookup asks only about the members it would pick whether a member
+    // before them has their key.
+    bool first_with_key(const RawRecord& record) const {
+        const RawRecord* first = records().data();
+        return std::none_of(first, &record, [&](const RawRecord& r) { return r.key == record.key; });
+    }
 
     // Marks each record whose key or simple title key holds a part, with
     // the part's bit.
@@ -578,7 +613,7 @@ const RawRecord* containment_match(const Database& db, const std::string& key, c
                 const long long score = std::min(q_len, k_len) - std::llabs(q_len - k_len);
                 // Strictly greater: among equal scores the first in the file
                 // stays. A repeated key gives no candidate at all.
-                if (best == nullptr || score > best_score) {
+                if ((best == nullptr || score > best_score) && db.first_with_key(record)) {
                     best = &record;
                     best_score = score;
                 }
@@ -631,7 +666,8 @@ const RawRecord* token_match(const Database& db, std::string_view name) {
             continue;
         }
         lower_ascii_into(records[i].title, title);
-        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); })) {
+        if (std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) { return contains(title, t); }) &&
+            db.first_with_key(records[i])) {
             return &records[i];
         }
     }
@@ -683,9 +719,9 @@ std::vector<ExodosMatch> load_exodos(const fs::path& db_file) {
     const Database db(db_file);
     std::vector<const RawRecord*> all;
     all.reserve(db.records().size());
-    for (const RawRecord& record : db.records()) {
-        if (record.counts) {
-            all.push_back(&record);
+    for (size_t i = 0; i < db.records().size(); ++i) {
+        if (db.counts(i)) {
+            all.push_back(&db.records()[i]);
         }
     }
     return db.materialize_all(all);
@@ -729,7 +765,7 @@ std::vector<ExodosMatch> search_exodos(const fs::path& db_file, std::string_view
     const std::vector<uint8_t> held = db.holders(parts);
     std::vector<const RawRecord*> hits;
     for (size_t i = 0; i < held.size(); ++i) {
-        if (held[i] != 0 && db.records()[i].counts) {
+        if (held[i] != 0 && db.counts(i)) {
             hits.push_back(&db.records()[i]);
         }
     }

@@ -33,10 +33,15 @@ protected:
 TEST_F(ImportTarget, EachArchiveGetsAFolderOfItsOwnUnlessItWasImportedBefore) {
     const fs::path wolf14 = dir / "in" / "Wolf3D.v1.4.zip";
     const fs::path keen4 = dir / "in" / "keen4.zip";
+    const fs::path doom = dir / "in" / "doom.zip";
     test::write_file(games / "stray" / "LEFT.TXT", "left by someone");
+    test::write_file(doom, "PK");
+    fs::create_directories(dir / "links");
+    fs::create_symlink(doom, dir / "links" / "shareware.zip");
     const Library library = {
-        game("Wolf3D", {{"archive_name", "Wolf3D.v1.4.zip"}, {"archive_path", wolf14.string()}}),
+        game("Wolf3D", {{"archive_name", "Wolf3D.v1.4.zip"}, {"archive_path", wolf14.string()}}),  // the file is gone
         game("keen4", {{"archive_name", "keen4.zip"}}),  // kept before archive paths were
+        game("doom", {{"archive_name", "doom.zip"}, {"archive_path", doom.string()}}),
     };
     const struct {
         fs::path archive;
@@ -50,7 +55,9 @@ TEST_F(ImportTarget, EachArchiveGetsAFolderOfItsOwnUnlessItWasImportedBefore) {
         {dir / "else" / "keen4.zip", "", "keen4 (again)"},
         {dir / "in" / "keen4.rar", "", "keen4-2"},
         {dir / "in" / "stray.zip", "", "stray-2"},  // never over files on disc
-        {dir / "in" / "doom.tar.gz", "", "doom"},
+        {dir / "in" / "doom.tar.gz", "", "doom-2"},
+        {dir / "links" / "shareware.zip", "", "doom (again)"},  // the same file by another path
+        {dir / "in" / ".." / "in" / "doom.zip", "", "doom (again)"},
         {wolf14, "Wolf3D", "Wolf3D (again)"},  // the caller waits for that folder
     };
     for (const auto& c : cases) {
