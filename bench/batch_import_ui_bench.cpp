@@ -69,7 +69,8 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
-                for (volatile uint64_t n = 0;; n = n + 1) {
+                for (;;) {
+                    asm volatile("");  // a loop the compiler keeps
                 }
             }
             pids_.push_back(pid);
