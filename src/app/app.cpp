@@ -27,6 +27,9 @@ const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
 
 App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
+    // Read before the window is built: the memory the reading used and gave
+    // back then serves the widgets and fonts, instead of adding to them.
+    _load_library();
     dosbox = find_dosbox(paths_);
     batches_ = _make_batch_importer();
     // A folder let go of may be the one a batch item waits for.
@@ -48,7 +51,7 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     // The list, not the search box, starts with the focus, so the box shows
     // its placeholder.
     listbox->setFocus();
-    _load_library();
+    _refresh_list();
 }
 
 App::~App() {

@@ -14,7 +14,6 @@ void App::_load_library() {
     LoadedLibrary loaded = load_library_file(paths_.LIBRARY_FILE);
     library = std::move(loaded.library);
     set_aside_pending_ = loaded.set_aside_needed;
-    _refresh_list();
 }
 
 std::optional<std::string> App::_write_library() {
