@@ -3,6 +3,7 @@
 #include "common/job_runner.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -74,8 +75,12 @@ TEST(JobRunner, WaitAllWaitsForJobsThatJobsStarted) {
 TEST(RunProcessStop, AToolIsKilledAndTheEmulatorIsLetGo) {
     test::TempDir dir;
     const fs::path pid_file = dir / "pid";
-    // Writes its pid, then waits until it is killed.
-    test::write_script(dir / "long", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n");
+    // Writes its pid, then waits until it is killed: opening a FIFO that
+    // nobody writes to never returns.
+    const fs::path never_written = dir / "never_written";
+    ASSERT_EQ(::mkfifo(never_written.c_str(), 0600), 0);
+    test::write_script(dir / "long",
+                       "echo $$ > '" + pid_file.string() + "'\nexec cat '" + never_written.string() + "'\n");
     for (const ProcessIo io : {ProcessIo::Capture, ProcessIo::Inherit}) {
         fs::remove(pid_file);
         std::stop_source stop;
