@@ -26,9 +26,10 @@ class Platform;
 // a time, each into a folder of its own and never two into one folder, each
 // game joining the library as soon as it is ready. The library file is
 // saved at most every SAVE_INTERVAL while games join, once a tenth of the
-// batch (or SAVE_MAX_AGE) is waiting, and once at each batch's end. A stopped batch starts nothing more; what is added after a
-// stop forms a new batch. Works on the UI thread; its imports are jobs of
-// the runner it is given.
+// batch (or SAVE_MAX_AGE) is waiting, and once at each batch's end. A
+// stopped batch starts nothing more; what is added after a stop forms a new
+// batch. Works on the UI thread; its imports are jobs of the runner it is
+// given.
 class BatchImporter {
 public:
     struct Callbacks {
@@ -95,8 +96,7 @@ private:
     int next_id_ = 1;
     bool quitting_ = false;
 
-    bool dirty_ = false;  // games joined since the last save
-    size_t unsaved_ = 0;  // how many
+    size_t unsaved_ = 0;  // games joined since the last save
     bool save_timer_armed_ = false;
     std::chrono::steady_clock::time_point last_save_{};
 };

@@ -46,7 +46,7 @@ void BatchImporter::stop_all() {
 }
 
 void BatchImporter::flush() {
-    if (dirty_) {
+    if (unsaved_ > 0) {
         save_now();
     }
 }
@@ -116,7 +116,7 @@ void BatchImporter::pump() {
     // Batches that are over leave before they report: a report's box lets
     // posted work run, which may pump again.
     const bool ending = std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return b.over(); });
-    if (ending && (dirty_ || std::any_of(batches_.begin(), batches_.end(),
+    if (ending && (unsaved_ > 0 || std::any_of(batches_.begin(), batches_.end(),
                                          [](const Batch& b) { return b.over() && b.save_error; }))) {
         save_now();
     }
@@ -166,7 +166,7 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
             ++(result.end == ArchiveImportResult::End::ClearWinner ? batch->added : batch->needs_program);
             callbacks_.add_game(result.entry);
             if (quitting_) {
-                dirty_ = true;  // saved once by flush()
+                ++unsaved_;  // saved once by flush()
             } else {
                 game_joined();
             }
@@ -176,7 +176,6 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
 }
 
 void BatchImporter::game_joined() {
-    dirty_ = true;
     ++unsaved_;
     save_when_due();
 }
@@ -201,7 +200,7 @@ void BatchImporter::save_when_due() {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next);
         platform_.start_timer(context_, static_cast<int>(wait.count()), [this] {
             save_timer_armed_ = false;
-            if (dirty_) {
+            if (unsaved_ > 0) {
                 save_when_due();
             }
         });
@@ -209,7 +208,6 @@ void BatchImporter::save_when_due() {
 }
 
 void BatchImporter::save_now() {
-    dirty_ = false;
     unsaved_ = 0;
     last_save_ = Clock::now();
     const std::optional<std::string> error = callbacks_.save();
