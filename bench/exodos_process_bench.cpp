@@ -1,7 +1,9 @@
 // A whole search or lookup as a process, start to end (`tavrin_inspect`),
 // against a bare program that maps the same database and walks every
 // record's title: what one call costs on a machine where first touches of
-// memory dominate. Compare within one run, on a shared machine with
+// memory dominate. Beside them, the fixed cost of the program itself: a
+// command that reads no database (`key`) against a bare process
+// (`/bin/true`). Compare within one run, on a shared machine with
 // --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
@@ -36,8 +38,14 @@ void BM_ProcessInspect(benchmark::State& state, const char* command, const char*
     run_each_iteration(state, {TAVRIN_INSPECT, command, argument, "--db", database().string()});
 }
 
+void BM_ProcessBare(benchmark::State& state) { run_each_iteration(state, {"/bin/true"}); }
+
+void BM_ProcessInspectKey(benchmark::State& state) { run_each_iteration(state, {TAVRIN_INSPECT, "key", "doom"}); }
+
 }  // namespace
 
+BENCHMARK(BM_ProcessBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessInspectKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProcessTitleWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ProcessInspect, search_3_chars, "search", "dra")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ProcessInspect, search_10_chars, "search", "wing comma")
