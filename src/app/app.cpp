@@ -221,12 +221,20 @@ void App::_refresh_list(const QString& query) {
     _filtered_indices.clear();
     std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
+    // Each row is made in one piece from the stored name: with thousands of
+    // games this runs at start and on every key typed into the search box.
+    std::string row = "  ";
     for (size_t i = 0; i < library.size(); ++i) {
-        const QString name = QString::fromStdString(entry_name(*library[i]));
-        if (!needle.isEmpty() && !name.toLower().contains(needle)) {
+        const std::string* name = entry_string_in_place(*library[i], "name");
+        row.resize(2);
+        if (name) {
+            row += *name;
+        }
+        QString shown = QString::fromStdString(row);
+        if (!needle.isEmpty() && !QStringView(shown).sliced(2).toString().toLower().contains(needle)) {
             continue;
         }
-        rows.push_back(QStringLiteral("  ") + name);
+        rows.push_back(std::move(shown));
         _filtered_indices.push_back(i);
     }
     list_model->set_rows(std::move(rows));

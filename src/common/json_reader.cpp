@@ -1,5 +1,7 @@
 #include "common/json_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "common/utf8.h"
@@ -108,8 +110,28 @@ std::optional<std::string> unescape_with_bytes(const char* raw) {
     return out;
 }
 
+// What lies between the quotes of a string token (which runs on over the
+// blanks before the next one), when it holds no escape: the document was
+// checked whole before it is read (valid UTF-8, every string closed, no raw
+// control character), so such a text is its bytes as they stand.
+std::optional<std::string_view> plain_text(std::string_view token) {
+    const size_t close = token.find_last_of('"');
+    if (close == std::string_view::npos || close == 0) {
+        return std::nullopt;
+    }
+    const std::string_view inner = token.substr(1, close - 1);
+    if (std::memchr(inner.data(), '\\', inner.size()) != nullptr) {
+        return std::nullopt;
+    }
+    return inner;
+}
+
 simdjson::error_code read_string(od::value value, Json& out) {
     const std::string_view token = value.raw_json_token();
+    if (const std::optional<std::string_view> plain = plain_text(token)) {
+        out = std::string(*plain);
+        return value.get_raw_json_string().error();
+    }
     std::string_view text;
     auto error = value.get_string().get(text);
     if (error == simdjson::STRING_ERROR) {
@@ -123,6 +145,30 @@ simdjson::error_code read_string(od::value value, Json& out) {
     return error;
 }
 
+// A member's name, read from the text where it holds no escape.
+simdjson::error_code read_name(od::field& field, std::string& name) {
+    const char* raw = field.key().raw();
+    const char* end = raw;
+    while (*end != '"' && *end != '\\') {
+        ++end;
+    }
+    if (*end == '"') {
+        name.assign(raw, end);
+        return simdjson::SUCCESS;
+    }
+    std::string_view unescaped;
+    auto error = field.unescaped_key().get(unescaped);
+    if (error == simdjson::STRING_ERROR) {
+        std::optional<std::string> with_bytes = unescape_with_bytes(raw - 1);
+        if (with_bytes) {
+            name = std::move(*with_bytes);
+            return simdjson::SUCCESS;
+        }
+    }
+    name = unescaped;
+    return error;
+}
+
 simdjson::error_code read_value(od::value value, Json& out, RepeatedMember repeated, size_t depth);
 
 simdjson::error_code read_object(od::object object, Json& out, RepeatedMember repeated, size_t depth) {
@@ -130,35 +176,33 @@ simdjson::error_code read_object(od::object object, Json& out, RepeatedMember re
         return simdjson::DEPTH_ERROR;
     }
     out = Json::object();
-    size_t members = 0;
-    if (auto error = object.count_fields().get(members)) {
+    size_t count = 0;
+    if (auto error = object.count_fields().get(count)) {
         return error;
     }
-    out.get_ref<Json::object_t&>().reserve(members);
+    Json::object_t& members = out.get_ref<Json::object_t&>();
+    members.reserve(count);
     for (auto field : object) {
         if (auto error = field.error()) {
             return error;
         }
-        const char* raw_name = field.value_unsafe().key().raw() - 1;
         std::string name;
-        std::string_view unescaped;
-        if (auto error = field.value_unsafe().unescaped_key().get(unescaped)) {
-            std::optional<std::string> with_bytes = unescape_with_bytes(raw_name);
-            if (error != simdjson::STRING_ERROR || !with_bytes) {
-                return error;
-            }
-            name = std::move(*with_bytes);
-        } else {
-            name = unescaped;
-        }
-        Json value;
-        if (auto error = read_value(field.value_unsafe().value(), value, repeated, depth + 1)) {
+        if (auto error = read_name(field.value_unsafe(), name)) {
             return error;
         }
-        if (repeated == RepeatedMember::FirstCounts) {
-            out.emplace(std::move(name), std::move(value));
-        } else {
-            out[std::move(name)] = std::move(value);
+        // Each value is read in its place; a repeated name's value is still
+        // read whole, so that a fault in it counts.
+        const auto same = std::find_if(members.begin(), members.end(),
+                                       [&name](const auto& member) { return member.first == name; });
+        Json dropped;
+        Json* place = &dropped;
+        if (same == members.end()) {
+            place = &members.emplace_back(std::move(name), nullptr).second;
+        } else if (repeated == RepeatedMember::LastValueFirstPlace) {
+            place = &same->second;
+        }
+        if (auto error = read_value(field.value_unsafe().value(), *place, repeated, depth + 1)) {
+            return error;
         }
     }
     return simdjson::SUCCESS;
@@ -186,16 +230,15 @@ simdjson::error_code read_value(od::value value, Json& out, RepeatedMember repea
                 return error;
             }
             out = Json::array();
+            Json::array_t& elements = out.get_ref<Json::array_t&>();
             for (auto item : array) {
-                Json element;
                 od::value item_value;
                 if (auto error = item.get(item_value)) {
                     return error;
                 }
-                if (auto error = read_value(item_value, element, repeated, depth + 1)) {
+                if (auto error = read_value(item_value, elements.emplace_back(), repeated, depth + 1)) {
                     return error;
                 }
-                out.push_back(std::move(element));
             }
             return simdjson::SUCCESS;
         }

@@ -6,12 +6,17 @@ namespace tavrin {
 
 Entry make_entry(Json record) { return std::make_shared<Json>(std::move(record)); }
 
-std::string entry_string(const Json& entry, const char* field, const std::string& fallback) {
+const std::string* entry_string_in_place(const Json& entry, const char* field) {
     if (!entry.is_object()) {
-        return fallback;
+        return nullptr;
     }
     const auto it = entry.find(field);
-    return (it != entry.end() && it->is_string()) ? it->get<std::string>() : fallback;
+    return (it != entry.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+std::string entry_string(const Json& entry, const char* field, const std::string& fallback) {
+    const std::string* text = entry_string_in_place(entry, field);
+    return text ? *text : fallback;
 }
 
 bool entry_bool(const Json& entry, const char* field, bool fallback) {

@@ -20,6 +20,8 @@ Entry make_entry(Json record);
 // Readers with the documented defaults; a value of another type reads as the
 // default too, so a hand-edited file never stops the program.
 std::string entry_string(const Json& entry, const char* field, const std::string& fallback = {});
+// The text stored in a field, read in place; null when there is none.
+const std::string* entry_string_in_place(const Json& entry, const char* field);
 bool entry_bool(const Json& entry, const char* field, bool fallback);
 // An integer, or a text holding one; otherwise the fallback.
 long long entry_int(const Json& entry, const char* field, long long fallback);

@@ -79,6 +79,14 @@ QPushButton* pill_button(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Unhinted, as on a high-density screen. The labels' symbols come from
+    // fallback fonts, and hinting the full-width plus of a CJK font sets
+    // FreeType's auto-hinter measuring dozens of ideographs first: megabytes
+    // of that font read at every start, for one glyph. At this size the
+    // labels look the same either way.
+    QFont font = button->font();
+    font.setHintingPreference(QFont::PreferNoHinting);
+    button->setFont(font);
     return button;
 }
 

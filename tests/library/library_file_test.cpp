@@ -78,6 +78,17 @@ TEST(LibraryFile, ReadsLargeNumbersAndRepeatedNamesAsBefore) {
     EXPECT_EQ(serialize_library(*twice), "[\n  {\n    \"id\": \"b\",\n    \"x\": 1\n  }\n]");
 }
 
+TEST(LibraryFile, NamesAndTextsReadTheSameWithAndWithoutEscapes) {
+    const std::optional<Library> parsed = parse_library(
+        "[{\"caf\\u00e9\": \"a\\\"b\\\\c\\/d\\n\", \"plain\": \"x y\"  ,  \"last\" :\"\\u00e9t\\u00e9\" ,\"e\":\"\"}]");
+    ASSERT_TRUE(parsed);
+    const Json& entry = *parsed->front();
+    EXPECT_EQ(entry_string(entry, "caf\u00e9"), "a\"b\\c/d\n");
+    EXPECT_EQ(entry_string(entry, "plain"), "x y");
+    EXPECT_EQ(entry_string(entry, "last"), "\u00e9t\u00e9");
+    EXPECT_EQ(entry_string(entry, "e", "fallback"), "");
+}
+
 TEST(LibraryFile, BytesThatAreNotUtf8ComeBackExactlyFromAPureAsciiFile) {
     struct Case {
         std::string text;
