@@ -26,15 +26,14 @@ void append_indent(std::string& out, size_t level) { out.append(2 * level, ' ');
 // writes (the short ones, \u00XX for the other control characters); text
 // that is not valid UTF-8 goes through the library itself.
 void append_utf8_string(std::string& out, const std::string& text) {
-    if (!simdjson::validate_utf8(text.data(), text.size())) {
-        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-        return;
-    }
+    const size_t start = out.size();
     out.push_back('"');
     size_t plain_from = 0;
+    unsigned char high_bits = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') {
+        const auto c = static_cast<unsigned char>(text[i]);
+        high_bits |= c;
+        if (c >= 0x20 && c != '"' && c != '\\') {
             continue;
         }
         out.append(text, plain_from, i - plain_from);
@@ -47,8 +46,14 @@ void append_utf8_string(std::string& out, const std::string& text) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default: append_u_escape(out, static_cast<unsigned char>(c)); break;
+        default: append_u_escape(out, c); break;
         }
+    }
+    // Pure ASCII needs no further look; other text is checked once.
+    if ((high_bits & 0x80) != 0 && !simdjson::validate_utf8(text.data(), text.size())) {
+        out.resize(start);
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
     }
     out.append(text, plain_from);
     out.push_back('"');
