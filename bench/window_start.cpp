@@ -1,7 +1,7 @@
 // The program's start-up as a user meets it, for the start-up benchmark: a
-// fresh process brings up Qt, builds the main window over the library in the
-// given folder, shows it filled and ends. Exits 0 when the window holds the
-// expected number of games.
+// fresh process brings up Qt, builds the main window (with the program's own
+// logo and icon) over the library in the given folder, shows it filled and
+// ends. Exits 0 when the window holds the expected number of games.
 #include <QApplication>
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QApplication qt_app(qt_argc, argv);
     tavrin::ui::install_app_style(qt_app);
     tavrin::ui::QtPlatform platform;
-    const tavrin::Started started = tavrin::start_app({tavrin::make_paths(folder, folder), {}}, {}, platform);
+    const tavrin::Started started = tavrin::start_app({tavrin::make_paths(folder, PROGRAM_ASSETS), {}}, {}, platform);
     QApplication::processEvents();
     if (!started.app) {
         return 1;

@@ -47,4 +47,9 @@ void back_heap_with_huge_pages() {
     }
 }
 
+void give_back_free_heap() {
+    // The pad keeps the reserve at the top, marked for huge pages, in place.
+    malloc_trim(RESERVE);
+}
+
 }  // namespace tavrin

@@ -17,4 +17,11 @@ namespace tavrin {
 // allocator (as under the sanitizers) it does nothing.
 void back_heap_with_huge_pages();
 
+// Gives the pages of free heap blocks back to the system, keeping the free
+// top of the heap. A large load leaves such blocks behind (a parser's buffers
+// are several times the file they read); what they touched would otherwise
+// stay counted as the process's own for as long as it runs. A block used
+// again later takes its pages anew.
+void give_back_free_heap();
+
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -75,6 +76,46 @@ TEST(HugePageHeap, BlocksOfALargeLoadLandInHugePages) {
 #endif
     // In a child process: the heap's settings stay with the process.
     EXPECT_EXIT(load_like_blocks_land_in_huge_pages(), testing::ExitedWithCode(0), "");
+}
+
+long anonymous_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("RssAnon:")) {
+            return std::stol(line.substr(8));
+        }
+    }
+    return -1;
+}
+
+// A load's scratch freed inside the heap (a parser's buffers, with the
+// records made after them still held) is given back, and the place it held
+// is still marked for huge pages when it is used again.
+void freed_scratch_is_given_back() {
+    back_heap_with_huge_pages();
+    constexpr size_t SCRATCH = 8 << 20;
+    auto scratch = std::make_unique<char[]>(SCRATCH);
+    std::memset(scratch.get(), 1, SCRATCH);
+    auto records = std::make_unique<char[]>(4096);
+    records[0] = 1;
+    scratch.reset();
+    const long before = anonymous_kb();
+    give_back_free_heap();
+    const long after = anonymous_kb();
+    constexpr size_t LATER = 6 << 20;
+    auto later = std::make_unique<char[]>(LATER);
+    const bool grows_into_huge_pages = in_huge_page_heap(memory_areas(), later.get() + LATER - 1);
+    std::fprintf(stderr, "%ld kB before, %ld kB after; later block in huge pages: %d\n", before, after,
+                 grows_into_huge_pages);
+    std::exit(before - after >= 6 * 1024 && grows_into_huge_pages ? 0 : 1);
+}
+
+TEST(HugePageHeap, FreedScratchIsGivenBackAndTheReserveStays) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring their own allocator, which has no heap to grow";
+#endif
+    EXPECT_EXIT(freed_scratch_is_given_back(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
