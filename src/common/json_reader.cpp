@@ -182,6 +182,7 @@ simdjson::error_code read_object(od::object object, Json& out, RepeatedMember re
     }
     Json::object_t& members = out.get_ref<Json::object_t&>();
     members.reserve(count);
+    Json dropped;
     for (auto field : object) {
         if (auto error = field.error()) {
             return error;
@@ -194,7 +195,6 @@ simdjson::error_code read_object(od::object object, Json& out, RepeatedMember re
         // read whole, so that a fault in it counts.
         const auto same = std::find_if(members.begin(), members.end(),
                                        [&name](const auto& member) { return member.first == name; });
-        Json dropped;
         Json* place = &dropped;
         if (same == members.end()) {
             place = &members.emplace_back(std::move(name), nullptr).second;
