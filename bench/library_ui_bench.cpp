@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
+#include "common/paths.h"
+#include "common/process.h"
 #include "library/library_file.h"
 #include "process_run.h"
 #include "support/scripted_platform.h"
@@ -72,6 +74,56 @@ BENCHMARK(StartUp)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTim
 // shown once.
 void BareWindow(benchmark::State& state) { measure_starts(state, {BARE_WINDOW, std::to_string(state.range(0))}); }
 BENCHMARK(BareWindow)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program itself, as a user starts it, against the bare window, both
+// measured alike through until_idle: a fresh process until it has shown its
+// window and settled (for the program, once its hand-over socket is open),
+// its own processor time (cpu_ms) and the most memory it held (peak_MB).
+void measure_settled(benchmark::State& state, std::vector<std::string> command,
+                     const std::filesystem::path& socket = {}) {
+    if (!socket.empty()) {
+        command.insert(command.begin(), {"--after", socket.string()});
+    }
+    command.insert(command.begin(), UNTIL_IDLE);
+    double cpu_ms = 0;
+    double peak_kb = 0;
+    for (auto _ : state) {
+        // A socket left by the previous run must not count as this one's.
+        std::filesystem::remove(socket);
+        const ProcessResult run = run_process(command, ProcessIo::Capture);
+        double cpu = 0;
+        long peak = 0;
+        if (!run.succeeded() || std::sscanf(run.out.c_str(), "%lf %ld", &cpu, &peak) != 2) {
+            state.SkipWithError("the program did not settle");
+            return;
+        }
+        cpu_ms += cpu;
+        peak_kb += static_cast<double>(peak);
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = benchmark::Counter(peak_kb / 1024, benchmark::Counter::kAvgIterations);
+}
+
+// The folder build of the program, copied with its assets into a folder of
+// its own, where it keeps its library.
+void ProgramStart(benchmark::State& state) {
+    test::TempDir dir;
+    const std::filesystem::path program_dir = std::filesystem::path(TAVRIN_LINUX).parent_path();
+    for (const char* name : {"tavrin_linux", "logo.png", "icon.ico", "dosbox.conf"}) {
+        std::filesystem::copy_file(program_dir / name, dir / name);
+    }
+    const Paths paths = make_paths(dir.path(), dir.path());
+    if (state.range(0) > 0) {
+        write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
+    }
+    measure_settled(state, {(dir / "tavrin_linux").string()}, window_socket_path(paths));
+}
+BENCHMARK(ProgramStart)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BareWindowSettled(benchmark::State& state) {
+    measure_settled(state, {BARE_WINDOW, std::to_string(state.range(0))});
+}
+BENCHMARK(BareWindowSettled)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoadLibraryFile(benchmark::State& state) {
     test::TempDir dir;
