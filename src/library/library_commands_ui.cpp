@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "common/huge_page_heap.h"
 #include "library/library_file.h"
 #include "library/library_ops.h"
 
@@ -13,6 +14,9 @@ void App::_load_library() {
     remove_abandoned_saves(paths_.LIBRARY_FILE);
     LoadedLibrary loaded = load_library_file(paths_.LIBRARY_FILE);
     library = std::move(loaded.library);
+    // The reading's scratch is free again: its pages go back rather than
+    // stay the window's for as long as it is open.
+    give_back_free_heap();
     set_aside_pending_ = loaded.set_aside_needed;
 }
 
