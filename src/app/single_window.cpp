@@ -67,7 +67,6 @@ bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
 class Caller : public QObject {
 public:
     Caller(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {}
-    ~Caller() override { close(); }
 
     QSocketNotifier& notifier() { return notifier_; }
 
@@ -76,7 +75,7 @@ public:
     bool receive() {
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
             if (n > 0) {
                 received_.append(buffer, n);
                 if (received_.size() > MAX_MESSAGE_SIZE) {
@@ -102,24 +101,17 @@ public:
         return in.status() == QDataStream::Ok ? std::optional(given) : std::nullopt;
     }
 
-    void answer() { ::send(fd_, TAKEN, TAKEN_SIZE, MSG_NOSIGNAL); }
+    void answer() { ::send(fd_.get(), TAKEN, TAKEN_SIZE, MSG_NOSIGNAL); }
 
     // Hangs up; the object goes once back in the event loop.
     void end() {
-        close();
+        notifier_.setEnabled(false);
+        fd_.reset();
         deleteLater();
     }
 
 private:
-    void close() {
-        notifier_.setEnabled(false);
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    int fd_;
+    Descriptor fd_;  // outlives the notifier watching it
     QSocketNotifier notifier_;
     QByteArray received_;
 };
@@ -152,13 +144,10 @@ SingleWindow::SingleWindow(const Paths& paths, PeerUid peer_uid)
     : socket_path_(window_socket_path(paths)), lock_path_(paths.LOCK_FILE), peer_uid_(std::move(peer_uid)) {}
 
 SingleWindow::~SingleWindow() {
-    if (server_fd_ >= 0) {
+    if (server_.get() >= 0) {
         delete server_notifier_;
-        ::close(server_fd_);
+        server_.reset();
         ::unlink(socket_path_.c_str());
-    }
-    if (lock_fd_ >= 0) {
-        ::close(lock_fd_);
     }
 }
 
@@ -180,7 +169,7 @@ SingleWindow::Claim SingleWindow::claim() {
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
     }
-    lock_fd_ = lock.release();
+    lock_.reset(lock.release());
     return Claim::Owner;
 }
 
@@ -206,8 +195,8 @@ bool SingleWindow::listen(std::function<void(const std::vector<fs::path>&)> on_p
         ::unlink(socket_path_.c_str());
         return false;
     }
-    server_fd_ = server.release();
-    server_notifier_ = new QSocketNotifier(server_fd_, QSocketNotifier::Read, this);
+    server_.reset(server.release());
+    server_notifier_ = new QSocketNotifier(server_.get(), QSocketNotifier::Read, this);
     connect(server_notifier_, &QSocketNotifier::activated, this, [this] { _accept(); });
     return true;
 }
@@ -219,7 +208,7 @@ bool SingleWindow::_same_user(int descriptor) const {
 
 void SingleWindow::_accept() {
     for (;;) {
-        const int fd = ::accept4(server_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = ::accept4(server_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) {
                 continue;

@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include "common/descriptor.h"
 #include "common/paths.h"
 
 class QSocketNotifier;
@@ -75,8 +76,8 @@ private:
     std::filesystem::path socket_path_;
     std::filesystem::path lock_path_;
     PeerUid peer_uid_;
-    int lock_fd_ = -1;
-    int server_fd_ = -1;
+    Descriptor lock_;
+    Descriptor server_;
     QSocketNotifier* server_notifier_ = nullptr;
     std::function<void(const std::vector<std::filesystem::path>&)> on_paths_;
 };

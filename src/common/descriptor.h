@@ -9,15 +9,18 @@ namespace tavrin {
 // A file descriptor, closed when this object goes unless let go first.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    // Closes the descriptor held, and holds `fd` instead.
+    void reset(int fd = -1) {
         if (fd_ >= 0) {
             ::close(fd_);
         }
+        fd_ = fd;
     }
-    int get() const { return fd_; }
     // Hands the descriptor to the caller, who closes it.
     int release() { return std::exchange(fd_, -1); }
 

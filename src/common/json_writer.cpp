@@ -22,6 +22,20 @@ void append_u_escape(std::string& out, char32_t unit) {
 
 void append_indent(std::string& out, size_t level) { out.append(2 * level, ' '); }
 
+// The short escape JSON has for a character, or null.
+const char* short_escape(unsigned char c) {
+    switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: return nullptr;
+    }
+}
+
 // Valid UTF-8 goes out as it stands but for the escapes the JSON library
 // writes (the short ones, \u00XX for the other control characters); text
 // that is not valid UTF-8 goes through the library itself.
@@ -38,15 +52,10 @@ void append_utf8_string(std::string& out, const std::string& text) {
         }
         out.append(text, plain_from, i - plain_from);
         plain_from = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: append_u_escape(out, c); break;
+        if (const char* escape = short_escape(c)) {
+            out += escape;
+        } else {
+            append_u_escape(out, c);
         }
     }
     // Pure ASCII needs no further look; other text is checked once.
@@ -98,21 +107,15 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '"' || c == '\\') {
-                out.push_back('\\');
-            }
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             out.push_back(c);
             ++i;
             continue;
         }
-        switch (c) {
-        case '\b': out += "\\b"; ++i; continue;
-        case '\f': out += "\\f"; ++i; continue;
-        case '\n': out += "\\n"; ++i; continue;
-        case '\r': out += "\\r"; ++i; continue;
-        case '\t': out += "\\t"; ++i; continue;
-        default: break;
+        if (const char* escape = short_escape(static_cast<unsigned char>(c))) {
+            out += escape;
+            ++i;
+            continue;
         }
         const Utf8Step step = utf8_step(text, i);
         if (step.length == 0) {

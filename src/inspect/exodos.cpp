@@ -52,8 +52,8 @@ int inspect_search(const Args& arguments) {
     if (found.empty()) {
         return print_json(Json::array());
     }
-    // A match at a time, laid out as the whole list would be: the answer
-    // never sits in memory whole.
+    // A match at a time, laid out as the whole list would be: the answer's
+    // text never sits in memory whole.
     std::string text = "[";
     for (size_t i = 0; i < found.size(); ++i) {
         text += i == 0 ? "\n  " : ",\n  ";
