@@ -7,8 +7,8 @@
 
 #include "disc_checks.h"
 #include "fuzz_support.h"
-#include "common/cue_sheet.h"
-#include "import/iso_scan.h"
+#include "discs/cue_sheet.h"
+#include "discs/iso_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tavrin;

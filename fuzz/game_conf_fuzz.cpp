@@ -13,7 +13,7 @@
 
 #include "common/fs_paths.h"
 #include "fuzz_support.h"
-#include "import/game_conf.h"
+#include "detection/game_conf_files.h"
 
 namespace fs = std::filesystem;
 

@@ -16,11 +16,11 @@
 #include "common/utf8.h"
 #include "disc_checks.h"
 #include "fuzz_support.h"
-#include "import/archive_reader.h"
-#include "import/cd_source.h"
-#include "import/exe_detection.h"
-#include "import/extract.h"
-#include "import/iso_scan.h"
+#include "archives/archive_reader.h"
+#include "discs/cd_source.h"
+#include "detection/exe_detection.h"
+#include "archives/extract.h"
+#include "discs/iso_scan.h"
 #include "metadata/exodos.h"
 
 namespace fs = std::filesystem;

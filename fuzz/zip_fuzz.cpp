@@ -9,8 +9,8 @@
 
 #include "common/fs_paths.h"
 #include "fuzz_support.h"
-#include "import/archive_reader.h"
-#include "import/extract.h"
+#include "archives/archive_reader.h"
+#include "archives/extract.h"
 
 namespace fs = std::filesystem;
 

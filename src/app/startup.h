@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/app.h"
+#include "window/app.h"
 #include "app/single_window.h"
 #include "common/paths.h"
 

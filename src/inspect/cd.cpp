@@ -1,7 +1,7 @@
 // Disc games: the images Add CD finds in a folder, and the programs it
 // offers from a disc image.
-#include "import/cd_source.h"
-#include "import/iso_scan.h"
+#include "discs/cd_source.h"
+#include "discs/iso_scan.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {

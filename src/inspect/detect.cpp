@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "import/exe_detection.h"
+#include "detection/exe_detection.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "common/paths.h"
-#include "import/extract.h"
+#include "archives/extract.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {

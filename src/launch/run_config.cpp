@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "common/cue_sheet.h"
+#include "discs/cue_sheet.h"
 #include "common/game_values.h"
 #include "common/text.h"
 #include "launch/launch_command.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "common/process.h"
-#include "import/cd_import.h"
+#include "discs/disc_game.h"
 #include "launch/emulator_run.h"
 #include "launch/launch_command.h"
 #include "support/disc_builder.h"

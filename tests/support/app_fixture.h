@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "window/app.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 

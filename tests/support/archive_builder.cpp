@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "import/thread_utf8_locale.h"
+#include "common/thread_utf8_locale.h"
 
 namespace tavrin::test {
 

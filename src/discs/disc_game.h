@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "detection/game_conf.h"
+#include "library/entry.h"
+
+
+namespace tavrin {
+
+// The name a chosen folder goes by: its last component, whether or not the
+// chooser ended the path with a separator.
+std::string folder_name(const std::filesystem::path& folder);
+
+// The library entry of a disc game kept in `folder`, whose images were
+// found there; `record` is the database record found for its display name.
+Json make_cd_entry(const std::filesystem::path& folder, const std::string& stem, const std::optional<Json>& record,
+                   const std::vector<std::string>& cd_isos, const std::string& date_added);
+
+// The DOS programs of a game installed in `folder` beside its disc, as they
+// are run from C: ("C:\GAME.EXE", "C:\WC3\WC3.EXE"), in the order detection
+// ranks them for `stem`; empty when the folder holds none.
+std::vector<std::string> installed_programs(const std::filesystem::path& folder, const std::string& stem);
+
+// What a disc game's picker offers: the disc's programs as the scan lists
+// them; for a game installed beside its disc, its installed programs first,
+// then the disc's, each marked with its drive ("D:\GAME\GAME.EXE").
+std::vector<std::string> disc_game_choices(const std::vector<std::string>& installed,
+                                           const std::vector<std::string>& disc);
+
+// The program the database names for a disc game: the installed one on C:
+// when the game is installed beside its disc and has it (the same path from
+// the folder, or the same name when the database gives no folder), else the
+// disc's, as the database writes it.
+std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed);
+
+// What a game's own DOSBox configuration says of its discs, when its
+// [autoexec] mounts images as a drive: those images, in its order, and the
+// program it runs (on C: as "C:\GAME\GO.EXE" from the game folder, on the
+// images' drive as "D:\GAME\GAME.EXE"; empty when it runs none it names).
+struct ConfDiscs {
+    std::vector<std::string> discs;
+    std::string program;
+    GameConf conf;  // its settings too
+};
+std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
+
+// A disc game as Add CD finds it in `folder`: its entry (the settings of the
+// game's configuration when the database does not know it), with the program
+// the game's configuration or else the database names (the database's on C:
+// when the game is installed beside its disc and has it there), and, when
+// neither names one, the programs to choose from (disc_game_choices; the
+// first disc is read only then). The discs are those the game's
+// configuration mounts, or else detect_cd_source's. Nothing when the folder
+// holds no disc.
+struct DiscGameFound {
+    Json entry;
+    std::vector<std::string> choices;
+};
+std::optional<DiscGameFound> find_disc_game(const std::filesystem::path& folder, const std::string& stem,
+                                            const std::optional<Json>& record, const std::string& date_added);
+
+// The multi-disc message for a game with more than one image; nothing for
+// one image or none.
+std::optional<std::string> multi_disc_message(const Json& entry);
+
+}  // namespace tavrin

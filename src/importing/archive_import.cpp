@@ -1,0 +1,99 @@
+#include "importing/archive_import.h"
+
+#include <exception>
+#include <system_error>
+
+#include "common/fs_paths.h"
+#include "common/game_values.h"
+#include "archives/extract.h"
+#include "library/library_ops.h"
+#include "metadata/exodos.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+std::string archive_folder_name(const fs::path& archive) {
+    const std::string name = archive.filename().string();
+    return name.substr(0, name.find('.'));
+}
+
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, std::stop_token stop) {
+    ArchiveImportResult result;
+    std::error_code ec;
+    const bool made_here = !fs::exists(fs::symlink_status(job.dest, ec));
+    fs::create_directories(job.dest, ec);
+    if (ec) {
+        result.error = ec.message() + ": " + job.dest.string();
+        return result;
+    }
+    // A game's folder that is a link to somewhere else would have the archive
+    // unpacked there.
+    const fs::path games = fs::weakly_canonical(paths.GAMES_DIR, ec);
+    const fs::path dest = fs::weakly_canonical(job.dest, ec);
+    if (ec || !lies_within(dest.string(), games.string())) {
+        result.error = "The game's folder leads out of the games folder: " + job.dest.string();
+        return result;
+    }
+    // What a stopped import made goes: nobody would know the folder.
+    const auto stopped = [&] {
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        result.end = ArchiveImportResult::End::Stopped;
+        return result;
+    };
+    try {
+        extract_archive(job.archive, job.dest, paths, stop);
+    } catch (const std::exception& e) {  // ExtractionError, or a failure of the file system
+        if (stop.stop_requested()) {
+            return stopped();
+        }
+        result.error = e.what();
+        return result;
+    }
+
+    ExeDetection found = detect_exe(job.dest, job.stem);
+    if (found.candidates.empty()) {
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        result.end = ArchiveImportResult::End::NoExecutable;
+        return result;
+    }
+
+    std::optional<Json> record;
+    if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(job.stem))) {
+        record = std::move(match->record);
+    }
+    if (stop.stop_requested()) {
+        return stopped();
+    }
+    result = game_found(
+        {job.dest.filename().string(), job.archive.filename().string(), job.dest.string(), job.date_added, job.stem},
+        std::move(found), record);
+    std::error_code path_error;
+    (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
+    return result;
+}
+
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {
+    ArchiveImportResult result;
+    result.entry = make_entry(make_import_entry(game, record));
+    // The database knows the game better than the configuration it came with.
+    if (!is_known_record(record) && found.game_conf) {
+        take_game_conf_settings(*result.entry, found.game_conf->conf);
+    }
+    const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
+    if (!exe_path.empty()) {
+        (*result.entry)["exe_path"] = exe_path.string();
+        result.end = ArchiveImportResult::End::ClearWinner;
+    } else {
+        result.end = ArchiveImportResult::End::NeedsChoice;
+        result.candidates = std::move(found.candidates);
+        result.reasons = std::move(found.reasons);
+    }
+    return result;
+}
+
+}  // namespace tavrin
