@@ -43,7 +43,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "common/game_values.h"
 #include "common/process.h"
 #include "support/archive_builder.h"
@@ -248,7 +248,8 @@ BatchRun batch_once(int spinner_count) {
     fresh(in.paths.GAMES_DIR);
     fs::remove(in.paths.LIBRARY_FILE);
     test::ScriptedPlatform platform;
-    App app(in.paths, platform);
+    Program program(in.paths, platform);
+    App& app = *program.window;
     app.root()->show();
     QCoreApplication::processEvents();
     PaintWatch watch;

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "dialogs/rename_modal.h"
 #include "support/big_game_archive.h"
 #include "support/dialog_driver.h"
@@ -58,7 +58,8 @@ struct ImportFixture {
     const Paths& paths = inputs().paths;
     const fs::path& zip = inputs().zip;
     test::ScriptedPlatform platform;
-    std::unique_ptr<App> app = std::make_unique<App>(paths, platform);
+    std::unique_ptr<Program> program = std::make_unique<Program>(paths, platform);
+    App* app = program->window.get();
 
     ImportFixture() { app->root()->show(); }
 

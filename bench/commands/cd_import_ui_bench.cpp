@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "common/process.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/iso_scan.h"
@@ -146,7 +146,8 @@ void AddCdToPicker(benchmark::State& state) {
     test::TempDir base;
     test::ScriptedPlatform platform;
     fs::copy_file(fs::path(TAVRIN_SOURCE_DIR) / "assets" / "master_games.json", base / "master_games.json");
-    App app(make_paths(base.path(), base.path()), platform);
+    Program program(make_paths(base.path(), base.path()), platform);
+    App& app = *program.window;
     app.root()->show();
     for (auto _ : state) {
         platform.chosen_folders.push_back(disc.game);

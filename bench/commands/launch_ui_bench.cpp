@@ -8,7 +8,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 struct LaunchFixture {
     test::TempDir dir;
     test::ScriptedPlatform platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<Program> program;
+    App* app = nullptr;
     std::atomic<Clock::rep> started_at{0};
 
     // With a controller map, a launch also writes the game's mapper file.
@@ -45,11 +46,12 @@ struct LaunchFixture {
             started_at = Clock::now().time_since_epoch().count();
             return run_process({"/bin/true"}, ProcessIo::Inherit);
         };
-        app = std::make_unique<App>(paths, platform);
-        app->dosbox = EmulatorLocation{"dosbox", {}};
+        program = std::make_unique<Program>(paths, platform);
+        app = program->window.get();
+        program->dosbox = EmulatorLocation{"dosbox", {}};
         // Which DOSBox is in use is learnt once per program run, before the
         // first launch's hand-over; it is not part of what is measured.
-        app->emulator_runs->flavor(*app->dosbox);
+        program->emulator_runs->flavor(*program->dosbox);
         app->root()->show();
         app->listbox->selectionModel()->select(app->listbox->model()->index(0, 0), QItemSelectionModel::Select);
     }

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "common/paths.h"
 #include "common/process.h"
 #include "library/library_file.h"
@@ -139,10 +139,11 @@ void RefreshList(benchmark::State& state) {
     const Paths paths = make_paths(dir.path(), dir.path());
     write_library_file(paths.LIBRARY_FILE, make_library(static_cast<int>(state.range(0))));
     test::ScriptedPlatform platform;
-    App app(paths, platform);
+    Program program(paths, platform);
+    App& app = *program.window;
     app.root()->show();
     for (auto _ : state) {
-        app._refresh_list();
+        app.refresh_list();
         QApplication::processEvents();
     }
 }

@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     tavrin::ui::QtPlatform platform;
     const tavrin::Started started = tavrin::start_app({tavrin::make_paths(folder, PROGRAM_ASSETS), {}}, {}, platform);
     QApplication::processEvents();
-    if (!started.app) {
+    if (!started.program) {
         return 1;
     }
     // As the program ends.
-    started.app->leave_library_to_exit();
-    return started.app->library.size() == expected ? 0 : 1;
+    started.program->leave_library_to_exit();
+    return started.program->library.games().size() == expected ? 0 : 1;
 }

@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
 
     const tavrin::Started started =
         tavrin::start_app(tavrin::paths_for_executable(tavrin::this_build_layout()), given, platform);
-    if (!started.app) {
+    if (!started.program) {
         return started.exit_code;
     }
     const int code = QApplication::exec();
-    started.app->leave_library_to_exit();
+    started.program->leave_library_to_exit();
     return code;
 }

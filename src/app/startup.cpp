@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "launch/emulator_run.h"
+#include "ui/platform.h"
 
 namespace tavrin {
 
@@ -46,14 +47,6 @@ QString hand_over_failure(SingleWindow::HandOver handed, const Paths& paths, con
         .arg(library);
 }
 
-// Brings the window to the front, out of the task bar if need be.
-void raise_window(QWidget* root) {
-    root->setWindowState((root->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    root->show();
-    root->raise();
-    root->activateWindow();
-}
-
 }  // namespace
 
 Started start_app(const ProgramPaths& located, const std::vector<fs::path>& given, ui::Platform& platform,
@@ -79,20 +72,23 @@ Started start_app(const ProgramPaths& located, const std::vector<fs::path>& give
 
     // A run cut short when the program was last killed has files to remove.
     clean_up_left_behind_runs(paths.RUNS_DIR);
-    started.app = std::make_unique<App>(paths, platform);
-    App* app = started.app.get();
-    app->root()->show();
+    started.program = std::make_unique<Program>(paths, platform);
+    Program& program = *started.program;
+    program.window->root()->show();
     if (claim == SingleWindow::Claim::Owner) {
         // When this fails the window works alone; a later start says so.
-        started.single_window->listen([window = QPointer<App>(app)](const std::vector<fs::path>& handed) {
-            if (window) {
-                raise_window(window->root());
-                window->_import_command_line(handed);
-            }
-        });
+        started.single_window->listen(
+            [window = QPointer<App>(program.window.get()), imports = program.import_commands.get()](
+                const std::vector<fs::path>& handed) {
+                if (window) {
+                    window->bring_to_front();
+                    imports->import_command_line(handed);
+                }
+            });
     }
     if (!given.empty()) {
-        platform.post(app, [app, given] { app->_import_command_line(given); });
+        platform.post(program.import_commands.get(),
+                      [imports = program.import_commands.get(), given] { imports->import_command_line(given); });
     }
     return started;
 }

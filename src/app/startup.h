@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "app/single_window.h"
 #include "common/paths.h"
 
@@ -17,7 +17,7 @@ inline constexpr int HAND_OVER_TIMEOUT_MS = 5000;
 // What a start of the program comes to.
 struct Started {
     std::unique_ptr<SingleWindow> single_window;  // held while the window is open
-    std::unique_ptr<App> app;                     // the window, when this start opened one
+    std::unique_ptr<Program> program;             // the window and all it works with, when this start opened one
     int exit_code = 0;                            // without a window: 0 when the paths were handed over, else 1
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,9 +14,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "window/logo.h"
@@ -23,25 +28,30 @@
 
 namespace tavrin {
 
+namespace {
+
+std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
+    std::vector<std::filesystem::path> out;
+    if (mime == nullptr) {
+        return out;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            out.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
 
-App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platform_(platform) {
-    // Read before the window is built: the memory the reading used and gave
-    // back then serves the widgets and fonts, instead of adding to them.
-    _load_library();
-    dosbox = find_dosbox(paths_);
-    batches_ = _make_batch_importer();
-    // A folder let go of may be the one a batch item waits for.
-    running_imports_->set_on_release([this] {
-        platform_.post(this, [this] {
-            batches_->pump();
-            _show_running_imports();
-        });
-    });
+App::App(const Paths& paths, const LibraryStore& library) : library_(library) {
     root_ = new QWidget();
-    _setup_window();
-    _build_ui();
+    _setup_window(paths);
+    _build_ui(paths);
     new WindowKeys(*this, [this](const QPoint& at) { _show_context_menu(at); });
     // With wide fonts the button bar needs more than 520 pixels; the window
     // then starts as wide as its controls, so no label is cut off.
@@ -51,35 +61,26 @@ App::App(Paths paths, ui::Platform& platform) : paths_(std::move(paths)), platfo
     // The list, not the search box, starts with the focus, so the box shows
     // its placeholder.
     listbox->setFocus();
-    _refresh_list();
+    refresh_list();
 }
 
 App::~App() {
-    // Nothing a worker hands over may outlive the window: the workers end
-    // first (an emulator run stops waiting and leaves the game running).
-    jobs_.request_stop_all();
-    jobs_.wait_all();
-    running_imports_->set_on_release({});
     // The widgets die with the window; no event of their teardown may reach
     // this filter, which would call into a half-destroyed list.
     search_box->removeEventFilter(this);
     list_viewport_->removeEventFilter(this);
     root_->removeEventFilter(this);
     delete root_;
-    if (!free_library_) {
-        // Never freed: the process ends next.
-        static_cast<void>(new Library(std::move(library)));
-    }
 }
 
-void App::_setup_window() {
+void App::_setup_window(const Paths& paths) {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
     root_->resize(520, 860);
     QPalette pal = root_->palette();
     pal.setColor(QPalette::Window, QColor(ui::BG));
     root_->setPalette(pal);
     root_->setAutoFillBackground(true);
-    const QString icon_file = QFile::decodeName(paths_.ICON_FILE.c_str());
+    const QString icon_file = QFile::decodeName(paths.ICON_FILE.c_str());
     if (QFile::exists(icon_file)) {
         const QIcon icon(icon_file);
         if (!icon.isNull()) {
@@ -88,12 +89,12 @@ void App::_setup_window() {
     }
 }
 
-void App::_build_ui() {
+void App::_build_ui(const Paths& paths) {
     auto* layout = new QVBoxLayout(root_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addSpacing(18);
-    layout->addWidget(_build_logo(), 0, Qt::AlignHCenter);
+    layout->addWidget(_build_logo(paths), 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(_build_list(), 1);
     layout->addWidget(_build_buttons());
@@ -114,9 +115,11 @@ void App::_build_ui() {
     root_->installEventFilter(this);
 }
 
-void App::_show_running_imports() {
-    const std::vector<std::string> running = running_imports_->labels();
-    if (const ImportBatch* batch = batches_->shown()) {
+void App::show_imports(const std::vector<std::string>& running, const ImportBatch* batch) {
+    batch_bar->setVisible(batch != nullptr);
+    if (batch != nullptr) {
+        batch_progress->setRange(0, static_cast<int>(batch->total()));
+        batch_progress->setValue(static_cast<int>(batch->finished()));
         const QString text =
             batch->stopping ? QStringLiteral("Stopping: waiting for %1 running imports to finish").arg(batch->running)
                             : QStringLiteral("Importing %1 of %2 \u2014 %3")
@@ -135,10 +138,17 @@ void App::_show_running_imports() {
     }
 }
 
-QWidget* App::_build_logo() {
+void App::bring_to_front() {
+    root_->setWindowState((root_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    root_->show();
+    root_->raise();
+    root_->activateWindow();
+}
+
+QWidget* App::_build_logo(const Paths& paths) {
     logo_label = new QLabel(root_);
     logo_label->setObjectName(QStringLiteral("logo"));
-    logo_img = ui::load_logo(QFile::decodeName(paths_.LOGO_FILE.c_str()));
+    logo_img = ui::load_logo(QFile::decodeName(paths.LOGO_FILE.c_str()));
     if (!logo_img.isNull()) {
         logo_label->setPixmap(logo_img);
     } else {
@@ -168,7 +178,7 @@ QWidget* App::_build_list() {
         // The placeholder shown by Escape goes with the first edit, as it
         // would had the box been focused anew.
         search_box->setPlaceholderText({});
-        _on_search();
+        refresh_list(search_text());
     });
     layout->addWidget(search_box);
     layout->addSpacing(6);
@@ -209,23 +219,51 @@ QWidget* App::_build_buttons() {
     layout->addStretch(1);
     layout->addWidget(btn_remove);
 
-    connect(btn_launch, &QPushButton::clicked, this, [this] { _launch_selected(); });
-    connect(btn_add_zip, &QPushButton::clicked, this, [this] { _add_archive(); });
-    connect(btn_add_cd, &QPushButton::clicked, this, [this] { _add_cd(); });
-    connect(btn_controller, &QPushButton::clicked, this, [this] { _show_controller_setup(); });
-    connect(btn_remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
+    connect(btn_launch, &QPushButton::clicked, this, [this] {
+        if (const Entry entry = selected_entry()) {
+            requests.launch(entry);
+        }
+    });
+    connect(btn_add_zip, &QPushButton::clicked, this, [this] { requests.add_archive(); });
+    connect(btn_add_cd, &QPushButton::clicked, this, [this] { requests.add_cd(); });
+    connect(btn_controller, &QPushButton::clicked, this, [this] { requests.controller(selected_entry()); });
+    connect(btn_remove, &QPushButton::clicked, this, [this] {
+        if (const Entry entry = selected_entry()) {
+            requests.remove(entry);
+        }
+    });
     return bar;
 }
 
-void App::_refresh_list(const QString& query) {
+QWidget* App::_build_batch_bar() {
+    batch_bar = new QWidget(root_);
+    auto* layout = new QHBoxLayout(batch_bar);
+    layout->setContentsMargins(14, 6, 14, 0);
+    layout->setSpacing(6);
+    batch_progress = new QProgressBar(batch_bar);
+    batch_progress->setTextVisible(false);
+    batch_progress->setFixedHeight(10);
+    batch_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; }"
+                                                 "QProgressBar::chunk { background: %3; }")
+                                      .arg(ui::LIST_BG, ui::BORDER, ui::MATCH_GREEN));
+    btn_stop_batch = ui::pill_button(QStringLiteral("\u25a0  Stop"), batch_bar);
+    layout->addWidget(batch_progress, 1);
+    layout->addWidget(btn_stop_batch);
+    connect(btn_stop_batch, &QPushButton::clicked, this, [this] { requests.stop_batch(); });
+    batch_bar->hide();
+    return batch_bar;
+}
+
+void App::refresh_list(const QString& query) {
     _filtered_indices.clear();
     std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
     // Each row is made in one piece from the stored name: with thousands of
     // games this runs at start and on every key typed into the search box.
     std::string row = "  ";
-    for (size_t i = 0; i < library.size(); ++i) {
-        const std::string* name = entry_string_in_place(*library[i], "name");
+    const Library& games = library_.games();
+    for (size_t i = 0; i < games.size(); ++i) {
+        const std::string* name = entry_string_in_place(*games[i], "name");
         row.resize(2);
         if (name) {
             row += *name;
@@ -241,16 +279,16 @@ void App::_refresh_list(const QString& query) {
     btn_launch->setEnabled(false);
 }
 
-void App::_refresh_keeping_view() {
-    const Entry selected = _get_selected_entry();
+void App::refresh_keeping_view() {
+    const Entry selected = selected_entry();
     const int scrolled = listbox->verticalScrollBar()->value();
-    _refresh_list(search_text());
+    refresh_list(search_text());
     listbox->verticalScrollBar()->setValue(scrolled);
     if (!selected) {
         return;
     }
     for (size_t row = 0; row < _filtered_indices.size(); ++row) {
-        if (library[_filtered_indices[row]] == selected) {
+        if (library_.games()[_filtered_indices[row]] == selected) {
             listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)),
                                                        QItemSelectionModel::ClearAndSelect);
             return;
@@ -258,7 +296,7 @@ void App::_refresh_keeping_view() {
     }
 }
 
-std::optional<size_t> App::_get_selected_lib_index() const {
+std::optional<size_t> App::selected_index() const {
     const QModelIndexList selected = listbox->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         return std::nullopt;
@@ -270,9 +308,9 @@ std::optional<size_t> App::_get_selected_lib_index() const {
     return _filtered_indices[static_cast<size_t>(row)];
 }
 
-Entry App::_get_selected_entry() const {
-    const std::optional<size_t> index = _get_selected_lib_index();
-    return index ? library[*index] : nullptr;
+Entry App::selected_entry() const {
+    const std::optional<size_t> index = selected_index();
+    return index ? library_.games()[*index] : nullptr;
 }
 
 QString App::search_text() const {
@@ -282,22 +320,21 @@ QString App::search_text() const {
 
 void App::_on_select() { btn_launch->setEnabled(listbox->selectionModel()->hasSelection()); }
 
-void App::_on_search() { _refresh_list(search_text()); }
-
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_box) {
         return _search_box_event(event);
     }
     if (watched == root_) {
-        if (event->type() == QEvent::Close && !_may_close()) {
+        if (event->type() == QEvent::Close && !requests.may_close()) {
             event->ignore();
             return true;
         }
         return _drop_event(event);
     }
-    if (watched != list_viewport_) {
-        return false;
-    }
+    return watched == list_viewport_ && _list_mouse_event(event);
+}
+
+bool App::_list_mouse_event(QEvent* event) {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (mouse == nullptr) {
         return false;
@@ -315,8 +352,9 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick &&
         listbox->indexAt(mouse->position().toPoint()).isValid()) {
         // The first click of the two has selected the row.
-        _launch_selected();
-        return false;
+        if (const Entry entry = selected_entry()) {
+            requests.launch(entry);
+        }
     }
     return false;
 }
@@ -339,7 +377,7 @@ bool App::_search_box_event(QEvent* event) {
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 search_box->clear();
                 search_box->setPlaceholderText(PLACEHOLDER);
-                _refresh_list();
+                refresh_list();
                 return true;
             }
             break;
@@ -349,34 +387,13 @@ bool App::_search_box_event(QEvent* event) {
     return false;
 }
 
-bool App::_may_close() {
-    if (batches_->active() || !running_imports_->labels().empty()) {
-        if (!platform_.ask_yes_no(root_, QStringLiteral("Quit"),
-                                  QStringLiteral("Imports are still running. Stop them and quit?"), ui::Answer::No)) {
-            return false;
-        }
-        // Each stopped import removes the folder it made; a tool is killed.
-        // A running game is no reason to wait: its run stops waiting for it.
-        batches_->stop_all();
-        jobs_.request_stop_all();
-        jobs_.wait_all();
-    }
-    // Games whose import had ended join, also one that ended just before the
-    // close, so no whole folder is left without its game; then the library
-    // is saved once.
-    closing_ = true;
-    QCoreApplication::sendPostedEvents(this);
-    batches_->flush();
-    return true;
-}
-
 void App::_show_context_menu(const QPoint& viewport_pos) {
     const QModelIndex index = listbox->indexAt(viewport_pos);
     if (!index.isValid()) {
         return;
     }
     listbox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    const Entry entry = library[_filtered_indices[static_cast<size_t>(index.row())]];
+    const Entry entry = library_.games()[_filtered_indices[static_cast<size_t>(index.row())]];
 
     auto* menu = new QMenu(root_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -393,14 +410,44 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
         action->setShortcut(keys);
         action->setShortcutVisibleInContextMenu(true);
     };
-    add(QStringLiteral("\u270f  Rename"), WindowKeys::RENAME, [this, entry] { _rename_game(entry); });
+    add(QStringLiteral("\u270f  Rename"), WindowKeys::RENAME, [this, entry] { requests.rename(entry); });
     add(QStringLiteral("\u2699  Game Settings"), WindowKeys::GAME_SETTINGS,
-        [this, entry] { _show_game_settings(entry); });
-    add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE, [this, entry] { _show_exe_picker(entry); });
+        [this, entry] { requests.game_settings(entry); });
+    add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
+        [this, entry] { requests.change_exe(entry); });
     menu->addSeparator();
-    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this] { _remove_selected(); });
+    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
     context_menu = menu;
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
+}
+
+bool App::_drop_event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!local_files(drag->mimeData()).empty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::filesystem::path> dropped = local_files(drop->mimeData());
+            if (dropped.empty()) {
+                return false;
+            }
+            drop->acceptProposedAction();
+            // After the drop has ended: an import may ask a question, and
+            // the application the files came from waits for the drop's end.
+            QMetaObject::invokeMethod(
+                this, [this, dropped = std::move(dropped)] { requests.import_paths(dropped); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace tavrin

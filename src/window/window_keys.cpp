@@ -68,11 +68,11 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     app.btn_remove->setToolTip(tooltip(QStringLiteral("Remove the selected game"), REMOVE));
 
     _add_shortcut(FIND, [this] { _focus_search(Qt::ShortcutFocusReason); });
-    _add_shortcut(ADD_ZIP, [this] { app_._add_archive(); });
-    _add_shortcut(ADD_CD, [this] { app_._add_cd(); });
-    _add_shortcut(RENAME, [this] { _on_selected([](App& a, const Entry& e) { a._rename_game(e); }); });
-    _add_shortcut(CHANGE_EXE, [this] { _on_selected([](App& a, const Entry& e) { a._show_exe_picker(e); }); });
-    _add_shortcut(GAME_SETTINGS, [this] { _on_selected([](App& a, const Entry& e) { a._show_game_settings(e); }); });
+    _add_shortcut(ADD_ZIP, [this] { app_.requests.add_archive(); });
+    _add_shortcut(ADD_CD, [this] { app_.requests.add_cd(); });
+    _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
+    _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
+    _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
 }
 
 void WindowKeys::_add_shortcut(const QKeySequence& keys, std::function<void()> command) {
@@ -128,7 +128,7 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     const QListView& list = *app_.listbox;
     const bool selected = list.selectionModel()->hasSelection();
     if (is_return(key)) {
-        app_._launch_selected();
+        _on_selected(app_.requests.launch);
         return true;
     }
     if (key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier)) {
@@ -138,7 +138,7 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     if (plain(key)) {
         switch (key.key()) {
             case Qt::Key_Delete:
-                app_._remove_selected();
+                _on_selected(app_.requests.remove);
                 return true;
             case Qt::Key_Escape:
                 // As Escape in the box: every game shows, with the placeholder.
@@ -178,9 +178,9 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     return false;
 }
 
-void WindowKeys::_on_selected(const std::function<void(App&, const Entry&)>& command) {
-    if (const Entry entry = app_._get_selected_entry()) {
-        command(app_, entry);
+void WindowKeys::_on_selected(const std::function<void(const Entry&)>& command) {
+    if (const Entry entry = app_.selected_entry()) {
+        command(entry);
     }
 }
 

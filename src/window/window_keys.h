@@ -47,7 +47,7 @@ private:
     bool _search_box_key(const QKeyEvent& key);
     bool _list_key(const QKeyEvent& key);
     // Runs `command` on the selected row's game; nothing without one.
-    void _on_selected(const std::function<void(App&, const Entry&)>& command);
+    void _on_selected(const std::function<void(const Entry&)>& command);
     void _focus_search(Qt::FocusReason reason);
     // The key as if pressed in the search box.
     void _press_in_search(const QKeyEvent& key);

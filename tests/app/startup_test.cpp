@@ -28,7 +28,7 @@ bool no_window_visible() {
 TEST(Startup, WithoutItsOwnFolderTheProgramSaysSoAndOpensNoWindow) {
     test::ScriptedPlatform platform;
     const Started started = start_app({std::nullopt, NO_PROGRAM_FOLDER_MESSAGE}, {}, platform);
-    EXPECT_FALSE(started.app);
+    EXPECT_FALSE(started.program);
     EXPECT_EQ(started.exit_code, 1);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "error");
@@ -44,9 +44,9 @@ TEST(Startup, WithItsFolderTheMainWindowComesUp) {
     test::write_file(dir / "library.json", R"([{"id": "a", "name": "Doom"}])");
     test::ScriptedPlatform platform;
     const Started started = start_app({make_paths(dir.path(), dir.path()), {}}, {}, platform);
-    ASSERT_TRUE(started.app);
-    EXPECT_TRUE(started.app->root()->isVisible());
-    EXPECT_EQ(started.app->library.size(), 1u);
+    ASSERT_TRUE(started.program);
+    EXPECT_TRUE(started.program->window->root()->isVisible());
+    EXPECT_EQ(started.program->library.games().size(), 1u);
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -66,7 +66,7 @@ TEST(Startup, RemovesWhatARunCutShortLeftBehind) {
 
     test::ScriptedPlatform platform;
     const Started started = start_app({paths, {}}, {}, platform);
-    ASSERT_TRUE(started.app);
+    ASSERT_TRUE(started.program);
     EXPECT_TRUE(std::filesystem::is_empty(paths.RUNS_DIR));
 }
 
@@ -75,13 +75,13 @@ TEST(Startup, AMissingFolderForTheUsersFilesIsMadeAndAnImpossibleOneStopsTheProg
     test::ScriptedPlatform platform;
     const Paths fresh = make_paths(dir / "home" / ".local" / "share" / "tavrin", dir / "assets");
     const Started started = start_app({fresh, {}}, {}, platform);
-    ASSERT_TRUE(started.app);
+    ASSERT_TRUE(started.program);
     EXPECT_TRUE(fs::is_directory(fresh.BASE_DIR));
     EXPECT_TRUE(fs::exists(fresh.LOCK_FILE));
 
     test::write_file(dir / "file");
     const Started blocked = start_app({make_paths(dir / "file", dir / "assets"), {}}, {}, platform);
-    EXPECT_FALSE(blocked.app);
+    EXPECT_FALSE(blocked.program);
     EXPECT_EQ(blocked.exit_code, 1);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text,
@@ -101,8 +101,8 @@ TEST(Startup, PathsOnTheCommandLineAreImportedAndTheRestNamedInAnErrorBox) {
     test::ScriptedPlatform platform;
     const Paths paths = make_paths(dir / "base", dir / "base");
     const Started started = start_app({paths, {}}, {missing, archive, text}, platform);
-    ASSERT_TRUE(started.app);
-    ASSERT_TRUE(test::wait_until([&] { return started.app->library.size() == 1; }));
+    ASSERT_TRUE(started.program);
+    ASSERT_TRUE(test::wait_until([&] { return started.program->library.games().size() == 1; }));
     EXPECT_TRUE(fs::is_regular_file(paths.GAMES_DIR / "doom" / "DOOM" / "DOOM.EXE"));
     EXPECT_NE(test::read_file(paths.LIBRARY_FILE).find("doom.zip"), std::string::npos);
     ASSERT_FALSE(platform.messages.empty());
@@ -123,7 +123,7 @@ TEST(Startup, WhenTheOpenWindowDoesNotAnswerTheLaterStartStopsWithAnErrorBox) {
 
     test::ScriptedPlatform platform;
     const Started started = start_app({paths, {}}, {dir / "doom.zip"}, platform, 300);
-    EXPECT_FALSE(started.app);
+    EXPECT_FALSE(started.program);
     EXPECT_EQ(started.exit_code, 1);
     EXPECT_TRUE(no_window_visible());
     ASSERT_EQ(platform.messages.size(), 1u);
@@ -144,12 +144,12 @@ TEST(Startup, AWindowThatCannotListenWorksAloneAndALaterStartSaysSo) {
     const Paths paths = make_paths(dir / "lib", dir / "lib");
     test::ScriptedPlatform platform;
     const Started first = start_app({paths, {}}, {}, platform);
-    ASSERT_TRUE(first.app);
-    EXPECT_TRUE(first.app->root()->isVisible());
+    ASSERT_TRUE(first.program);
+    EXPECT_TRUE(first.program->window->root()->isVisible());
     EXPECT_TRUE(platform.messages.empty());
 
     const Started later = start_app({paths, {}}, {dir / "doom.zip"}, platform, 300);
-    EXPECT_FALSE(later.app);
+    EXPECT_FALSE(later.program);
     EXPECT_EQ(later.exit_code, 1);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.contains("cannot be reached from here")) << platform.messages[0].text.toStdString();

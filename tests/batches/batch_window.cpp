@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "window/app.h"
+#include "app/program.h"
 #include "library/library_file.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     platform.answers.push_back(tavrin::ui::Answer::Yes);  // the batch's confirmation
     platform.answers.push_back(tavrin::ui::Answer::Yes);  // stop the imports and quit
     const tavrin::Paths paths = tavrin::make_paths(argv[1], argv[1]);
-    tavrin::App app(paths, platform);
+    tavrin::Program program(paths, platform);
     std::string printed;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&paths, &printed] {
@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
         if (got > 0 && std::string_view(buf, static_cast<size_t>(got)).starts_with("go")) {
             platform.release_workers();
             platform.hold_workers = true;
-        } else if (got > 0 && app.root()->close()) {
+        } else if (got > 0 && program.window->root()->close()) {
             qt.quit();
         }
     });
-    app._import_dropped(std::vector<std::filesystem::path>(argv + 2, argv + argc));
+    program.import_commands->import_paths(std::vector<std::filesystem::path>(argv + 2, argv + argc));
     return qt.exec();
 }

@@ -226,7 +226,7 @@ TEST_F(ArchiveImport, AnImportThatEndsAsTheWindowClosesJoinsQuietly) {
         add_zip(make_archive(c.archive, ArchiveKind::Zip, c.members));
         platform.wait_for_workers();  // its end is handed over, not yet taken in
         ASSERT_TRUE(app->root()->close()) << c.archive;
-        app.reset();
+        program.reset();
 
         const Library saved = saved_library();
         ASSERT_FALSE(saved.empty()) << c.archive;
@@ -265,7 +265,7 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
 
     QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(library().empty());
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
     EXPECT_TRUE(fs::exists(games("pack/GAMES/ALPHA.EXE")));
     EXPECT_EQ(platform.workers_started(), 1);
@@ -285,7 +285,7 @@ TEST_F(ArchiveImport, PickerStoresTheImportedGameInPlaceOfAnOlderOneWithItsId) {
     const QString first = picker->list()->item(0)->text().section(QStringLiteral("   ("), 0, 0).trimmed();
     QTest::keyClick(picker->list(), Qt::Key_Return);
 
-    for (const Library& library : {app->library, saved_library()}) {
+    for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 2u);
         EXPECT_EQ(entry_id(*library[0]), "hex");
         EXPECT_EQ(entry_id(*library[1]), "pack");
@@ -318,7 +318,7 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
         EXPECT_EQ(platform.messages[0].text, "No .exe files were found in this archive.");
         EXPECT_FALSE(fs::exists(games(archive_folder_name(archive))));
         EXPECT_TRUE(fs::is_directory(paths().GAMES_DIR));
-        EXPECT_TRUE(app->library.empty());
+        EXPECT_TRUE(library().empty());
         EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
     }
 }
@@ -346,8 +346,8 @@ TEST_F(ArchiveImport, ReimportWithoutExeKeepsTheEarlierFolderAndEntry) {
     EXPECT_EQ(platform.messages[0].text, "'doom.zip' is already in your library. Re-import it?");
     EXPECT_EQ(read_file(games("doom/DOOMSAV0.DSG")), "saved game");
     EXPECT_TRUE(fs::exists(games("doom/DOOM.COM")));
-    ASSERT_EQ(app->library.size(), 1u);
-    EXPECT_EQ(app->library[0]->dump(), earlier.dump());
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(library()[0]->dump(), earlier.dump());
 }
 
 TEST_F(ArchiveImport, NoToTheDuplicateQuestionChangesNothing) {
@@ -370,13 +370,13 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
-    EXPECT_EQ(count_id(app->library, "doom"), 1u);
+    EXPECT_EQ(count_id(library(), "doom"), 1u);
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  My Doom"}));  // the name given stays
 
     rename->name_entry()->setText("Doom Again");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
     settle();
-    for (const Library& library : {app->library, saved_library()}) {
+    for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 2u);
         EXPECT_EQ(count_id(library, "doom"), 1u);
         EXPECT_EQ(entry_name(*library[1]), "Doom Again");
@@ -406,7 +406,7 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
     EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
     EXPECT_FALSE(platform.messages[0].text.isEmpty());
     EXPECT_EQ(read_file(games("half/HALF/README.TXT")), "first");
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(library().empty());
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 
@@ -452,7 +452,7 @@ TEST_F(ArchiveImport, DatabaseValuesReachTheEntry) {
         ASSERT_NE(rename, nullptr);
         rename->close();
         test::delete_closed_windows();
-        const Json& e = *app->library.back();
+        const Json& e = *library().back();
         EXPECT_EQ(e["name"], c.name);
         EXPECT_EQ(e["cycles"], c.cycles);
         EXPECT_EQ(e["memsize"], c.memsize);
@@ -517,7 +517,7 @@ TEST_F(ArchiveImport, TheDateAddedIsTodaysDate) {
     platform.today_date = QDate(2031, 12, 1);
     add_zip(make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}));
     ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
-    EXPECT_EQ((*app->library.back())["date_added"], "2031-12-01");
+    EXPECT_EQ((*library().back())["date_added"], "2031-12-01");
 }
 
 TEST_F(ArchiveImport, ArchiveNamedWithoutAStemIsRefused) {
@@ -554,7 +554,7 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     platform.release_workers();
     settle();
     EXPECT_EQ(app->hint_label->text(), App::HINT);
-    EXPECT_EQ(app->library.size(), 2u);
+    EXPECT_EQ(library().size(), 2u);
 
     // A long name is shortened in the middle; the window keeps its width.
     const int width = app->root()->width();
@@ -573,7 +573,7 @@ TEST_F(ArchiveImport, HintShowsTheRunningImportsAndASecondImportIntoTheSameFolde
     settle();
     EXPECT_EQ(platform.workers_started(), 4);
     EXPECT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(entry_string(*app->library.back(), "extracted_path"), games("doom-2").string());
+    EXPECT_EQ(entry_string(*library().back(), "extracted_path"), games("doom-2").string());
     for (RenameModal* r : app->root()->findChildren<RenameModal*>()) {
         r->close();
     }
@@ -588,8 +588,8 @@ TEST_F(ArchiveImport, OneDroppedArchiveIsImportedAsAddZipDoesAndOtherThingsAreIg
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(platform.workers_started(), 1);
-    ASSERT_EQ(app->library.size(), 1u);
-    EXPECT_EQ(entry_string(*app->library[0], "archive_name"), "doom.zip");
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_string(*library()[0], "archive_name"), "doom.zip");
     EXPECT_TRUE(platform.choosers.empty());
     EXPECT_TRUE(platform.messages.empty());
     rename->close();
@@ -627,7 +627,7 @@ TEST_F(ArchiveImport, SameNameFromAnotherFolderIsAskedAboutAndNoKeepsBoth) {
                                              QString::fromStdString(cd_doom.string()) + "). Replace it?");
     EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::No);
     rename->close();
-    for (const Library& library : {app->library, saved_library()}) {
+    for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 2u);
         EXPECT_EQ(entry_id(*library[0]), "doom");
         EXPECT_EQ(entry_string(*library[0], "extracted_path"), cd_doom.string());
@@ -641,9 +641,9 @@ TEST_F(ArchiveImport, SameNameFromAnotherFolderIsAskedAboutAndNoKeepsBoth) {
     add_zip(archives / "doom.zip");
     ASSERT_NE(wait_for_dialog<RenameModal>(), nullptr);
     EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Duplicate"});
-    ASSERT_EQ(app->library.size(), 2u);
-    EXPECT_EQ(entry_id(*app->library[1]), "doom-2");
-    EXPECT_EQ(entry_string(*app->library[1], "extracted_path"), games("doom").string());
+    ASSERT_EQ(library().size(), 2u);
+    EXPECT_EQ(entry_id(*library()[1]), "doom-2");
+    EXPECT_EQ(entry_string(*library()[1], "extracted_path"), games("doom").string());
 }
 
 TEST_F(ArchiveImport, SameNameAnsweredYesReplacesTheOtherGame) {
@@ -656,7 +656,7 @@ TEST_F(ArchiveImport, SameNameAnsweredYesReplacesTheOtherGame) {
     ASSERT_NE(rename, nullptr);
     rename->close();
     EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Same Name"});
-    for (const Library& library : {app->library, saved_library()}) {
+    for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 2u);
         EXPECT_EQ(entry_id(*library[1]), "keen");
         EXPECT_EQ(entry_string(*library[1], "extracted_path"), games("keen").string());
@@ -699,10 +699,10 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     ASSERT_TRUE(app->btn_launch->isEnabled());
 
     platform.release_workers();
-    size_t seen = app->library.size();
+    size_t seen = library().size();
     while (platform.messages.size() == 1) {
-        ASSERT_TRUE(wait_until([&] { return app->library.size() != seen || platform.messages.size() > 1; }, 60000));
-        seen = app->library.size();
+        ASSERT_TRUE(wait_until([&] { return library().size() != seen || platform.messages.size() > 1; }, 60000));
+        seen = library().size();
         EXPECT_LE(saved_library().size(), seen);  // saved at most twice a second while games join
         EXPECT_EQ(open_dialog<RenameModal>(*app), nullptr);
         EXPECT_EQ(open_dialog<ExePickerModal>(*app), nullptr);
@@ -723,14 +723,14 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     EXPECT_FALSE(app->batch_bar->isVisible());
     EXPECT_EQ(app->hint_label->text(), App::HINT);
 
-    ASSERT_EQ(app->library.size(), 5u);
+    ASSERT_EQ(library().size(), 5u);
     EXPECT_EQ(saved_library().size(), 5u);
     EXPECT_EQ(app->search_box->text(), "e");
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Delta"}));
     ASSERT_TRUE(app->btn_launch->isEnabled());
-    EXPECT_EQ(entry_id(*app->_get_selected_entry()), "hex");
+    EXPECT_EQ(entry_id(*app->selected_entry()), "hex");
     Entry pack;
-    for (const Entry& e : app->library) {
+    for (const Entry& e : library()) {
         if (entry_id(*e) == "pack") {
             pack = e;
         }
@@ -738,7 +738,7 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(entry_string(*pack, "exe_path"), "");
     // Launching the game without a program opens the picker.
-    app->_launch_entry(pack);
+    program->launch_commands->launch(pack);
     EXPECT_NE(open_dialog<ExePickerModal>(*app), nullptr);
 }
 
@@ -762,7 +762,7 @@ TEST_F(ArchiveImport, StoppedBatchLetsTheRunningImportsFinishAndStartsNoOther) {
                                 .arg(at_once)
                                 .arg(6 - at_once));
     EXPECT_EQ(platform.workers_started(), static_cast<int>(at_once));
-    EXPECT_EQ(app->library.size(), at_once);
+    EXPECT_EQ(library().size(), at_once);
     EXPECT_EQ(saved_library().size(), at_once);
 }
 
@@ -800,9 +800,9 @@ TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->text.startsWith("Games added: 1\n")) << report->text.toStdString();
     EXPECT_EQ(report->details, "notes: No disc images and no DOS programs in that folder.");
-    ASSERT_EQ(app->library.size(), 1u);
-    EXPECT_EQ(entry_string(*app->library[0], "extracted_path"), (dir / "installed" / "tyrian").string());
-    EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "TYRIAN.EXE");
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_string(*library()[0], "extracted_path"), (dir / "installed" / "tyrian").string());
+    EXPECT_EQ(entry_string(*library()[0], "exe_path"), "TYRIAN.EXE");
     EXPECT_FALSE(fs::exists(paths().GAMES_DIR / "tyrian"));
 }
 
@@ -861,7 +861,7 @@ TEST_F(ArchiveImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram)
     EXPECT_EQ(rename->name_entry()->text(), "My Doom");
     rename->close();
     EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no: Duplicate"});
-    for (const Library& library : {app->library, saved_library()}) {
+    for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 1u);
         const Json& e = *library[0];
         for (const char* kept : {"id", "name", "exe_path", "cycles", "memsize", "xms", "ems", "controller_map"}) {
@@ -937,7 +937,7 @@ TEST_F(ArchiveImport, BatchOnALibraryThatCannotBeSavedReportsItOnce) {
     EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "report: Import Finished"}));
     EXPECT_TRUE(report->text.contains("\n\nThe library could not be saved: Is a directory\n"))
         << report->text.toStdString();
-    EXPECT_EQ(app->library.size(), 5u);
+    EXPECT_EQ(library().size(), 5u);
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 

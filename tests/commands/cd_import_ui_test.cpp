@@ -186,7 +186,7 @@ TEST_F(CdImport, FolderWithoutImagesOrThatCannotBeListedIsReportedAndAddsNothing
         EXPECT_EQ(m.title, "No Disc Images Found");
         EXPECT_EQ(m.text, "No ISO, BIN, CUE, or IMG files found in that folder.");
     }
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(library().empty());
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 }
 
@@ -233,7 +233,7 @@ TEST_F(CdImport, InstalledGameWithoutDiscIsImportedInPlaceAndRemoveKeepsItsFolde
     EXPECT_EQ(platform.messages[0].kind, "yes_no");
     EXPECT_EQ(platform.messages[0].text,
               "Remove 'Rally Championship' from your library?\nThe game folder will not be deleted.");
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(library().empty());
     EXPECT_TRUE(fs::exists(game / "RALLY.EXE"));
     EXPECT_EQ(read_file(game / "DATA" / "TRACKS.DAT"), "tracks");
 }
@@ -245,7 +245,7 @@ TEST_F(CdImport, InstalledGameWithUnsureDetectionOpensThePickerThenTheRenameDial
     start();
     add_cd(game);
     ASSERT_TRUE(wait_until([&] { return open_dialog<ExePickerModal>(*app) != nullptr; }));
-    EXPECT_TRUE(app->library.empty());  // joins once a program is chosen
+    EXPECT_TRUE(library().empty());  // joins once a program is chosen
     ExePickerModal* picker = open_dialog<ExePickerModal>(*app);
     ASSERT_EQ(picker->list()->count(), 2);
     // The row says why after the path.
@@ -327,7 +327,7 @@ TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId
     EXPECT_EQ(stored[0]["id"], "keen");
     EXPECT_EQ(stored[1]["id"], "rally");
     EXPECT_EQ(stored[1]["cd_exe"], "RALLY2.EXE");
-    EXPECT_EQ(app->library.size(), 2u);
+    EXPECT_EQ(library().size(), 2u);
 }
 
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {
@@ -501,7 +501,7 @@ TEST_F(RealDosboxCd, ImportedDiscGameRunsFromD) {
     const fs::path game = dir / "my cd games" / "hello_cd";
     test::make_iso(content, game / "hello.iso");
     start();
-    ASSERT_TRUE(app->dosbox);
+    ASSERT_TRUE(program->dosbox);
     platform.chosen_folders.push_back(game);
     QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));

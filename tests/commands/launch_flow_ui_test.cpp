@@ -90,7 +90,7 @@ TEST_F(LaunchFlow, FailedRunOpensThePickerOnTheGameFolder) {
         EXPECT_EQ(picker->list()->count(), 2);
         EXPECT_TRUE(platform.messages.empty());
         picker->close();
-        app.reset();
+        program.reset();
         fs::remove_all(paths().GAMES_DIR);
     }
 }
@@ -186,15 +186,15 @@ TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     launch_row(0);
 
     // While it runs, the settings dialog stores new settings for the game.
-    Entry edited = make_entry(*app->library[0]);
+    Entry edited = make_entry(*library()[0]);
     (*edited)["cycles"] = "max";
-    app->_on_settings_saved(app->library[0], edited);
+    edits().store_settings(library()[0], edited);
     renamed.set_value();
 
     ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
     QTest::keyClick(test::open_dialog<ExePickerModal>(app->root())->list(), Qt::Key_Return);
-    ASSERT_EQ(app->library.size(), 1u);
-    EXPECT_EQ(entry_cycles(*app->library[0]), "max");
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_cycles(*library()[0]), "max");
     test::open_dialog<RenameModal>(app->root())->close();
 }
 
@@ -217,10 +217,10 @@ TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {
     write_file(dir / "elsewhere" / "EVIL.EXE", "MZ");
     start("[" + entry_json("doom", "Doom", game, "") + "]");
     const std::string before = read_file(paths().LIBRARY_FILE);
-    app->_on_exe_picked(app->library[0], dir / "elsewhere" / "EVIL.EXE", game);
+    program->launch_commands->store_chosen_exe(library()[0], dir / "elsewhere" / "EVIL.EXE", game);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "error");
-    EXPECT_EQ(entry_string(*app->library[0], "exe_path"), "");
+    EXPECT_EQ(entry_string(*library()[0], "exe_path"), "");
     EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
     EXPECT_EQ(test::open_dialog<RenameModal>(app->root()), nullptr);
 }
@@ -238,7 +238,7 @@ TEST_F(RealDosbox, RunsABatchFileAndEnds) {
     Json e = Json::parse(test::AppFixture::game_json("hello", "Hello", game.string()));
     e["exe_path"] = "BIN/RUN.BAT";
     start("[" + e.dump() + "]");
-    ASSERT_TRUE(app->dosbox);
+    ASSERT_TRUE(program->dosbox);
     click_row(0);
     QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));

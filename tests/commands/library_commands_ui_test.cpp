@@ -32,8 +32,8 @@ TEST_F(LibraryStore, NoFileGivesAnEmptyListAndTheFirstChangeWritesOneEntry) {
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
 
-    app->library.push_back(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
-    ASSERT_TRUE(app->_save_library());
+    program->library.put_last(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
+    ASSERT_TRUE(edits().save());
     EXPECT_EQ(library_text(), "[\n  {\n    \"id\": \"doom\",\n    \"name\": \"Doom\"\n  }\n]");
 }
 
@@ -46,13 +46,13 @@ TEST_F(LibraryStore, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_EQ(library_text(), content);  // untouched until something changes
 
-        app->library.push_back(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
-        ASSERT_TRUE(app->_save_library());
+        program->library.put_last(make_entry(Json{{"id", "doom"}, {"name", "Doom"}}));
+        ASSERT_TRUE(edits().save());
         EXPECT_EQ(read_file(paths().LIBRARY_FILE.string() + ".unreadable"), content);
-        ASSERT_TRUE(app->_save_library());  // set aside once only
+        ASSERT_TRUE(edits().save());  // set aside once only
         fs::remove(paths().LIBRARY_FILE.string() + ".unreadable");
         fs::remove(paths().LIBRARY_FILE);
-        app.reset();
+        program.reset();
     }
 }
 
@@ -63,8 +63,8 @@ TEST_F(LibraryStore, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
     type_in_search("hex");
     ASSERT_EQ(rows().size(), 1);
 
-    const Entry entry = app->library[0];
-    app->_on_rename_saved(entry, "Doom \u00c9dition");
+    const Entry entry = library()[0];
+    edits().store_name(entry, "Doom \u00c9dition");
     EXPECT_EQ(rows(), (QStringList{"  Doom \u00c9dition", "  Hexen"}));
     EXPECT_EQ(app->search_box->text(), "hex");
     const std::string text = library_text();
@@ -74,7 +74,7 @@ TEST_F(LibraryStore, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
 
     // The same name again still rewrites the file.
     fs::remove(paths().LIBRARY_FILE);
-    app->_on_rename_saved(entry, "Doom \u00c9dition");
+    edits().store_name(entry, "Doom \u00c9dition");
     EXPECT_TRUE(fs::exists(paths().LIBRARY_FILE));
 }
 
@@ -99,13 +99,13 @@ TEST_F(LibraryStore, RemovingAManagedGameAsksThreeWays) {
         EXPECT_EQ(platform.messages[0].text,
                   "Remove 'Doom' from your library?\n\nYes = remove entry AND delete files\n"
                   "No  = remove entry only, keep files");
-        EXPECT_EQ(app->library.empty(), c.entry_gone);
+        EXPECT_EQ(library().empty(), c.entry_gone);
         EXPECT_EQ(rows().isEmpty(), c.entry_gone);
         EXPECT_EQ(!fs::exists(folder), c.folder_gone);
         EXPECT_EQ(library_text().find("Doom") == std::string::npos, c.entry_gone);
 
         platform.messages.clear();
-        app.reset();
+        program.reset();
         fs::remove_all(paths().GAMES_DIR);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(LibraryStore, FolderOutsideTheGamesFolderIsNeverDeleted) {
     EXPECT_EQ(platform.messages[0].text,
               "Remove 'Wing Commander III' from your library?\nThe game folder will not be deleted.");
     EXPECT_EQ(platform.messages[1].kind, "yes_no");
-    EXPECT_TRUE(app->library.empty());
+    EXPECT_TRUE(library().empty());
     EXPECT_TRUE(fs::exists(cd_game / "disc1.iso"));
     EXPECT_TRUE(fs::exists(paths().GAMES_DIR));
 }
@@ -138,7 +138,7 @@ TEST_F(LibraryStore, AnsweringNoToAnUnmanagedGameChangesNothing) {
     platform.answers = {ui::Answer::No};
     click_row(0);
     QTest::mouseClick(app->btn_remove, Qt::LeftButton);
-    EXPECT_EQ(app->library.size(), 1u);
+    EXPECT_EQ(library().size(), 1u);
     EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
@@ -191,7 +191,7 @@ TEST_F(LibraryStore, YesKeepsAFolderThatAnotherEntryStillUses) {
                                          "folder:\n" + folder.string()));
 
         platform.messages.clear();
-        app.reset();
+        program.reset();
         fs::remove_all(paths().GAMES_DIR);
     }
 }
@@ -199,10 +199,10 @@ TEST_F(LibraryStore, YesKeepsAFolderThatAnotherEntryStillUses) {
 TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
     start("[" + game_json("doom", "Doom", "/x") + "]");
     const std::string before = library_text();
-    const Entry entry = app->library[0];
+    const Entry entry = library()[0];
     {
         test::FileSizeLimit full_disc(before.size());
-        app->_on_rename_saved(entry, "Doom " + std::string(200, 'I'));
+        edits().store_name(entry, "Doom " + std::string(200, 'I'));
     }
     EXPECT_EQ(library_text(), before);
     ASSERT_EQ(platform.messages.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
                                                                 "\n\nFile too large"));
     // The window shows what memory holds, and the next save writes it.
     EXPECT_EQ(rows(), QStringList{QString::fromStdString("  Doom " + std::string(200, 'I'))});
-    app->_on_settings_saved(entry, entry);
+    edits().store_settings(entry, entry);
     EXPECT_NE(library_text().find(std::string(200, 'I')), std::string::npos);
     EXPECT_EQ(platform.messages.size(), 1u);
 }
@@ -228,11 +228,11 @@ TEST_F(LibraryStore, LeftoverSavesAreClearedAtStart) {
 TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
     start("[" + game_json("doom", "Doom", "/x") + "]");
     click_row(0);
-    Entry copy = make_entry(*app->library[0]);
+    Entry copy = make_entry(*library()[0]);
     (*copy)["cycles"] = "max";
-    app->_on_settings_saved(app->library[0], copy);
-    EXPECT_EQ(entry_cycles(*app->library[0]), "max");
-    app->_on_controller_saved(app->library[0], Json{{"btn_a", "key_lctrl"}});
+    edits().store_settings(library()[0], copy);
+    EXPECT_EQ(entry_cycles(*library()[0]), "max");
+    edits().store_controller_map(library()[0], Json{{"btn_a", "key_lctrl"}});
     EXPECT_TRUE(app->btn_launch->isEnabled());  // still selected: no rebuild
     EXPECT_NE(library_text().find("\"controller_map\": {\n      \"btn_a\": \"key_lctrl\"\n    }"), std::string::npos);
 }

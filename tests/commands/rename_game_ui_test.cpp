@@ -46,7 +46,7 @@ TEST_F(RenameGame, OkRenamesTheRowsGameSavesAndRebuildsTheList) {
     QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
 
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(entry_name(*app->library[1]), "Hexen: Deathkings");
+    EXPECT_EQ(entry_name(*library()[1]), "Hexen: Deathkings");
     EXPECT_EQ(rows(), (QStringList{"  Doom", "  Hexen: Deathkings"}));
     EXPECT_FALSE(app->btn_launch->isEnabled());  // a rebuilt list has no selection
     EXPECT_NE(read_file(paths().LIBRARY_FILE).find("\"name\": \"Hexen: Deathkings\""), std::string::npos);
@@ -60,7 +60,7 @@ TEST_F(RenameGame, SkipOnlyCloses) {
     QTest::mouseClick(button(dialog, "Skip"), Qt::LeftButton);
 
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(entry_name(*app->library[1]), "Hexen");
+    EXPECT_EQ(entry_name(*library()[1]), "Hexen");
     EXPECT_EQ(rows(), (QStringList{"  Doom", "  Hexen"}));
     EXPECT_TRUE(app->btn_launch->isEnabled());  // no rebuild
     EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);

@@ -342,7 +342,7 @@ TEST_F(ControllerSetup, SaveStoresAtOnceAndClosesAfter600Ms) {
     click(button(dialog, "\u2713  Save"));
     EXPECT_EQ(dialog->status_label()->text(), "Saved!");
     EXPECT_EQ(stored_map("hexen"), preset_map("Platformer"));
-    EXPECT_EQ(app->library[1]->at("controller_map"), preset_map("Platformer"));
+    EXPECT_EQ(library()[1]->at("controller_map"), preset_map("Platformer"));
     EXPECT_TRUE(dialog->isVisible());
 
     // Still usable while it closes, but nothing more is stored.
@@ -451,7 +451,7 @@ TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
 TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     test::write_file(paths().BUNDLED_MAPPERS_DIR / "xbox" / "hexen.map", "shipped\n");
     test::write_script(dir / "staging", "echo 'dosbox-staging, version 0.82.2'\n");
-    app->dosbox = EmulatorLocation{(dir / "staging").string(), {}};
+    program->dosbox = EmulatorLocation{(dir / "staging").string(), {}};
     ControllerSetupModal* dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::wait_until([&] { return dialog->shipped_label()->isVisible(); }));
@@ -467,8 +467,8 @@ TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     dialog->close();
 
     test::write_script(dir / "classic", "echo 'DOSBox version 0.74-3'\n");
-    app->dosbox = EmulatorLocation{(dir / "classic").string(), {}};
-    app->emulator_runs = std::make_shared<EmulatorRuns>();
+    program->dosbox = EmulatorLocation{(dir / "classic").string(), {}};
+    program->emulator_runs = std::make_shared<EmulatorRuns>();
     dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == platform.workers_started(); }));
@@ -509,20 +509,20 @@ TEST_F(ControllerSetup, ARenameSavedWhileTheDialogIsOpenSurvivesItsSave) {
 
     // Meanwhile the game is renamed and its record replaced by another
     // dialog's copy with new settings.
-    app->_rename_game(app->library[0]);
+    edits().rename(library()[0]);
     ASSERT_TRUE(test::wait_active(app->root()->findChild<RenameModal*>()));
     test::type_text("Doom Classic");
     test::press_key(Qt::Key_Return);
-    Json copy = *app->library[0];
+    Json copy = *library()[0];
     copy["cycles"] = "max";
-    app->_on_settings_saved(app->library[0], make_entry(copy));
+    edits().store_settings(library()[0], make_entry(copy));
 
     click(button(dialog, "\u2713  Save"));
     const Json stored = Json::parse(read_file(paths().LIBRARY_FILE))[0];
     EXPECT_EQ(stored["name"], "Doom Classic");
     EXPECT_EQ(stored["cycles"], "max");
     EXPECT_EQ(stored["controller_map"], preset_map("FPS"));
-    EXPECT_EQ(entry_name(*app->library[0]), "Doom Classic");
+    EXPECT_EQ(entry_name(*library()[0]), "Doom Classic");
 }
 
 TEST_F(ControllerSetup, SaveForARemovedGameRewritesTheFileUnchanged) {
@@ -531,7 +531,7 @@ TEST_F(ControllerSetup, SaveForARemovedGameRewritesTheFileUnchanged) {
     platform.answers = {ui::Answer::Yes};
     click_row(0);
     QTest::mouseClick(app->btn_remove, Qt::LeftButton);
-    ASSERT_EQ(app->library.size(), 1U);
+    ASSERT_EQ(library().size(), 1U);
     const std::string before = read_file(paths().LIBRARY_FILE);
     std::filesystem::remove(paths().LIBRARY_FILE);
 

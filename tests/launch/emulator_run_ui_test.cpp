@@ -94,8 +94,8 @@ protected:
 
     void launch(const RealEmulator& emulator, const Json& entry) {
         start("[" + entry.dump() + "]");
-        ASSERT_TRUE(app->dosbox);
-        EXPECT_EQ(app->dosbox->program, emulator.program);
+        ASSERT_TRUE(program->dosbox);
+        EXPECT_EQ(program->dosbox->program, emulator.program);
         click_row(0);
         QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     }
@@ -226,7 +226,7 @@ TEST_F(RealDosboxRun, ALaunchLeavesEveryDefaultMapperFileAlone) {
     EXPECT_TRUE(untouched()) << "during the run";
     release.set_value();
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }));
-    app.reset();
+    program.reset();
     EXPECT_TRUE(untouched()) << "after the run";
     EXPECT_TRUE(fs::is_empty(paths().RUNS_DIR));
 }

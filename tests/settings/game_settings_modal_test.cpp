@@ -192,7 +192,7 @@ TEST_F(GameSettings, AnEntrysOwnSettingsShowAndEditedOnesAreStored) {
     EXPECT_EQ(hexen["memsize"], 32);
     EXPECT_EQ(hexen["xms"], true);
     EXPECT_EQ(hexen["ems"], false);
-    EXPECT_EQ(entry_cycles(*app->library[1]), "max limit 35000");
+    EXPECT_EQ(entry_cycles(*library()[1]), "max limit 35000");
 }
 
 TEST_F(GameSettings, MemTextIsStoredAsAWholeNumberOrSixteen) {
@@ -317,7 +317,7 @@ TEST_F(GameSettings, DoubleClickReturnAndApplyEachApplySaveAndClose) {
         EXPECT_EQ(doom["memsize"], 32);
         EXPECT_EQ(doom["xms"], false);
         EXPECT_EQ(doom["ems"], false);
-        app.reset();
+        program.reset();
     }
 }
 
@@ -353,7 +353,7 @@ TEST_F(GameSettings, CancelAndTheCloseBoxLeaveTheLibraryFileAsItWas) {
         }
         EXPECT_FALSE(dialog && dialog->isVisible());
         EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
-        EXPECT_EQ(entry_cycles(*app->library[1]), "12000");
+        EXPECT_EQ(entry_cycles(*library()[1]), "12000");
     }
 }
 
@@ -400,12 +400,12 @@ TEST_F(GameSettings, ARenameAndAControllerMapSavedWhileTheDialogIsOpenSurviveIts
     ASSERT_TRUE(dialog);
 
     // The main window stays usable: the game is renamed meanwhile.
-    app->_rename_game(app->library[0]);
+    edits().rename(library()[0]);
     auto* rename = app->root()->findChild<RenameModal*>();
     ASSERT_TRUE(rename != nullptr && test::wait_active(rename));
     test::type_text("Doom Ultimate");
     test::press_key(Qt::Key_Return);
-    app->_on_controller_saved(app->library[0], Json{{"btn_a", "key_lctrl"}});
+    edits().store_controller_map(library()[0], Json{{"btn_a", "key_lctrl"}});
 
     dialog->activateWindow();
     ASSERT_TRUE(test::wait_active(dialog));
@@ -426,7 +426,7 @@ TEST_F(GameSettings, SaveForAGameRemovedMeanwhileWritesTheLibraryUnchanged) {
     platform.answers = {ui::Answer::Yes};
     click_row(0);
     QTest::mouseClick(app->btn_remove, Qt::LeftButton);
-    ASSERT_EQ(app->library.size(), 1u);
+    ASSERT_EQ(library().size(), 1u);
     const std::string before = read_file(paths().LIBRARY_FILE);
     std::filesystem::remove(paths().LIBRARY_FILE);
 
@@ -435,7 +435,7 @@ TEST_F(GameSettings, SaveForAGameRemovedMeanwhileWritesTheLibraryUnchanged) {
     retype(dialog->cycles_entry(), "max");
     QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
     EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
-    EXPECT_EQ(entry_name(*app->library[0]), "Hexen");
+    EXPECT_EQ(entry_name(*library()[0]), "Hexen");
 }
 
 TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "window/app.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -30,10 +31,14 @@ class AppFixture : public ::testing::Test {
 protected:
     TempDir dir;
     ScriptedPlatform platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<Program> program;
+    App* app = nullptr;  // the program's window
+
+    const Library& library() const { return program->library.games(); }
+    LibraryCommands& edits() const { return *program->library_commands; }
 
     Paths paths() const;
-    // Writes the library file, then builds the window that loads it.
+    // Writes the library file, then builds the program and its window that loads it.
     void start(const std::string& library_json = {});
     // A library entry for a game folder (created on disc) inside GAMES_DIR.
     static std::string game_json(const std::string& id, const std::string& name, const std::string& folder);

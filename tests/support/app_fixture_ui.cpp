@@ -14,7 +14,8 @@ void AppFixture::start(const std::string& library_json) {
     if (!library_json.empty()) {
         write_file(paths().LIBRARY_FILE, library_json);
     }
-    app = std::make_unique<App>(paths(), platform);
+    program = std::make_unique<Program>(paths(), platform);
+    app = program->window.get();
     app->root()->show();
     app->root()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app->root()));

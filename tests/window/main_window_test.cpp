@@ -111,15 +111,15 @@ TEST_F(MainWindow, SelectingEnablesLaunchAndEveryRebuildDisablesIt) {
     start_with_games({"Doom", "Heretic"});
     click_row(1);
     EXPECT_TRUE(app->btn_launch->isEnabled());
-    EXPECT_EQ(entry_name(*app->_get_selected_entry()), "Heretic");
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Heretic");
 
     type_in_search("d");
     EXPECT_FALSE(app->btn_launch->isEnabled());
     click_row(0);
-    EXPECT_EQ(entry_name(*app->_get_selected_entry()), "Doom");
-    EXPECT_EQ(app->_get_selected_lib_index(), 0u);
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
+    EXPECT_EQ(app->selected_index(), 0u);
 
-    app->_refresh_list();  // as after an import: every game, no selection
+    app->refresh_list();  // as after an import: every game, no selection
     EXPECT_EQ(rows().size(), 2);
     EXPECT_FALSE(app->btn_launch->isEnabled());
     EXPECT_EQ(app->search_box->text(), "d");
@@ -129,14 +129,14 @@ TEST_F(MainWindow, SelectionMapsThroughTheFilterToTheLibraryIndex) {
     start_with_games({"Heretic", "Doom", "Hexen", "DOOM II"});
     type_in_search("doom");
     click_row(1);
-    EXPECT_EQ(app->_get_selected_lib_index(), 3u);
+    EXPECT_EQ(app->selected_index(), 3u);
 }
 
 TEST_F(MainWindow, RightClickOnARowSelectsItAloneAndOpensTheMenu) {
     start_with_games({"Doom", "Heretic"});
     click_row(0);
     right_click_row(1);
-    EXPECT_EQ(app->_get_selected_lib_index(), 1u);
+    EXPECT_EQ(app->selected_index(), 1u);
     EXPECT_TRUE(app->btn_launch->isEnabled());
     ASSERT_TRUE(app->context_menu);
     QStringList items;
@@ -154,7 +154,7 @@ TEST_F(MainWindow, RightClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
     QTest::mouseClick(app->listbox->viewport(), Qt::RightButton, {},
                       QPoint(20, app->listbox->viewport()->height() - 5));
     EXPECT_FALSE(app->context_menu);
-    EXPECT_EQ(app->_get_selected_lib_index(), 0u);
+    EXPECT_EQ(app->selected_index(), 0u);
 }
 
 TEST_F(MainWindow, EscapeShowsEveryGameWithThePlaceholderAndKeepsTheFocus) {
@@ -235,7 +235,7 @@ TEST_F(MainWindow, PlaceholderComesBackWhenTheEmptyBoxLosesFocus) {
     expect_placeholder_shown();
     // The placeholder's coming and going is no edit: the list keeps its
     // selection.
-    EXPECT_EQ(app->_get_selected_lib_index(), 1u);
+    EXPECT_EQ(app->selected_index(), 1u);
     EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
@@ -265,7 +265,7 @@ TEST_F(MainWindow, LogoIsShrunkToFitOrKeptOrReplacedByText) {
         start();
         EXPECT_EQ(app->logo_img.size(), c.shown);
         EXPECT_EQ(app->logo_label->pixmap().size(), c.shown);
-        app.reset();
+        program.reset();
     }
     std::filesystem::remove(paths().LOGO_FILE);
     test::write_file(paths().ICON_FILE, "not an icon");

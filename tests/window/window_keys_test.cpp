@@ -65,7 +65,7 @@ protected:
     static QWidget* focus() { return QApplication::focusWidget(); }
 
     QString selected_name() const {
-        const Entry e = app->_get_selected_entry();
+        const Entry e = app->selected_entry();
         return e ? QString::fromStdString(entry_name(*e)) : QStringLiteral("(none)");
     }
 

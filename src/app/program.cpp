@@ -1,0 +1,53 @@
+#include "app/program.h"
+
+namespace tavrin {
+
+Program::Program(Paths paths_given, ui::Platform& platform) : paths(std::move(paths_given)), library(paths.LIBRARY_FILE) {
+    // Read before the window is built: the memory the reading used and gave
+    // back then serves the widgets and fonts, instead of adding to them.
+    library.load();
+    dosbox = find_dosbox(paths);
+    window = std::make_unique<App>(paths, library);
+    const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, window->root()};
+    library_commands = std::make_unique<LibraryCommands>(context);
+    launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
+    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
+
+    App& shown = *window;
+    const auto show_every_game = [&shown] { shown.refresh_list(); };
+    QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
+    QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
+    QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
+    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, [&shown] {
+        shown.refresh_keeping_view();
+    });
+    ImportCommands& imports = *import_commands;
+    QObject::connect(&imports, &ImportCommands::imports_changed, &shown, [&shown, &imports] {
+        shown.show_imports(imports.running_labels(), imports.shown_batch());
+    });
+
+    LibraryCommands& edits = *library_commands;
+    LaunchCommands& launches = *launch_commands;
+    WindowRequests& requests = shown.requests;
+    requests.launch = [&launches](const Entry& e) { launches.launch(e); };
+    requests.change_exe = [&launches](const Entry& e) { launches.change_exe(e); };
+    requests.rename = [&edits](const Entry& e) { edits.rename(e); };
+    requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
+    requests.controller = [&edits](const Entry& e) { edits.controller(e); };
+    requests.remove = [&edits](const Entry& e) { edits.remove(e); };
+    requests.add_archive = [&imports] { imports.add_archive(); };
+    requests.add_cd = [&imports] { imports.add_cd(); };
+    requests.stop_batch = [&imports] { imports.stop_batch(); };
+    requests.import_paths = [&imports](const std::vector<std::filesystem::path>& p) { imports.import_paths(p); };
+    requests.may_close = [&imports] { return imports.may_close(); };
+}
+
+Program::~Program() {
+    // Nothing a worker hands over may outlive what it reports to: the
+    // workers end first (an emulator run stops waiting and leaves the game
+    // running).
+    jobs.request_stop_all();
+    jobs.wait_all();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "common/job_runner.h"
+#include "common/paths.h"
+#include "launch/emulator.h"
+#include "launch/emulator_run.h"
+#include "library/library_store.h"
+
+class QWidget;
+
+namespace tavrin {
+
+namespace ui {
+class Platform;
+}
+
+// What the commands work with. Start-up owns each part; every part outlives
+// the commands.
+struct CommandContext {
+    LibraryStore& library;
+    ui::Platform& platform;
+    // Every worker of the commands: imports, disc scans and emulator runs.
+    JobRunner& jobs;
+    const Paths& paths;
+    // Found once at start; an emulator installed later is seen at the next start.
+    const std::optional<EmulatorLocation>& dosbox;
+    // What all emulator runs share; every run holds it, so it outlives the window.
+    const std::shared_ptr<EmulatorRuns>& emulator_runs;
+    // The main window: the parent of the commands' dialogs and boxes.
+    QWidget* window;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,357 @@
+#include "commands/import_commands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include "archives/extract.h"
+#include "common/game_values.h"
+#include "detection/exe_detection.h"
+#include "dialogs/exe_picker_modal.h"
+#include "discs/disc_game.h"
+#include "importing/import_target.h"
+#include "library/library_ops.h"
+#include "metadata/exodos.h"
+#include "ui/platform.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "All Files" first: it is the filter in force when the chooser opens.
+const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+
+QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
+
+// What the disc import's worker found in a folder.
+struct DiscImportFound {
+    std::optional<DiscGameFound> disc;
+    // No disc: a game installed in the folder, kept where it is.
+    std::optional<ArchiveImportResult> installed;
+};
+
+}  // namespace
+
+ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch)
+    : context_(context), library_(library), launch_(launch), batches_(_make_batch_importer()) {
+    // A folder let go of may be the one a batch item waits for.
+    running_->set_on_release([this] {
+        context_.platform.post(this, [this] {
+            batches_->pump();
+            emit imports_changed();
+        });
+    });
+}
+
+ImportCommands::~ImportCommands() { running_->set_on_release({}); }
+
+void ImportCommands::add_archive() {
+    const std::vector<fs::path> chosen =
+        context_.platform.choose_files(context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    if (chosen.size() == 1) {
+        import_archive(chosen.front());
+    } else if (chosen.size() > 1) {
+        std::vector<BatchItem> items;
+        for (const fs::path& archive : chosen) {
+            items.push_back({archive, false});
+        }
+        start_batch(std::move(items));
+    }
+}
+
+void ImportCommands::import_archive(const fs::path& archive) {
+    ui::Platform& platform = context_.platform;
+    QWidget* window = context_.window;
+    const std::string file_name = archive.filename().string();
+    const std::string stem = archive_folder_name(archive);
+    if (stem.empty()) {
+        // The games folder itself is never an import's folder.
+        platform.show_error(window, QStringLiteral("Cannot Import"),
+                            QStringLiteral("'%1' has no name in front of its first dot, so it cannot have a "
+                                           "game folder of its own.\nRename the archive and try again.")
+                                .arg(file_text(file_name)));
+        return;
+    }
+    // A folder of its own, unless the archive was imported before: then the
+    // folder of that game.
+    const ArchiveTarget target = archive_target(context_.library.games(), context_.paths.GAMES_DIR, archive,
+                                                [this](const fs::path& f) { return running_->busy(f); });
+    // The same archive being imported right now counts as the game it becomes.
+    const bool same_running = running_->importing(archive);
+    std::optional<RunningImports::Claim> claim =
+        same_running ? std::nullopt : running_->claim(target.dest, file_name, archive);
+    if (!claim) {
+        platform.show_info(window, QStringLiteral("Import Running"),
+                           QStringLiteral("A game is being imported into the folder '%1' right now.\n"
+                                          "Try again when that import has finished.")
+                               .arg(same_running ? file_text(stem) : file_text(target.dest.filename())));
+        return;
+    }
+    if (target.earlier &&
+        !platform.ask_yes_no(
+            window, QStringLiteral("Duplicate"),
+            QStringLiteral("'%1' is already in your library. Re-import it?").arg(file_text(file_name)))) {
+        return;
+    }
+    std::error_code ec;
+    fs::create_directory(context_.paths.GAMES_DIR, ec);  // a failure shows when the worker makes the game's folder
+
+    const ArchiveImport job{archive, target.dest, stem, platform.today().toString(Qt::ISODate).toStdString()};
+    auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
+    platform.start_worker(context_.jobs,
+                          [this, &platform, paths = context_.paths, job, held](std::stop_token stop) mutable {
+                              ArchiveImportResult result = ingest_archive(job, paths, stop);
+                              // To the commands themselves, which the close waits for and
+                              // which take in what was handed over when it closes.
+                              platform.post(this, [this, result = std::move(result)] {
+                                  _finish_archive_import(result);
+                              });
+                              held.reset();  // the release shows in the hint
+                          });
+    emit imports_changed();
+}
+
+void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
+    if (result.entry) {
+        if (const Entry earlier =
+                entry_with_folder(context_.library.games(), entry_string(*result.entry, "extracted_path"))) {
+            keep_what_the_user_set(*earlier, result);
+        }
+    }
+    if (closing_) {
+        // Nobody is left to name, choose or launch: the game joins as a
+        // batch's would, its program chosen at its first launch when unsure.
+        if (result.end == ArchiveImportResult::End::ClearWinner || result.end == ArchiveImportResult::End::NeedsChoice) {
+            _add_new_game(result.entry, false);
+        }
+        return;
+    }
+    // The new game joins, shows, and is named and launched.
+    const auto welcome = [this](const Entry& entry) {
+        _add_new_game(entry, true);
+        emit games_changed();
+        launch_.name_then_launch(entry);
+    };
+    ui::Platform& platform = context_.platform;
+    switch (result.end) {
+        case ArchiveImportResult::End::Stopped:
+            return;
+        case ArchiveImportResult::End::ExtractionFailed:
+            platform.show_error(context_.window, QStringLiteral("Extraction Failed"),
+                                QString::fromStdString(result.error));
+            return;
+        case ArchiveImportResult::End::NoExecutable:
+            platform.show_error(context_.window, QStringLiteral("No Executable Found"),
+                                QStringLiteral("No .exe files were found in this archive."));
+            return;
+        case ArchiveImportResult::End::ClearWinner:
+            welcome(result.entry);
+            return;
+        case ArchiveImportResult::End::NeedsChoice:
+            new ExePickerModal(context_.window, result.candidates, entry_string(*result.entry, "extracted_path"),
+                               result.entry,
+                               [this, welcome](const Entry& e, const fs::path& chosen, const fs::path& dest) {
+                                   if (launch_.take_chosen_exe(e, chosen, dest)) {
+                                       welcome(e);
+                                   }
+                               },
+                               result.reasons);
+            return;
+    }
+}
+
+void ImportCommands::import_paths(const std::vector<fs::path>& paths) {
+    std::vector<BatchItem> items;
+    for (const fs::path& path : paths) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            items.push_back({path, true});
+        } else if (fs::is_regular_file(path, ec) && is_archive_name(path)) {
+            items.push_back({path, false});
+        }
+    }
+    if (items.size() > 1) {
+        start_batch(std::move(items));
+    } else if (items.size() == 1 && items.front().folder) {
+        import_cd_folder(items.front().source);
+    } else if (items.size() == 1) {
+        import_archive(items.front().source);
+    }
+}
+
+void ImportCommands::import_command_line(const std::vector<fs::path>& given) {
+    std::vector<fs::path> importable;
+    QStringList refused;
+    for (const fs::path& path : given) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path.string()));
+        if (!fs::exists(status)) {
+            refused << shown + QStringLiteral("\nThere is no such file or folder.");
+        } else if (fs::is_directory(status) || (fs::is_regular_file(status) && is_archive_name(path))) {
+            importable.push_back(path);
+        } else {
+            refused << shown + QStringLiteral("\nThis is neither an archive Tavrin can unpack nor a folder.");
+        }
+    }
+    // The imports start first: they go on while the box is read.
+    if (!importable.empty()) {
+        import_paths(importable);
+    }
+    if (!refused.isEmpty()) {
+        context_.platform.show_error(context_.window, QStringLiteral("Cannot Import"),
+                                     refused.join(QStringLiteral("\n\n")));
+    }
+}
+
+void ImportCommands::add_cd() {
+    const std::optional<fs::path> folder =
+        context_.platform.choose_folder(context_.window, QStringLiteral("Select game folder"));
+    if (folder) {
+        import_cd_folder(*folder);
+    }
+}
+
+void ImportCommands::import_cd_folder(const fs::path& folder) {
+    ui::Platform& platform = context_.platform;
+    const std::string stem = folder_name(folder);
+    const std::string path_text = folder.string();
+    for (const Entry& e : context_.library.games()) {
+        if (entry_string(*e, "extracted_path") == path_text) {
+            if (!platform.ask_yes_no(context_.window, QStringLiteral("Duplicate"),
+                                     QStringLiteral("'%1' is already in your library. Re-import it?")
+                                         .arg(QString::fromStdString(stem)))) {
+                return;
+            }
+            break;
+        }
+    }
+    platform.start_worker(context_.jobs, [this, &platform, exodos = games_database(context_.paths), dest = folder,
+                                          stem, today = platform.today().toString(Qt::ISODate).toStdString()](
+                                             std::stop_token) {
+        // The lookup comes first, even for a folder that turns out to hold no disc.
+        std::optional<ExodosMatch> match = lookup_exodos(exodos, display_name_from_folder(stem));
+        std::optional<Json> record;
+        if (match) {
+            record = std::move(match->record);
+        }
+        DiscImportFound found{find_disc_game(dest, stem, record, today), std::nullopt};
+        if (!found.disc) {
+            ExeDetection installed = detect_exe(dest, stem);
+            if (!installed.candidates.empty()) {
+                found.installed = game_found({stem, stem, dest.string(), today}, std::move(installed), record);
+            }
+        }
+        platform.post(this, [this, found = std::move(found)] {
+            if (found.disc) {
+                _finish_disc_import(*found.disc);
+            } else if (found.installed) {
+                _finish_archive_import(*found.installed);
+            } else if (!closing_) {
+                context_.platform.show_error(context_.window, QStringLiteral("No Disc Images Found"),
+                                             QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
+            }
+        });
+    });
+}
+
+void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
+    const Entry entry = make_entry(found.entry);
+    if (closing_) {
+        _add_new_game(entry, false);
+        return;
+    }
+    _add_new_game(entry, true);
+    emit games_changed();
+    // The program is named: no disc to read, no name to ask for.
+    if (!entry_string(*entry, "cd_exe").empty()) {
+        launch_.show_disc_tip(entry);
+        launch_.launch(entry);
+        return;
+    }
+    launch_.pick_disc_exe(entry, found.choices);
+}
+
+void ImportCommands::_add_new_game(const Entry& entry, bool ask) {
+    _join_library(entry, ask);
+    library_.save();
+}
+
+void ImportCommands::_join_library(const Entry& entry, bool ask) {
+    context_.library.join(entry, [this, ask](const Entry& other) {
+        // Another game of that name: replaced only when the user says so.
+        return ask && context_.platform.ask_yes_no(
+                          context_.window, QStringLiteral("Same Name"),
+                          QStringLiteral("A game named '%1' is already in your library (from %2). Replace it?")
+                              .arg(QString::fromStdString(entry_name(*other)),
+                                   QString::fromStdString(entry_string(*other, "extracted_path"))),
+                          ui::Answer::No);
+    });
+}
+
+std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
+    BatchImporter::Callbacks callbacks;
+    // Nobody is asked in a batch: a game of the same name from another
+    // folder stays, and this one gets an id of its own.
+    callbacks.add_game = [this](const Entry& entry) {
+        _join_library(entry, false);
+        emit game_joined();
+    };
+    callbacks.save = [this] { return context_.library.save(); };
+    callbacks.progress = [this] { emit imports_changed(); };
+    callbacks.report = [this](const std::string& summary, const std::string& details) {
+        context_.platform.show_report(context_.window, QStringLiteral("Import Finished"),
+                                      QString::fromStdString(summary), QFile::decodeName(details.c_str()));
+    };
+    return std::make_unique<BatchImporter>(context_.platform, this, context_.jobs, context_.paths,
+                                           context_.library.games(), running_, std::move(callbacks));
+}
+
+void ImportCommands::start_batch(std::vector<BatchItem> items) {
+    const size_t again = batches_->known(items);
+    QString text = QStringLiteral(
+                       "Import %1 games?\nEach joins your library as soon as it is ready; none is named "
+                       "or launched now.")
+                       .arg(items.size());
+    if (again > 0) {
+        text += QStringLiteral(
+                    "\n\n%1 of them are already in your library and will be imported again, "
+                    "without a question for each.")
+                    .arg(again);
+    }
+    if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Import Games"), text)) {
+        return;
+    }
+    std::error_code ec;
+    fs::create_directory(context_.paths.GAMES_DIR, ec);  // a failure shows in the report
+    batches_->add(std::move(items));
+}
+
+void ImportCommands::stop_batch() { batches_->stop(); }
+
+bool ImportCommands::may_close() {
+    if (batches_->active() || !running_->labels().empty()) {
+        if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
+                                          QStringLiteral("Imports are still running. Stop them and quit?"),
+                                          ui::Answer::No)) {
+            return false;
+        }
+        // Each stopped import removes the folder it made; a tool is killed.
+        // A running game is no reason to wait: its run stops waiting for it.
+        batches_->stop_all();
+        context_.jobs.request_stop_all();
+        context_.jobs.wait_all();
+    }
+    // Games whose import had ended join, also one that ended just before the
+    // close, so no whole folder is left without its game; then the library
+    // is saved once.
+    closing_ = true;
+    QCoreApplication::sendPostedEvents(this);
+    batches_->flush();
+    return true;
+}
+
+}  // namespace tavrin

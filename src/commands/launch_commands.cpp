@@ -1,0 +1,164 @@
+#include "commands/launch_commands.h"
+
+#include <QString>
+
+#include "common/fs_paths.h"
+#include "detection/exe_detection.h"
+#include "dialogs/exe_picker_modal.h"
+#include "discs/disc_game.h"
+#include "discs/iso_scan.h"
+#include "importing/import_target.h"
+#include "launch/launch_command.h"
+#include "ui/platform.h"
+
+namespace tavrin {
+
+namespace {
+
+const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
+    "DOSBox Staging not found.\n"
+    "Unpack the DOSBox Staging release (dosbox-staging-linux-x86_64-v0.82.2) in the folder next to tavrin_linux,\n"
+    "or install dosbox-staging or dosbox so that it is on the search path,\n"
+    "or download from: https://www.dosbox-staging.org/");
+
+}  // namespace
+
+LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library)
+    : context_(context), library_(library) {}
+
+void LaunchCommands::launch(const Entry& entry) {
+    ui::Platform& platform = context_.platform;
+    switch (launch_refusal(context_.dosbox, *entry)) {
+        case LaunchRefusal::NoEmulator:
+            platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
+            return;
+        case LaunchRefusal::NoDiscExe:
+            platform.show_warning(context_.window, QStringLiteral("No Disc Exe Set"),
+                                  QStringLiteral("No executable set for this CD game.\n"
+                                                 "Remove and re-add via Add CD to scan the disc."));
+            return;
+        case LaunchRefusal::NoExePath:
+            change_exe(entry);
+            return;
+        case LaunchRefusal::None:
+            break;
+    }
+    const Paths& paths = context_.paths;
+    const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    // The run works on its own copy of the entry: the record may change in
+    // the window while the game runs. It reaches the commands only through
+    // what it posts; a stop leaves the emulator running by itself.
+    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry),
+                                          runs = context_.emulator_runs, location = *context_.dosbox,
+                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
+                                                             paths.RUNS_DIR}](std::stop_token stop) {
+        run_emulator(
+            *runs, location, cmd, copy, places,
+            [&platform, &stop](const std::vector<std::string>& command) { return platform.run_emulator(command, stop); },
+            [this, &platform, &entry, &stop](const ProcessResult& run) {
+                // A run stopped with the window did not fail: the game goes on.
+                if (run.started && !run.succeeded() && !stop.stop_requested()) {
+                    platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
+                }
+            });
+    });
+}
+
+void LaunchCommands::change_exe(const Entry& entry) {
+    // A disc game runs the program chosen from its disc, not one in its folder.
+    if (is_disc_game(*entry)) {
+        _change_disc_exe(entry);
+        return;
+    }
+    const std::filesystem::path dest = entry_string(*entry, "extracted_path");
+    ExeDetection found = detect_exe(dest, game_key(*entry));
+    std::vector<std::filesystem::path> exes = std::move(found.candidates);
+    if (exes.empty()) {
+        context_.platform.show_error(context_.window, QStringLiteral("Error"),
+                                     QStringLiteral("No executables found in game directory."));
+        return;
+    }
+    // The game is in the library: what the choice is stored in is the
+    // library's record for it at that moment.
+    new ExePickerModal(context_.window, std::move(exes), dest, entry,
+                       [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
+                           store_chosen_exe(context_.library.current_record(e), chosen, d);
+                       },
+                       found.reasons);
+}
+
+void LaunchCommands::store_chosen_exe(const Entry& entry, const std::filesystem::path& chosen,
+                                      const std::filesystem::path& dest) {
+    if (take_chosen_exe(entry, chosen, dest)) {
+        _store_and_name(entry);
+    }
+}
+
+bool LaunchCommands::take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen,
+                                     const std::filesystem::path& dest) {
+    const std::filesystem::path relative = relative_inside(chosen, dest);
+    if (relative.empty()) {
+        // Reached through a link that leads out of the game folder: such a
+        // path cannot be stored relative to it, and nothing outside the game
+        // folder is ever run.
+        context_.platform.show_error(context_.window, QStringLiteral("Error"),
+                                     QStringLiteral("The chosen executable lies outside the game folder:\n%1")
+                                         .arg(QString::fromStdString(chosen.string())));
+        return false;
+    }
+    (*entry)["exe_path"] = relative.string();
+    return true;
+}
+
+void LaunchCommands::_store_and_name(const Entry& record) {
+    context_.library.put_last(record);
+    library_.save();
+    emit games_changed();
+    name_then_launch(record);
+}
+
+void LaunchCommands::name_then_launch(const Entry& record) {
+    library_.rename(record, [this, record] { launch(record); });
+}
+
+void LaunchCommands::pick_disc_exe(const Entry& entry, std::vector<std::string> choices) {
+    if (choices.empty()) {
+        context_.platform.show_warning(context_.window, QStringLiteral("No Exe Found in Disc"),
+                                       QStringLiteral("Could not detect a game executable inside the disc image.\n"
+                                                      "Right-click the game \u2192 Game Settings to set the exe "
+                                                      "manually."));
+        return;
+    }
+    new IsoExePickerModal(context_.window, std::move(choices), entry,
+                          [this](const Entry& e, const std::string& cd_exe) { _store_disc_exe(e, cd_exe); });
+}
+
+void LaunchCommands::_change_disc_exe(const Entry& entry) {
+    // Reading a disc image takes a while: the scan runs on a worker, and the
+    // picker opens when it hands the programs back.
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
+    const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
+    context_.platform.start_worker(context_.jobs, [this, &platform = context_.platform, entry, folder, image,
+                                                   stem = entry_id(*entry)](std::stop_token) {
+        std::vector<std::string> exes = disc_game_choices(installed_programs(folder, stem), scan_iso_for_exes(image));
+        platform.post(this, [this, entry, exes = std::move(exes)]() mutable { pick_disc_exe(entry, std::move(exes)); });
+    });
+}
+
+void LaunchCommands::_store_disc_exe(const Entry& entry, const std::string& cd_exe) {
+    const Entry record = context_.library.current_record(entry);
+    (*record)["cd_exe"] = cd_exe;
+    context_.library.put_back(record);
+    library_.save();
+    // The message is modal: the rename dialog waits until it is dismissed.
+    show_disc_tip(record);
+    name_then_launch(record);
+}
+
+void LaunchCommands::show_disc_tip(const Entry& entry) {
+    if (const std::optional<std::string> text = multi_disc_message(*entry)) {
+        context_.platform.show_info(context_.window, QStringLiteral("Multi-Disc Game"), QString::fromStdString(*text));
+    }
+}
+
+}  // namespace tavrin

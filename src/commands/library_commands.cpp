@@ -1,0 +1,153 @@
+#include "commands/library_commands.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+#include "controller/controller_setup_modal.h"
+#include "dialogs/rename_modal.h"
+#include "library/library_ops.h"
+#include "settings/game_settings_modal.h"
+#include "ui/platform.h"
+
+namespace tavrin {
+
+LibraryCommands::LibraryCommands(const CommandContext& context) : context_(context) {}
+
+bool LibraryCommands::save() {
+    const std::optional<std::string> error = context_.library.save();
+    if (error) {
+        // The change stays in memory and the window shows it; the user must
+        // know that it is not on disc yet. The next save that works writes it.
+        context_.platform.show_error(context_.window, QStringLiteral("Library Not Saved"),
+                                     QStringLiteral("The library could not be saved to\n%1\n\n%2")
+                                         .arg(QString::fromStdString(context_.library.file().string()),
+                                              QString::fromStdString(*error)));
+    }
+    return !error;
+}
+
+void LibraryCommands::rename(const Entry& entry, std::function<void()> then) {
+    new RenameModal(
+        context_.window, entry, [this](const Entry& e, const std::string& name) { store_name(e, name); },
+        std::move(then));
+}
+
+void LibraryCommands::store_name(const Entry& entry, const std::string& new_name) {
+    (*entry)["name"] = new_name;
+    context_.library.put_back(entry);
+    save();
+    emit games_changed();
+}
+
+void LibraryCommands::game_settings(const Entry& entry) {
+    new GameSettingsModal(context_.window, entry, games_database(context_.paths),
+                          [this, entry](const Entry& edited) { store_settings(entry, edited); });
+}
+
+void LibraryCommands::store_settings(const Entry& entry, const Entry& edited) {
+    // Only the fields the dialog edits go into the game's current record: a
+    // rename or a controller map saved while the dialog was open stays. A
+    // game removed meanwhile stays removed; the file is written all the same.
+    const Entry record = context_.library.current_record(entry);
+    if (context_.library.holds(record)) {
+        for (const char* field : GameSettingsModal::edited_fields(*edited)) {
+            if (const auto it = edited->find(field); it != edited->end()) {
+                (*record)[field] = *it;
+            }
+        }
+    }
+    save();
+}
+
+void LibraryCommands::controller(const Entry& entry) {
+    ui::Platform& platform = context_.platform;
+    if (!entry) {
+        platform.show_info(context_.window, QStringLiteral("Select a Game"),
+                           QStringLiteral("Select a game from the list first, then click Controller."));
+        return;
+    }
+    auto* dialog = new ControllerSetupModal(context_.window, platform, entry,
+                                            [this](const Entry& e, const Json& map) { store_controller_map(e, map); });
+    if (!context_.dosbox) {
+        return;
+    }
+    // Whether DOSBox Staging ships a map for the game: its folders are looked
+    // through, and the emulator may be asked which family it is.
+    platform.start_worker(context_.jobs, [&platform, dialog = QPointer(dialog), runs = context_.emulator_runs,
+                                          location = *context_.dosbox, bundled = context_.paths.BUNDLED_MAPPERS_DIR,
+                                          game = Json(*entry)](std::stop_token) {
+        std::optional<std::filesystem::path> shipped =
+            shipped_map_for(game, bundled, location, [&] { return runs->flavor(location); });
+        if (!shipped) {
+            return;
+        }
+        platform.post(qApp, [dialog, file = std::move(*shipped)] {
+            if (dialog != nullptr) {
+                dialog->show_shipped_map(file);
+            }
+        });
+    });
+}
+
+void LibraryCommands::store_controller_map(const Entry& entry, const Json& ctrl_map) {
+    // Only the map is the dialog's: a name or settings another dialog
+    // stored while it was open stay.
+    (*entry)["controller_map"] = ctrl_map;
+    context_.library.put_fields(entry, {"controller_map"});
+    save();
+}
+
+void LibraryCommands::remove(const Entry& entry) {
+    if (!context_.library.holds(entry)) {
+        return;
+    }
+    ui::Platform& platform = context_.platform;
+    QWidget* window = context_.window;
+    const QString name = QString::fromStdString(entry_name(*entry));
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
+    const QString title = QStringLiteral("Remove Game");
+    if (is_managed_folder(folder, context_.paths.GAMES_DIR)) {
+        // Cancel is the default: a stray Return must not delete anything.
+        const ui::Answer answer = platform.ask_yes_no_cancel(
+            window, title,
+            QStringLiteral("Remove '%1' from your library?\n\nYes = remove entry AND delete files\n"
+                           "No  = remove entry only, keep files")
+                .arg(name),
+            ui::Answer::Cancel);
+        if (answer == ui::Answer::Cancel) {
+            return;
+        }
+        if (answer == ui::Answer::Yes) {
+            // Looked for now: an import may have changed the library while the question was open.
+            const Library& games = context_.library.games();
+            const auto at = std::find(games.begin(), games.end(), entry);
+            const Entry sharer =
+                at == games.end() ? nullptr : entry_sharing_folder(games, static_cast<size_t>(at - games.begin()));
+            if (sharer) {
+                platform.show_info(window, title,
+                                   QStringLiteral("The files of '%1' were kept: '%2' in your library still uses "
+                                                  "this folder:\n%3")
+                                       .arg(name, QString::fromStdString(entry_name(*sharer)),
+                                            QString::fromStdString(folder.string())));
+            } else {
+                delete_folder_tree(folder);
+            }
+        }
+    } else if (!platform.ask_yes_no(
+                   window, title,
+                   QStringLiteral("Remove '%1' from your library?\nThe game folder will not be deleted.").arg(name),
+                   ui::Answer::No)) {
+        return;
+    }
+    // An import may have replaced or added games while the question was open:
+    // the entry asked about is taken out wherever it now stands.
+    if (context_.library.remove(entry)) {
+        save();
+        emit games_changed();
+    }
+}
+
+}  // namespace tavrin

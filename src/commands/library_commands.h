@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QObject>
+
+#include "commands/command_context.h"
+#include "library/entry.h"
+
+namespace tavrin {
+
+// The commands that edit the library: Rename, Game Settings, Controller and
+// Remove, the stores of their dialogs' results, and the save every command
+// ends with.
+class LibraryCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LibraryCommands(const CommandContext& context);
+
+    // Writes the library file; false (after an error box saying why) when it
+    // could not be written.
+    bool save();
+
+    // Asks for the game's name; `then` runs after OK or Skip.
+    void rename(const Entry& entry, std::function<void()> then = {});
+    void store_name(const Entry& entry, const std::string& new_name);
+    void game_settings(const Entry& entry);
+    // `edited` is the dialog's copy of `entry`.
+    void store_settings(const Entry& entry, const Entry& edited);
+    // Opens the controller set-up of the game; without one, says to select one.
+    void controller(const Entry& entry);
+    void store_controller_map(const Entry& entry, const Json& ctrl_map);
+    void remove(const Entry& entry);
+
+signals:
+    // The games or their names changed: the list shows every game anew.
+    void games_changed();
+
+private:
+    CommandContext context_;
+};
+
+}  // namespace tavrin
