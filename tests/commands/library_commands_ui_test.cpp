@@ -17,7 +17,7 @@ using test::AppFixture;
 using test::read_file;
 using test::write_file;
 
-class LibraryStore : public AppFixture {
+class LibraryEdits : public AppFixture {
 protected:
     fs::path make_game(const std::string& folder) {
         const fs::path dir = paths().GAMES_DIR / folder;
@@ -27,7 +27,7 @@ protected:
     std::string library_text() const { return read_file(paths().LIBRARY_FILE); }
 };
 
-TEST_F(LibraryStore, NoFileGivesAnEmptyListAndTheFirstChangeWritesOneEntry) {
+TEST_F(LibraryEdits, NoFileGivesAnEmptyListAndTheFirstChangeWritesOneEntry) {
     start();
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
@@ -37,7 +37,7 @@ TEST_F(LibraryStore, NoFileGivesAnEmptyListAndTheFirstChangeWritesOneEntry) {
     EXPECT_EQ(library_text(), "[\n  {\n    \"id\": \"doom\",\n    \"name\": \"Doom\"\n  }\n]");
 }
 
-TEST_F(LibraryStore, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
+TEST_F(LibraryEdits, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
     for (const char* content : {"this is not json", "{\"games\": []}"}) {
         SCOPED_TRACE(content);
         write_file(paths().LIBRARY_FILE, content);
@@ -56,7 +56,7 @@ TEST_F(LibraryStore, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
     }
 }
 
-TEST_F(LibraryStore, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
+TEST_F(LibraryEdits, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
     const std::string doom = R"({"id": "doom", "name": "Doom", "archive_name": "doom.zip",
         "extracted_path": "/x", "mystery": [1, {"deep": true}], "memsize": "24"})";
     start("[" + doom + "," + game_json("hex", "Hexen", "/y") + "]");
@@ -78,7 +78,7 @@ TEST_F(LibraryStore, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
     EXPECT_TRUE(fs::exists(paths().LIBRARY_FILE));
 }
 
-TEST_F(LibraryStore, RemovingAManagedGameAsksThreeWays) {
+TEST_F(LibraryEdits, RemovingAManagedGameAsksThreeWays) {
     struct Case {
         ui::Answer answer;
         bool entry_gone;
@@ -110,7 +110,7 @@ TEST_F(LibraryStore, RemovingAManagedGameAsksThreeWays) {
     }
 }
 
-TEST_F(LibraryStore, FolderOutsideTheGamesFolderIsNeverDeleted) {
+TEST_F(LibraryEdits, FolderOutsideTheGamesFolderIsNeverDeleted) {
     const fs::path cd_game = dir / "cds" / "wc3";
     write_file(cd_game / "disc1.iso", "iso");
     fs::create_directories(paths().GAMES_DIR);
@@ -133,7 +133,7 @@ TEST_F(LibraryStore, FolderOutsideTheGamesFolderIsNeverDeleted) {
     EXPECT_TRUE(fs::exists(paths().GAMES_DIR));
 }
 
-TEST_F(LibraryStore, AnsweringNoToAnUnmanagedGameChangesNothing) {
+TEST_F(LibraryEdits, AnsweringNoToAnUnmanagedGameChangesNothing) {
     start("[" + game_json("wc3", "WC3", (dir / "cds").string()) + "]");
     platform.answers = {ui::Answer::No};
     click_row(0);
@@ -142,7 +142,7 @@ TEST_F(LibraryStore, AnsweringNoToAnUnmanagedGameChangesNothing) {
     EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
-TEST_F(LibraryStore, DeletingAGameKeepsWhatItsLinksPointTo) {
+TEST_F(LibraryEdits, DeletingAGameKeepsWhatItsLinksPointTo) {
     const fs::path folder = make_game("doom");
     write_file(dir / "saves" / "slot1.sav", "precious");
     fs::create_directory_symlink(dir / "saves", folder / "SAVES");
@@ -159,7 +159,7 @@ TEST_F(LibraryStore, DeletingAGameKeepsWhatItsLinksPointTo) {
     EXPECT_FALSE(app->btn_launch->isEnabled());
 }
 
-TEST_F(LibraryStore, YesKeepsAFolderThatAnotherEntryStillUses) {
+TEST_F(LibraryEdits, YesKeepsAFolderThatAnotherEntryStillUses) {
     // The other entry's folder: the same one, the same one through a link,
     // one inside it, one around it.
     struct Case {
@@ -196,7 +196,7 @@ TEST_F(LibraryStore, YesKeepsAFolderThatAnotherEntryStillUses) {
     }
 }
 
-TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
+TEST_F(LibraryEdits, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
     start("[" + game_json("doom", "Doom", "/x") + "]");
     const std::string before = library_text();
     const Entry entry = library()[0];
@@ -218,14 +218,14 @@ TEST_F(LibraryStore, FailedSaveIsReportedAndTheChangeIsWrittenByTheNextSave) {
     EXPECT_EQ(platform.messages.size(), 1u);
 }
 
-TEST_F(LibraryStore, LeftoverSavesAreClearedAtStart) {
+TEST_F(LibraryEdits, LeftoverSavesAreClearedAtStart) {
     write_file(paths().LIBRARY_FILE.string() + ".saving-" + std::to_string(::getpid()), "[");
     start("[" + game_json("doom", "Doom", "/x") + "]");
     EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE.string() + ".saving-" + std::to_string(::getpid())));
     EXPECT_EQ(rows(), QStringList{"  Doom"});
 }
 
-TEST_F(LibraryStore, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
+TEST_F(LibraryEdits, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
     start("[" + game_json("doom", "Doom", "/x") + "]");
     click_row(0);
     Entry copy = make_entry(*library()[0]);

@@ -9,6 +9,9 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 Entry game(const std::string& id, const std::string& folder) {
     return make_entry(Json{{"id", id}, {"name", id}, {"extracted_path", folder}});
