@@ -1,6 +1,7 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,8 +98,7 @@ void add_row(QListWidget& list, const QString& text) {
 
 const QString& row_background(int row) { return row % 2 == 0 ? LIST_BG : ALT_ROW_BG; }
 
-void style_dialog(QWidget& dialog, int width, int height) {
-    dialog.setWindowFlag(Qt::Window, true);
+void style_dialog(QDialog& dialog, int width, int height) {
     dialog.setAttribute(Qt::WA_DeleteOnClose, true);
     dialog.setObjectName(QStringLiteral("dialog"));
     dialog.setAttribute(Qt::WA_StyledBackground, true);
@@ -106,8 +106,8 @@ void style_dialog(QWidget& dialog, int width, int height) {
     dialog.setFixedSize(width, height);
 }
 
-void present_dialog(QWidget& dialog) {
-    dialog.show();
+void present_dialog(QDialog& dialog) {
+    dialog.open();
     dialog.raise();
     dialog.activateWindow();
 }

@@ -62,7 +62,7 @@ TEST(SmallDialogs, OpenAsFixedWindowsOfTheirParentWithTheFocusOnTheInputAndNoGra
         EXPECT_TRUE(dialog->isWindow());
         EXPECT_EQ(dialog->parentWidget(), &parent);
         EXPECT_EQ(dialog->windowHandle()->transientParent(), parent.windowHandle());
-        EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 
