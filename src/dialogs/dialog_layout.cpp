@@ -85,8 +85,6 @@ QVBoxLayout* dialog_layout(QDialog& dialog, const DialogShape& shape) {
 
 QDialogButtonBox* button_box(QDialog& dialog) {
     auto* box = new QDialogButtonBox(&dialog);
-    // The Windows order has the roles as the program wants them.
-    box->setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: %1; }").arg(QDialogButtonBox::WinLayout));
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->layout()->setSpacing(8);
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

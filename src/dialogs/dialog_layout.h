@@ -30,12 +30,13 @@ struct DialogShape {
 // add the input and the buttons to.
 QVBoxLayout* dialog_layout(QDialog& dialog, const DialogShape& shape);
 
-// The box for a dialog's row of buttons, which takes no more width than they
-// do. Its buttons stand from the left, 8 pixels apart, in the order of their
-// roles: the confirming one (AcceptRole), the others (ActionRole), the
-// dismissing one (RejectRole). The desktop's own order of dialog buttons does
-// not apply: every dialog of the program reads alike. The dismissing button
-// rejects the dialog, as Escape does.
+// The box for the row of buttons of a dialog styled by style_dialog, which
+// takes no more width than they do. Its buttons stand from the left, 8
+// pixels apart, in the order of their roles: the confirming one
+// (AcceptRole), the others (ActionRole), the dismissing one (RejectRole).
+// The desktop's own order of dialog buttons does not apply: every dialog of
+// the program reads alike. The dismissing button rejects the dialog, as
+// Escape does.
 QDialogButtonBox* button_box(QDialog& dialog);
 
 // Adds a Pill button to `box`. The confirming one is the dialog's default

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
@@ -102,7 +103,12 @@ void style_dialog(QDialog& dialog, int width, int height) {
     dialog.setAttribute(Qt::WA_DeleteOnClose, true);
     dialog.setObjectName(QStringLiteral("dialog"));
     dialog.setAttribute(Qt::WA_StyledBackground, true);
-    dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; }").arg(BG));
+    // The Windows order of dialog buttons is the program's, whatever the
+    // desktop's. A button box reads it when it is made, so it is set here,
+    // before the dialog makes its box.
+    dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; } QDialogButtonBox { button-layout: %2; }")
+                             .arg(BG)
+                             .arg(QDialogButtonBox::WinLayout));
     dialog.setFixedSize(width, height);
 }
 

@@ -50,8 +50,9 @@ void add_row(QListWidget& list, const QString& text);
 // The background of a list row: LIST_BG for even rows, ALT_ROW_BG for odd.
 const QString& row_background(int row);
 
-// A dialog window: BG background, fixed size. Each opening builds a new
-// dialog, so a closed one is deleted.
+// A dialog window: BG background, fixed size, and the buttons of the button
+// boxes it makes afterwards in the program's order (see button_box). Each
+// opening builds a new dialog, so a closed one is deleted.
 void style_dialog(QDialog& dialog, int width, int height);
 
 // Opens a dialog modal to its parent's window, whose keys and buttons wait
