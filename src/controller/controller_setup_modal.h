@@ -67,7 +67,7 @@ private:
     void _assign_key(const std::string& input_key, const QString& detected_label, const std::string& key);
     void _clear_all();
     void _save();
-    void _close();
+    void _close_after_save();
     void _set_status(const QString& text);
     void _look_up_pad();
     void _show_shipped_notice();

@@ -307,10 +307,10 @@ void ControllerSetupModal::_save() {
     _polling = false;
     on_save_(entry_, Json(mapping_));
     _set_status(QStringLiteral("Saved!"));
-    platform_.start_timer(this, CLOSE_AFTER_SAVE_MS, [this] { _close(); });
+    platform_.start_timer(this, CLOSE_AFTER_SAVE_MS, [this] { _close_after_save(); });
 }
 
-void ControllerSetupModal::_close() {
+void ControllerSetupModal::_close_after_save() {
     // Cancel or the close box may have come first.
     if (phase_ != Phase::Closed) {
         accept();
