@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,7 +28,7 @@ class Platform;
 // of the map, shows "Saved!" and closes 600 ms later; Cancel and the close box
 // store nothing. Return is Save and Escape is Cancel, unless a button has the
 // focus, which then takes Return; Tab reaches every row's Assign.
-class ControllerSetupModal : public QWidget {
+class ControllerSetupModal : public QDialog {
     Q_OBJECT
 
 public:
@@ -49,8 +49,7 @@ public:
     QLabel* value_label(std::string_view input_key) const;
     QPushButton* assign_button(std::string_view input_key) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
 
 private:
     struct RowWidgets {
@@ -68,7 +67,7 @@ private:
     void _assign_key(const std::string& input_key, const QString& detected_label, const std::string& key);
     void _clear_all();
     void _save();
-    void _close();
+    void _close_after_save();
     void _set_status(const QString& text);
     void _look_up_pad();
     void _show_shipped_notice();
@@ -95,7 +94,7 @@ private:
 // Lets the user choose the DOSBox key for one input. OK, Return in the list
 // and a double-click on a row confirm the selected row; without one nothing
 // happens. Escape and the close box change nothing.
-class KeyChooserModal : public QWidget {
+class KeyChooserModal : public QDialog {
     Q_OBJECT
 
 public:

@@ -1,7 +1,6 @@
 #include "controller/controller_setup_modal.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -76,7 +75,7 @@ void show_key_choice(QLabel& value, const std::string& key_choice) {
 }  // namespace
 
 ControllerSetupModal::ControllerSetupModal(QWidget* parent, ui::Platform& platform, Entry entry, OnSave on_save)
-    : QWidget(parent),
+    : QDialog(parent),
       platform_(platform),
       entry_(std::move(entry)),
       on_save_(std::move(on_save)),
@@ -166,14 +165,15 @@ void ControllerSetupModal::_build_ui() {
     layout->addWidget(frame, 1);
     layout->addSpacing(8);
 
-    QHBoxLayout* buttons = ui::button_row(*this, {{QStringLiteral("\u2713  Save"), [this] { _save(); }},
-                                                  {QStringLiteral("Clear All"), [this] { _clear_all(); }},
-                                                  {QStringLiteral("Cancel"), [this] { _close(); }}});
-    save_button_ = qobject_cast<QPushButton*>(buttons->itemAt(0)->widget());
-    layout->addLayout(buttons);
+    QDialogButtonBox* buttons = ui::button_box(*this);
+    save_button_ = ui::add_button(*buttons, QStringLiteral("\u2713  Save"), QDialogButtonBox::AcceptRole);
+    QPushButton* clear_all = ui::add_button(*buttons, QStringLiteral("Clear All"), QDialogButtonBox::ActionRole);
+    ui::add_button(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ControllerSetupModal::_save);
+    connect(clear_all, &QPushButton::clicked, this, &ControllerSetupModal::_clear_all);
+    layout->addWidget(buttons, 0, Qt::AlignLeft);
 
-    // Return is Save unless a button has the focus; it starts on Save.
-    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { _close(); });
+    // The focus starts on Save.
     save_button_->setFocus();
     // Tab walks the rows too: a row reached by the keyboard scrolls into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -307,24 +307,25 @@ void ControllerSetupModal::_save() {
     _polling = false;
     on_save_(entry_, Json(mapping_));
     _set_status(QStringLiteral("Saved!"));
-    platform_.start_timer(this, CLOSE_AFTER_SAVE_MS, [this] { _close(); });
+    platform_.start_timer(this, CLOSE_AFTER_SAVE_MS, [this] { _close_after_save(); });
 }
 
-void ControllerSetupModal::_close() {
+void ControllerSetupModal::_close_after_save() {
+    // Cancel or the close box may have come first.
     if (phase_ != Phase::Closed) {
-        close();
+        accept();
     }
 }
 
-void ControllerSetupModal::closeEvent(QCloseEvent* event) {
-    // Cancel, the close box and the timer after Save all end here; a pending
-    // poll then finds nothing to do, and an open key chooser goes too.
+void ControllerSetupModal::done(int result) {
+    // Cancel, Escape, the close box and the timer after Save all end here; a
+    // pending poll then finds nothing to do, and an open key chooser goes too.
     phase_ = Phase::Closed;
     _polling = false;
     for (KeyChooserModal* chooser : findChildren<KeyChooserModal*>()) {
         chooser->close();
     }
-    event->accept();
+    QDialog::done(result);
 }
 
 void ControllerSetupModal::_set_status(const QString& text) { status_->setText(text); }
@@ -367,7 +368,7 @@ void ControllerSetupModal::_show_shipped_notice() {
 
 KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label, std::string_view current,
                                  OnChoose on_choose)
-    : QWidget(parent), on_choose_(std::move(on_choose)) {
+    : QDialog(parent), on_choose_(std::move(on_choose)) {
     setWindowTitle(QStringLiteral("Choose DOSBox Key"));
     ui::style_dialog(*this, 300, 400);
 
@@ -382,14 +383,14 @@ KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label,
     for (const std::string_view key : DOSBOX_KEYS) {
         ui::add_row(*list_, qstr(key));
     }
-    ui::confirm_on_return_and_double_click(*list_, [this] { _confirm(); });
+    ui::confirm_on_double_click(*list_, [this] { _confirm(); });
     layout->addSpacing(8);
 
-    QPushButton* ok = ui::pill_button(QStringLiteral("OK"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { _confirm(); });
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
-    // Escape leaves the key as it was, as the close box does.
-    ui::answer_return_and_escape(*this, [this] { _confirm(); }, [this] { close(); });
+    // OK alone: Escape leaves the key as it was, as the close box does.
+    QDialogButtonBox* buttons = ui::button_box(*this);
+    ui::add_button(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &KeyChooserModal::_confirm);
+    layout->addWidget(buttons, 0, Qt::AlignHCenter);
 
     list_->setFocus();
     ui::present_dialog(*this);
@@ -401,8 +402,8 @@ KeyChooserModal::KeyChooserModal(QWidget* parent, const QString& detected_label,
 }
 
 void KeyChooserModal::_confirm() {
-    ui::close_with_selected_row(*this, *list_,
-                                [on_choose = on_choose_](size_t row) { on_choose(std::string(DOSBOX_KEYS[row])); });
+    ui::accept_with_selected_row(*this, *list_,
+                                 [on_choose = on_choose_](size_t row) { on_choose(std::string(DOSBOX_KEYS[row])); });
 }
 
 }  // namespace tavrin

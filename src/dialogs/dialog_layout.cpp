@@ -1,9 +1,9 @@
 #include "dialogs/dialog_layout.h"
 
+#include <QDialog>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,36 +17,29 @@ namespace {
 
 // Other buttons and the empty space below the rows do not confirm, whatever
 // the desktop's single-click activation setting.
-class ListConfirmKeys : public QObject {
+class ListDoubleClick : public QObject {
 public:
-    ListConfirmKeys(QListWidget& list, std::function<void()> confirm)
+    ListDoubleClick(QListWidget& list, std::function<void()> confirm)
         : QObject(&list), list_(list), viewport_(list.viewport()), confirm_(std::move(confirm)) {
-        list.installEventFilter(this);
         viewport_->installEventFilter(this);
     }
 
 protected:
     // This filter lives as long as the list, so it also sees the events of
-    // the list's own teardown: it touches the list only for a key press or a
-    // double-click, which never come then.
+    // the list's own teardown: it touches the list only for a double-click,
+    // which never comes then.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &list_ && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                confirm_();
-                return true;
-            }
+        if (watched != viewport_ || event->type() != QEvent::MouseButtonDblClick) {
+            return false;
         }
-        if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            QListWidgetItem* item = list_.itemAt(mouse->position().toPoint());
-            if (mouse->button() == Qt::LeftButton && item != nullptr) {
-                list_.setCurrentItem(item);
-                confirm_();
-                return true;
-            }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QListWidgetItem* item = list_.itemAt(mouse->position().toPoint());
+        if (mouse->button() != Qt::LeftButton || item == nullptr) {
+            return false;
         }
-        return false;
+        list_.setCurrentItem(item);
+        confirm_();
+        return true;
     }
 
 private:
@@ -55,57 +48,10 @@ private:
     std::function<void()> confirm_;
 };
 
-// Sees the keys that reach the dialog window itself: those that the focused
-// control (a list, an entry, a check box, a button) left to its window.
-class DialogKeys : public QObject {
-public:
-    DialogKeys(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape)
-        : QObject(&dialog), dialog_(dialog), on_return_(std::move(on_return)), on_escape_(std::move(on_escape)) {
-        dialog.installEventFilter(this);
-    }
-
-protected:
-    // Only key presses are handled, which never come while the dialog is
-    // torn down.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &dialog_ || event->type() != QEvent::KeyPress) {
-            return false;
-        }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-            return false;
-        }
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (auto* button = qobject_cast<QPushButton*>(dialog_.focusWidget())) {
-                    button->click();
-                } else {
-                    on_return_();
-                }
-                return true;
-            case Qt::Key_Escape:
-                on_escape_();
-                return true;
-            default:
-                return false;
-        }
-    }
-
-private:
-    QWidget& dialog_;
-    std::function<void()> on_return_;
-    std::function<void()> on_escape_;
-};
-
 }  // namespace
 
-void answer_return_and_escape(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape) {
-    new DialogKeys(dialog, std::move(on_return), std::move(on_escape));
-}
-
-void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm) {
-    new ListConfirmKeys(list, std::move(confirm));
+void confirm_on_double_click(QListWidget& list, std::function<void()> confirm) {
+    new ListDoubleClick(list, std::move(confirm));
 }
 
 QWidget* separator(QWidget* parent) {
@@ -116,7 +62,7 @@ QWidget* separator(QWidget* parent) {
     return line;
 }
 
-QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
+QVBoxLayout* dialog_layout(QDialog& dialog, const DialogShape& shape) {
     dialog.setWindowTitle(shape.title);
     style_dialog(dialog, shape.width, shape.height);
 
@@ -137,27 +83,31 @@ QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape) {
     return layout;
 }
 
-QHBoxLayout* button_row(QWidget& dialog, const std::vector<RowButton>& buttons) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(0);
-    for (const RowButton& b : buttons) {
-        if (row->count() > 0) {
-            row->addSpacing(8);
-        }
-        QPushButton* button = pill_button(b.label, &dialog);
-        QObject::connect(button, &QPushButton::clicked, &dialog, [on_click = b.on_click] { on_click(); });
-        row->addWidget(button);
+QDialogButtonBox* button_box(QDialog& dialog) {
+    auto* box = new QDialogButtonBox(&dialog);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    box->layout()->setSpacing(8);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return box;
+}
+
+QPushButton* add_button(QDialogButtonBox& box, const QString& label, QDialogButtonBox::ButtonRole role) {
+    QPushButton* button = pill_button(label, &box);
+    box.addButton(button, role);
+    if (role == QDialogButtonBox::AcceptRole) {
+        button->setDefault(true);
     }
-    row->addStretch(1);
-    return row;
+    return button;
 }
 
-QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
-                            std::function<void()> on_confirm, std::function<void()> on_dismiss) {
-    return button_row(dialog, {{confirm_label, std::move(on_confirm)}, {dismiss_label, std::move(on_dismiss)}});
+QDialogButtonBox* dialog_buttons(QDialog& dialog, const QString& confirm_label, const QString& dismiss_label) {
+    QDialogButtonBox* box = button_box(dialog);
+    add_button(*box, confirm_label, QDialogButtonBox::AcceptRole);
+    add_button(*box, dismiss_label, QDialogButtonBox::RejectRole);
+    return box;
 }
 
-QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
+QListWidget* open_picker(QDialog& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
                          std::function<void()> confirm) {
     QVBoxLayout* layout = dialog_layout(dialog, shape);
     auto* list = new QListWidget();
@@ -168,12 +118,12 @@ QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_poi
     for (const QString& row : rows) {
         add_row(*list, row);
     }
-    confirm_on_return_and_double_click(*list, confirm);
+    confirm_on_double_click(*list, confirm);
 
     layout->addSpacing(12);
-    layout->addLayout(dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"), confirm,
-                                     [&dialog] { dialog.close(); }));
-    answer_return_and_escape(dialog, std::move(confirm), [&dialog] { dialog.close(); });
+    QDialogButtonBox* buttons = dialog_buttons(dialog, QStringLiteral("\u25b6  Launch"), QStringLiteral("Cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, std::move(confirm));
+    layout->addWidget(buttons, 0, Qt::AlignLeft);
     layout->addSpacing(14);
 
     list->setCurrentRow(0);
@@ -182,13 +132,13 @@ QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_poi
     return list;
 }
 
-void close_with_selected_row(QWidget& dialog, const QListWidget& list, const std::function<void(size_t)>& confirm) {
+void accept_with_selected_row(QDialog& dialog, const QListWidget& list, const std::function<void(size_t)>& confirm) {
     const QList<QListWidgetItem*> selected = list.selectedItems();
     if (selected.isEmpty()) {
         return;
     }
     const auto row = static_cast<size_t>(list.row(selected.front()));
-    dialog.close();
+    dialog.accept();
     confirm(row);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QDialogButtonBox>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <vector>
 
-class QHBoxLayout;
+class QDialog;
 class QListWidget;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -26,47 +27,47 @@ struct DialogShape {
 
 // Makes `dialog` a dialog window of that shape and lays out its prompt, 16
 // pixels from the side edges like everything under it. Returns the layout to
-// add the input and the button row to.
-QVBoxLayout* dialog_layout(QWidget& dialog, const DialogShape& shape);
+// add the input and the buttons to.
+QVBoxLayout* dialog_layout(QDialog& dialog, const DialogShape& shape);
 
-struct RowButton {
-    QString label;
-    std::function<void()> on_click;
-};
+// The box for the row of buttons of a dialog styled by style_dialog, which
+// takes no more width than they do. Its buttons stand from the left, 8
+// pixels apart, in the order of their roles: the confirming one
+// (AcceptRole), the others (ActionRole), the dismissing one (RejectRole).
+// The desktop's own order of dialog buttons does not apply: every dialog of
+// the program reads alike. The dismissing button rejects the dialog, as
+// Escape does.
+QDialogButtonBox* button_box(QDialog& dialog);
 
-// A row of buttons from the left, 8 pixels apart.
-QHBoxLayout* button_row(QWidget& dialog, const std::vector<RowButton>& buttons);
+// Adds a Pill button to `box`. The confirming one is the dialog's default
+// button, which Return presses unless another button has the focus: a button
+// with the focus takes Return itself.
+QPushButton* add_button(QDialogButtonBox& box, const QString& label, QDialogButtonBox::ButtonRole role);
 
-// The confirming button at the left, then the dismissing one 8 pixels apart.
-QHBoxLayout* dialog_buttons(QWidget& dialog, const QString& confirm_label, const QString& dismiss_label,
-                            std::function<void()> on_confirm, std::function<void()> on_dismiss);
+// The box of a confirming button and a dismissing one.
+QDialogButtonBox* dialog_buttons(QDialog& dialog, const QString& confirm_label, const QString& dismiss_label);
 
-// Return in `list`, or a double-click of the left button on one of its rows,
-// calls `confirm`. Other buttons and the empty space below the rows do not,
+// A double-click of the left button on one of the rows of `list` calls
+// `confirm`. Other buttons and the empty space below the rows do not,
 // whatever the desktop's single-click activation setting.
-void confirm_on_return_and_double_click(QListWidget& list, std::function<void()> confirm);
-
-// The keys every dialog answers when the control with the focus leaves them:
-// Return presses the button that has the focus, or else calls `on_return`
-// (what the dialog's default button does); Escape calls `on_escape` (what
-// its Cancel does).
-void answer_return_and_escape(QWidget& dialog, std::function<void()> on_return, std::function<void()> on_escape);
+void confirm_on_double_click(QListWidget& list, std::function<void()> confirm);
 
 // A one-pixel line in BORDER across the width it is given.
 QWidget* separator(QWidget* parent);
 
 // Builds and opens a picker: the list of `rows` (each shown after two
 // spaces) fills the space between the prompt and "▶  Launch" / "Cancel".
-// Launch, Return and a double-click of the left button on a row call
-// `confirm`; Cancel and Escape only close. The first row starts selected with the
-// keyboard focus, so Return at once takes it.
-QListWidget* open_picker(QWidget& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
+// Launch, which Return in the list presses, and a double-click of the left
+// button on a row call `confirm`; Cancel and Escape only close. The first row
+// starts selected with the keyboard focus, so Return at once takes it.
+QListWidget* open_picker(QDialog& dialog, const DialogShape& shape, int list_points, const QStringList& rows,
                          std::function<void()> confirm);
 
-// Ends a picker with the row selected in its list: closes the window, then
-// hands the row to `confirm`. Without a selected row nothing happens and the
-// picker stays open. Closing schedules the dialog's deletion, so `confirm`
-// should hold copies of what it needs rather than reach into the dialog.
-void close_with_selected_row(QWidget& dialog, const QListWidget& list, const std::function<void(size_t)>& confirm);
+// Ends a picker with the row selected in its list: accepts the dialog, which
+// closes it, then hands the row to `confirm`. Without a selected row nothing
+// happens and the picker stays open. Closing schedules the dialog's
+// deletion, so `confirm` should hold copies of what it needs rather than
+// reach into the dialog.
+void accept_with_selected_row(QDialog& dialog, const QListWidget& list, const std::function<void(size_t)>& confirm);
 
 }  // namespace tavrin::ui

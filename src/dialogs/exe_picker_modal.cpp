@@ -26,7 +26,7 @@ QString exe_row_text(const fs::path& exe, const fs::path& dest) {
 
 ExePickerModal::ExePickerModal(QWidget* parent, std::vector<fs::path> exes, fs::path dest, Entry entry,
                                OnConfirm on_confirm, const std::vector<std::string>& reasons)
-    : QWidget(parent),
+    : QDialog(parent),
       exes_(std::move(exes)),
       dest_(std::move(dest)),
       entry_(std::move(entry)),
@@ -51,15 +51,15 @@ ExePickerModal::ExePickerModal(QWidget* parent, std::vector<fs::path> exes, fs::
 
 void ExePickerModal::_confirm() {
     // The callback gets the path itself, not the text of its row.
-    ui::close_with_selected_row(*this, *list_,
-                                [on_confirm = on_confirm_, entry = entry_, exes = exes_, dest = dest_](size_t row) {
-                                    on_confirm(entry, exes[row], dest);
-                                });
+    ui::accept_with_selected_row(*this, *list_,
+                                 [on_confirm = on_confirm_, entry = entry_, exes = exes_, dest = dest_](size_t row) {
+                                     on_confirm(entry, exes[row], dest);
+                                 });
 }
 
 IsoExePickerModal::IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry,
                                      OnConfirm on_confirm)
-    : QWidget(parent),
+    : QDialog(parent),
       exe_candidates_(std::move(exe_candidates)),
       entry_(std::move(entry)),
       on_confirm_(std::move(on_confirm)) {
@@ -80,10 +80,10 @@ IsoExePickerModal::IsoExePickerModal(QWidget* parent, std::vector<std::string> e
 }
 
 void IsoExePickerModal::_confirm() {
-    ui::close_with_selected_row(*this, *list_,
-                                [on_confirm = on_confirm_, entry = entry_, names = exe_candidates_](size_t row) {
-                                    on_confirm(entry, names[row]);
-                                });
+    ui::accept_with_selected_row(*this, *list_,
+                                 [on_confirm = on_confirm_, entry = entry_, names = exe_candidates_](size_t row) {
+                                     on_confirm(entry, names[row]);
+                                 });
 }
 
 }  // namespace tavrin

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <QWidget>
+#include <QDialog>
 
 #include "library/entry.h"
 
@@ -17,7 +17,7 @@ namespace tavrin {
 // folder, shown relative to the folder, each with the short reason (when
 // given) that detection ranks it by. Launch (Return, double-click)
 // confirms the selected one; Cancel (Escape) and the close box call nothing.
-class ExePickerModal : public QWidget {
+class ExePickerModal : public QDialog {
     Q_OBJECT
 
 public:
@@ -41,7 +41,7 @@ private:
 
 // Lets the user choose the executable among the file names found on a disc
 // image, shown as they are.
-class IsoExePickerModal : public QWidget {
+class IsoExePickerModal : public QDialog {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "dialogs/rename_modal.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -9,7 +10,7 @@
 namespace tavrin {
 
 RenameModal::RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::function<void()> then)
-    : QWidget(parent), entry_(std::move(entry)), on_save_(std::move(on_save)), then_(std::move(then)) {
+    : QDialog(parent), entry_(std::move(entry)), on_save_(std::move(on_save)), then_(std::move(then)) {
     QVBoxLayout* layout = ui::dialog_layout(*this, {.title = QStringLiteral("Name Your Game"),
                                                     .width = 420,
                                                     .height = 160,
@@ -22,10 +23,11 @@ RenameModal::RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::func
     entry_edit_->selectAll();
     layout->addWidget(entry_edit_);
     layout->addSpacing(12);
-    layout->addLayout(ui::dialog_buttons(
-        *this, QStringLiteral("OK"), QStringLiteral("Skip"), [this] { _save(); }, [this] { _skip(); }));
+    QDialogButtonBox* buttons = ui::dialog_buttons(*this, QStringLiteral("OK"), QStringLiteral("Skip"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &RenameModal::_save);
+    connect(this, &QDialog::rejected, this, &RenameModal::_skip);
+    layout->addWidget(buttons, 0, Qt::AlignLeft);
     layout->addStretch(1);
-    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { _skip(); });
 
     entry_edit_->setFocus();
     ui::present_dialog(*this);
@@ -34,12 +36,12 @@ RenameModal::RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::func
 void RenameModal::_save() {
     const QString typed = entry_edit_->text().trimmed();
     const std::string new_name = typed.isEmpty() ? entry_name(*entry_) : typed.toStdString();
-    // Closing schedules this dialog's deletion: take what the callbacks need
-    // first.
+    // Accepting closes this dialog and schedules its deletion: take what the
+    // callbacks need first.
     const OnSave on_save = on_save_;
     const Entry entry = entry_;
     const std::function<void()> then = then_;
-    close();
+    accept();
     on_save(entry, new_name);
     if (then) {
         then();
@@ -47,11 +49,18 @@ void RenameModal::_save() {
 }
 
 void RenameModal::_skip() {
+    // Rejecting closed this dialog, whose deletion is due: the continuation
+    // runs from a copy.
     const std::function<void()> then = then_;
-    close();
     if (then) {
         then();
     }
+}
+
+void RenameModal::closeEvent(QCloseEvent* event) {
+    // The close box: a QDialog would take it for Skip. Skip, Escape and OK
+    // close the dialog without coming here.
+    event->accept();
 }
 
 }  // namespace tavrin

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include <QWidget>
+#include <QDialog>
 
 #include "library/entry.h"
 
@@ -14,7 +14,7 @@ namespace tavrin {
 // Asks for a game's display name. OK (or Return) saves the trimmed name (the
 // current one when nothing is left) and runs the continuation; Skip (or
 // Escape) runs only the continuation; the window's close box does neither.
-class RenameModal : public QWidget {
+class RenameModal : public QDialog {
     Q_OBJECT
 
 public:
@@ -23,6 +23,9 @@ public:
     RenameModal(QWidget* parent, Entry entry, OnSave on_save, std::function<void()> then = {});
 
     QLineEdit* name_entry() const { return entry_edit_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void _save();

@@ -67,10 +67,12 @@ QString result_row(const ExodosMatch& match) {
 }  // namespace
 
 GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::filesystem::path db_file, OnSave on_save)
-    : QWidget(parent), entry_(make_entry(*entry)), db_file_(std::move(db_file)), on_save_(std::move(on_save)) {
+    : QDialog(parent), entry_(make_entry(*entry)), db_file_(std::move(db_file)), on_save_(std::move(on_save)) {
     _build();
-    cycles_entry_->setFocus();
     ui::present_dialog(*this);
+    // The focus goes in once the dialog is open: given before, the opening
+    // hands it over as Tab does, which selects the text.
+    cycles_entry_->setFocus();
 }
 
 std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
@@ -96,8 +98,9 @@ void GameSettingsModal::_build() {
     layout->addSpacing(10);
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
-    layout->addLayout(ui::dialog_buttons(
-        *this, QStringLiteral("\U0001f4be  Save"), QStringLiteral("Cancel"), [this] { _save(); }, [this] { close(); }));
+    QDialogButtonBox* buttons = ui::dialog_buttons(*this, QStringLiteral("\U0001f4be  Save"), QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &GameSettingsModal::_save);
+    layout->addWidget(buttons, 0, Qt::AlignLeft);
     layout->addSpacing(12);
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
@@ -110,7 +113,8 @@ void GameSettingsModal::_build() {
     layout->addWidget(ui::framed_list(*result_list_, 11, this), 1);
     result_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     result_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::confirm_on_return_and_double_click(*result_list_, [this] { _apply_result(); });
+    result_list_->installEventFilter(this);
+    ui::confirm_on_double_click(*result_list_, [this] { _apply_result(); });
     layout->addSpacing(12);
 
     // A single ampersand would underline the S and make Alt+S press it.
@@ -120,7 +124,6 @@ void GameSettingsModal::_build() {
     layout->addSpacing(8);
     status_line_ = label(QString(), 9, false, ui::MUTED, this);
     layout->addWidget(status_line_);
-    ui::answer_return_and_escape(*this, [this] { _save(); }, [this] { close(); });
 }
 
 QWidget* GameSettingsModal::_build_match_line() {
@@ -187,15 +190,21 @@ bool GameSettingsModal::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_entry_ && event->type() == QEvent::KeyRelease) {
         _on_key();
     }
-    // Return in the search entry searches; anywhere else it saves.
-    if (watched == search_entry_ && event->type() == QEvent::KeyPress) {
+    // Return searches in the search entry and applies in the result list;
+    // anywhere else it goes to the default button, Save.
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool is_return = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (is_return && watched == search_entry_) {
             _do_search();
             return true;
         }
+        if (is_return && watched == result_list_) {
+            _apply_result();
+            return true;
+        }
     }
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void GameSettingsModal::_on_key() {
@@ -252,11 +261,11 @@ void GameSettingsModal::_save() {
     if (disc_exe_entry_ != nullptr) {
         e["cd_exe"] = disc_exe_entry_->text().trimmed().toStdString();
     }
-    // Closing schedules this dialog's deletion: take what the callback needs
-    // first.
+    // Accepting closes this dialog and schedules its deletion: take what the
+    // callback needs first.
     const OnSave on_save = on_save_;
     const Entry entry = entry_;
-    close();
+    accept();
     on_save(entry);
 }
 

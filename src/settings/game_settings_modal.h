@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -22,7 +22,7 @@ namespace tavrin {
 // `on_save`; Cancel, Escape and the close box hand nothing back. Return
 // searches in the search entry, applies in the result list, and saves
 // elsewhere (a button that has the focus takes it instead).
-class GameSettingsModal : public QWidget {
+class GameSettingsModal : public QDialog {
     Q_OBJECT
 
 public:

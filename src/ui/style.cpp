@@ -1,6 +1,8 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,17 +99,21 @@ void add_row(QListWidget& list, const QString& text) {
 
 const QString& row_background(int row) { return row % 2 == 0 ? LIST_BG : ALT_ROW_BG; }
 
-void style_dialog(QWidget& dialog, int width, int height) {
-    dialog.setWindowFlag(Qt::Window, true);
+void style_dialog(QDialog& dialog, int width, int height) {
     dialog.setAttribute(Qt::WA_DeleteOnClose, true);
     dialog.setObjectName(QStringLiteral("dialog"));
     dialog.setAttribute(Qt::WA_StyledBackground, true);
-    dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; }").arg(BG));
+    // The Windows order of dialog buttons is the program's, whatever the
+    // desktop's. A button box reads it when it is made, so it is set here,
+    // before the dialog makes its box.
+    dialog.setStyleSheet(QStringLiteral("#dialog { background: %1; } QDialogButtonBox { button-layout: %2; }")
+                             .arg(BG)
+                             .arg(QDialogButtonBox::WinLayout));
     dialog.setFixedSize(width, height);
 }
 
-void present_dialog(QWidget& dialog) {
-    dialog.show();
+void present_dialog(QDialog& dialog) {
+    dialog.open();
     dialog.raise();
     dialog.activateWindow();
 }

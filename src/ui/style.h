@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QDialog;
 class QFont;
 class QLineEdit;
 class QListView;
@@ -49,12 +50,13 @@ void add_row(QListWidget& list, const QString& text);
 // The background of a list row: LIST_BG for even rows, ALT_ROW_BG for odd.
 const QString& row_background(int row);
 
-// A dialog window: BG background, fixed size, a separate top-level window
-// owned by `parent`. Each opening builds a new dialog, so a closed one is
-// deleted.
-void style_dialog(QWidget& dialog, int width, int height);
+// A dialog window: BG background, fixed size, and the buttons of the button
+// boxes it makes afterwards in the program's order (see button_box). Each
+// opening builds a new dialog, so a closed one is deleted.
+void style_dialog(QDialog& dialog, int width, int height);
 
-// Gives an opened dialog the raise and the keyboard focus.
-void present_dialog(QWidget& dialog);
+// Opens a dialog modal to its parent's window, whose keys and buttons wait
+// until it closes, raised and with the keyboard focus.
+void present_dialog(QDialog& dialog);
 
 }  // namespace tavrin::ui

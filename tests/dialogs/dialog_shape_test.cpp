@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
+#include "controller/controller_setup_modal.h"
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
+#include "settings/game_settings_modal.h"
 #include "support/dialog_driver.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -62,7 +68,7 @@ TEST(SmallDialogs, OpenAsFixedWindowsOfTheirParentWithTheFocusOnTheInputAndNoGra
         EXPECT_TRUE(dialog->isWindow());
         EXPECT_EQ(dialog->parentWidget(), &parent);
         EXPECT_EQ(dialog->windowHandle()->transientParent(), parent.windowHandle());
-        EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 
@@ -80,6 +86,48 @@ TEST(SmallDialogs, OpenAsFixedWindowsOfTheirParentWithTheFocusOnTheInputAndNoGra
         EXPECT_EQ(QApplication::focusWidget()->window(), dialog);
         EXPECT_EQ(QApplication::focusWidget()->font().pointSize(), c.input_points);
         dialog->close();
+    }
+}
+
+// The confirming button at the left, the dismissing one at the right, on any
+// desktop: GNOME's order, which puts the dismissing one first, stands in as
+// the application's own.
+TEST(DialogButtons, KeepTheProgramsOrderWhateverTheDesktops) {
+    struct AppStyleSheet {
+        const QString saved = qApp->styleSheet();
+        ~AppStyleSheet() { qApp->setStyleSheet(saved); }
+    } restore;
+    qApp->setStyleSheet(restore.saved +
+                        QStringLiteral(" QDialogButtonBox { button-layout: %1; }").arg(QDialogButtonBox::GnomeLayout));
+
+    test::TempDir dir;
+    test::ScriptedPlatform platform;
+    QWidget parent;
+    parent.show();
+    const Entry entry = make_entry(Json{{"id", "doom"}, {"name", "Doom"}});
+    const std::pair<std::function<QWidget*()>, std::vector<std::string>> cases[] = {
+        {[&] { return new RenameModal(&parent, entry, [](const Entry&, const std::string&) {}); }, {"OK", "Skip"}},
+        {[&] { return new ExePickerModal(&parent, {"/g/A.EXE"}, "/g", entry, [](const Entry&, auto&&, auto&&) {}); },
+         {"\u25b6  Launch", "Cancel"}},
+        {[&] { return new GameSettingsModal(&parent, entry, dir / "no_database.json", [](const Entry&) {}); },
+         {"\U0001f4be  Save", "Cancel"}},
+        {[&] { return new ControllerSetupModal(&parent, platform, entry, [](const Entry&, const Json&) {}); },
+         {"\u2713  Save", "Clear All", "Cancel"}},
+    };
+    for (const auto& [open, expected] : cases) {
+        SCOPED_TRACE(expected.front());
+        QPointer<QWidget> dialog = open();
+        ASSERT_TRUE(test::wait_active(dialog));
+        QList<QAbstractButton*> buttons = dialog->findChild<QDialogButtonBox*>()->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        std::vector<std::string> seen;
+        for (const QAbstractButton* b : buttons) {
+            seen.push_back(b->text().toStdString());
+        }
+        EXPECT_EQ(seen, expected);
+        dialog->close();
+        test::delete_closed_windows();
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(GameSettings, OpensFromTheMenuAsAFixedWindowWithTheMatchLine) {
     EXPECT_EQ(dialog->minimumSize(), QSize(480, 520));
     EXPECT_EQ(dialog->maximumSize(), QSize(480, 520));
     EXPECT_EQ(dialog->windowHandle()->transientParent(), app->root()->windowHandle());
-    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->match_line()->text(), "ExoDOS match: DOOM");
     EXPECT_EQ(text_colour(dialog->match_line()), QColor("#4a9960"));
     EXPECT_TRUE(dialog->match_line()->font().bold());

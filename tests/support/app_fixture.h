@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "window/app.h"
+#include "support/dialog_driver.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -17,12 +18,7 @@ namespace tavrin::test {
 // The dialog of that kind open over the main window, or null.
 template <typename Dialog>
 Dialog* open_dialog(const App& app) {
-    for (Dialog* d : app.root()->findChildren<Dialog*>()) {
-        if (d->isVisible()) {
-            return d;
-        }
-    }
-    return nullptr;
+    return open_dialog<Dialog>(app.root());
 }
 
 // A main window over a fresh base folder (BASE_DIR and ASSET_DIR alike) with
