@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "controller/controller_setup_modal.h"
+#include "dialogs/controller_setup_modal.h"
 #include "dialogs/rename_modal.h"
 #include "library/library_ops.h"
 #include "settings/game_settings_modal.h"

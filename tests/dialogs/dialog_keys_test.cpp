@@ -10,7 +10,7 @@
 #include <QTest>
 #include <functional>
 
-#include "controller/controller_setup_modal.h"
+#include "dialogs/controller_setup_modal.h"
 #include "controller/controller_tables.h"
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"

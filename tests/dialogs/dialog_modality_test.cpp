@@ -8,7 +8,7 @@
 #include <QWindow>
 #include <functional>
 
-#include "controller/controller_setup_modal.h"
+#include "dialogs/controller_setup_modal.h"
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "settings/game_settings_modal.h"

@@ -1,4 +1,4 @@
-#include "controller/controller_setup_modal.h"
+#include "dialogs/controller_setup_modal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "controller/controller_setup.h"
-#include "controller/controller_setup_modal.h"
+#include "dialogs/controller_setup_modal.h"
 #include "controller/controller_tables.h"
 #include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"
