@@ -73,17 +73,17 @@ void App::_import_archive(const fs::path& archive) {
 
     const ArchiveImport job{archive, target.dest, stem, platform_.today().toString(Qt::ISODate).toStdString()};
     auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
-    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), paths = paths_, job,
-                                   held](std::stop_token stop) mutable {
-        _ingest_thread(platform, stop, app, paths, job);
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), paths = paths_,
+                                   games = games_database_, job, held](std::stop_token stop) mutable {
+        _ingest_thread(platform, stop, app, paths, *games, job);
         held.reset();  // the release shows in the hint
     });
     _show_running_imports();
 }
 
 void App::_ingest_thread(ui::Platform& platform, std::stop_token stop, const QPointer<App>& app, const Paths& paths,
-                         const ArchiveImport& job) {
-    ArchiveImportResult result = ingest_archive(job, paths, stop);
+                         const GamesDatabase& games, const ArchiveImport& job) {
+    ArchiveImportResult result = ingest_archive(job, paths, games, stop);
     // To the window itself, which waits for its workers before it goes and
     // takes in what they handed over when it closes.
     platform.post(app, [app, result = std::move(result)] {

@@ -55,8 +55,8 @@ std::unique_ptr<BatchImporter> App::_make_batch_importer() {
         platform_.show_report(root_, QStringLiteral("Import Finished"), QString::fromStdString(summary),
                               QFile::decodeName(details.c_str()));
     };
-    return std::make_unique<BatchImporter>(platform_, this, jobs_, paths_, library, running_imports_,
-                                           std::move(callbacks));
+    return std::make_unique<BatchImporter>(platform_, this, jobs_, paths_, games_database_, library,
+                                           running_imports_, std::move(callbacks));
 }
 
 void App::_start_batch(std::vector<BatchItem> items) {

@@ -14,7 +14,6 @@
 #include "detection/exe_detection.h"
 #include "discs/iso_scan.h"
 #include "library/library_ops.h"
-#include "metadata/exodos.h"
 
 namespace tavrin {
 
@@ -48,14 +47,14 @@ void App::_import_cd_folder(const std::filesystem::path& folder) {
             break;
         }
     }
-    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), exodos = games_database(paths_),
+    platform_.start_worker(jobs_, [&platform = platform_, app = QPointer<App>(this), games = games_database_,
                                    dest = folder, stem,
                                    today = platform_.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
-        _ingest_cd_thread(platform, app, exodos, dest, stem, today);
+        _ingest_cd_thread(platform, app, *games, dest, stem, today);
     });
 }
 
-void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, const std::filesystem::path& exodos_file,
+void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, const GamesDatabase& games,
                             const std::filesystem::path& dest, const std::string& stem, const std::string& today) {
     // Each step reaches the window only if it is still there when the step runs.
     const auto post = [&platform, app](std::function<void(App&)> step) {
@@ -66,7 +65,7 @@ void App::_ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, co
         });
     };
     // The lookup comes first, even for a folder that turns out to hold no disc.
-    std::optional<ExodosMatch> match = lookup_exodos(exodos_file, display_name_from_folder(stem));
+    std::optional<ExodosMatch> match = games.current()->lookup(display_name_from_folder(stem));
     std::optional<Json> record;
     if (match) {
         record = std::move(match->record);

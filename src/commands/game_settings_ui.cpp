@@ -7,7 +7,7 @@
 namespace tavrin {
 
 void App::_show_game_settings(const Entry& entry) {
-    new GameSettingsModal(root_, entry, games_database(paths_),
+    new GameSettingsModal(root_, entry, games_database_,
                           [this, entry](const Entry& edited) { _on_settings_saved(entry, edited); });
 }
 

@@ -5,7 +5,7 @@
 #include "common/json_writer.h"
 #include "common/paths.h"
 #include "inspect/commands.h"
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 
 namespace tavrin::inspect {
 
@@ -41,14 +41,16 @@ int inspect_key(const Args& args) {
 int inspect_lookup(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    std::optional<ExodosMatch> match = lookup_exodos(db, single_argument(args, "NAME"));
+    const std::string name = single_argument(args, "NAME");
+    std::optional<ExodosMatch> match = GamesDatabaseReading(db).lookup(name);
     return print_json(match ? match_json(std::move(*match)) : Json(nullptr));
 }
 
 int inspect_search(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    std::vector<ExodosMatch> found = search_exodos(db, single_argument(args, "QUERY"));
+    const std::string query = single_argument(args, "QUERY");
+    std::vector<ExodosMatch> found = GamesDatabaseReading(db).search(query);
     if (found.empty()) {
         return print_json(Json::array());
     }

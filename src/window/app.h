@@ -22,6 +22,7 @@
 #include "launch/emulator.h"
 #include "launch/emulator_run.h"
 #include "library/entry.h"
+#include "metadata/games_database.h"
 
 class QLabel;
 class QLineEdit;
@@ -161,9 +162,8 @@ private:
                                const EmulatorLocation& location, const RunPlaces& places);
     // The CD import's worker: finds the game's record and images and reads
     // its first disc, then hands the entry to the window.
-    static void _ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app,
-                                  const std::filesystem::path& exodos_file, const std::filesystem::path& dest,
-                                  const std::string& stem, const std::string& today);
+    static void _ingest_cd_thread(ui::Platform& platform, const QPointer<App>& app, const GamesDatabase& games,
+                                  const std::filesystem::path& dest, const std::string& stem, const std::string& today);
     // A new disc game joins the library in place of any earlier one with its id.
     void _add_cd_entry(const Entry& entry);
     void _show_iso_exe_picker(const Entry& entry, std::vector<std::string> exe_candidates);
@@ -185,7 +185,7 @@ private:
 
     // The import's work on a worker thread; it hands its end to the window.
     static void _ingest_thread(ui::Platform& platform, std::stop_token stop, const QPointer<App>& app,
-                               const Paths& paths, const ArchiveImport& job);
+                               const Paths& paths, const GamesDatabase& games, const ArchiveImport& job);
     void _finish_archive_import(ArchiveImportResult result);
     QWidget* _build_batch_bar();
     std::unique_ptr<BatchImporter> _make_batch_importer();
@@ -201,6 +201,9 @@ private:
     bool _drop_event(QEvent* event);
 
     Paths paths_;
+    // Named once at start; imports and the settings dialog share it.
+    std::shared_ptr<const GamesDatabase> games_database_ =
+        std::make_shared<const GamesDatabase>(games_database(paths_));
     ui::Platform& platform_;
     QWidget* root_ = nullptr;
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
