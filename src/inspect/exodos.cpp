@@ -1,8 +1,5 @@
 // The games database: the keys of a name, the record a name finds, and the
 // records a query lists.
-#include <iostream>
-
-#include "common/json_writer.h"
 #include "common/paths.h"
 #include "inspect/commands.h"
 #include "metadata/games_database.h"
@@ -50,21 +47,11 @@ int inspect_search(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
     const std::string query = single_argument(args, "QUERY");
-    std::vector<ExodosMatch> found = GamesDatabaseReading(db).search(query);
-    if (found.empty()) {
-        return print_json(Json::array());
+    Json matches = Json::array();
+    for (ExodosMatch& match : GamesDatabaseReading(db).search(query)) {
+        matches.push_back(match_json(std::move(match)));
     }
-    // A match at a time, laid out as the whole list would be: the answer's
-    // text never sits in memory whole.
-    std::string text = "[";
-    for (size_t i = 0; i < found.size(); ++i) {
-        text += i == 0 ? "\n  " : ",\n  ";
-        append_pretty_json(text, match_json(std::move(found[i])), 1, JsonText::Utf8);
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
-    }
-    std::cout << "\n]\n";
-    return 0;
+    return print_json(matches);
 }
 
 }  // namespace tavrin::inspect
