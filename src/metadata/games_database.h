@@ -94,8 +94,7 @@ private:
     // The member with the key when it counts; the first member with a key
     // is the one that counts.
     const Record* find_key(std::string_view key) const;
-    // A lookup asks only about the members it would pick whether a member
-    // before them has their key.
+    // Whether no member before the record has its key.
     bool first_with_key(const Record& record) const;
     // Marks each record whose key or simple title key holds a part, with the
     // part's bit.
