@@ -2,11 +2,12 @@
 // or query on its first line and the database file after it. Whatever the
 // file holds, nothing crashes; where it is well-formed JSON, the lookup and
 // the search give what the matching rules, applied plainly to every record
-// that load_exodos reads, give.
+// that load_all reads, give.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,7 +17,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "fuzz_support.h"
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 
 namespace fs = std::filesystem;
 
@@ -137,16 +138,19 @@ void read_fields(const Json& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto [name, database] = fuzz::split_at(fuzz::as_text(data, size), '\n');
-    // Replaced by a rename, as a new database is put in place: the reader
-    // keeps its mapping of a file until the file changes.
+    // One database for the whole run, as the program keeps one across its
+    // imports; each input replaces its file by a rename, as a new database
+    // is put in place, and must be read anew.
     const fs::path db_file = fuzz::scratch_dir() / "master_games.json";
+    static const GamesDatabase games(db_file);
     const fs::path incoming = fuzz::scratch_dir() / "master_games.json.new";
     fuzz::write_file(incoming, database);
     fs::rename(incoming, db_file);
 
-    const std::optional<ExodosMatch> found = lookup_exodos(db_file, name);
-    const std::vector<ExodosMatch> results = search_exodos(db_file, name);
-    const std::vector<ExodosMatch> db = load_exodos(db_file);
+    const std::shared_ptr<const GamesDatabaseReading> reading = games.current();
+    const std::optional<ExodosMatch> found = reading->lookup(name);
+    const std::vector<ExodosMatch> results = reading->search(name);
+    const std::vector<ExodosMatch> db = reading->load_all();
     if (found) {
         read_fields(found->record);
     }

@@ -1,6 +1,6 @@
 // Lookup and search on a database of the full ExoDOS file's size, against
 // reading and walking the file alone. The file stays unchanged, so every call
-// after the first uses the reading the program keeps of it; the first
+// after the first uses the reading its GamesDatabase keeps; the first
 // reading in a process is what `exodos_process_bench` measures. On a
 // shared machine, compare within one run with
 // --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true.
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/file_text.h"
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 #include "support/exodos_generator.h"
 
 namespace {
@@ -75,23 +75,26 @@ void BM_ReadParseNlohmann(benchmark::State& state) {
 }
 
 void BM_LoadExodos(benchmark::State& state) {
+    const GamesDatabase games(database());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(load_exodos(database()));
+        benchmark::DoNotOptimize(games.current()->load_all());
     }
 }
 
 void BM_Search(benchmark::State& state, const char* query) {
+    const GamesDatabase games(database());
     size_t matches = 0;
     for (auto _ : state) {
-        matches = search_exodos(database(), query).size();
+        matches = games.current()->search(query).size();
     }
     state.counters["matches"] = static_cast<double>(matches);
 }
 
 void BM_Lookup(benchmark::State& state, const char* name) {
+    const GamesDatabase games(database());
     bool found = false;
     for (auto _ : state) {
-        found = lookup_exodos(database(), name).has_value();
+        found = games.current()->lookup(name).has_value();
     }
     state.counters["found"] = found;
 }

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 #include "settings/game_settings_modal.h"
 #include "support/exodos_generator.h"
 
@@ -40,7 +40,8 @@ void KeyToListFilled(benchmark::State& state, const char* typed, char key) {
     QWidget parent;
     parent.show();
     const Entry entry = make_entry(Json{{"id", "doom"}, {"name", "Doom"}});
-    auto* dialog = new GameSettingsModal(&parent, entry, database(), [](const Entry&) {});
+    auto* dialog =
+        new GameSettingsModal(&parent, entry, std::make_shared<const GamesDatabase>(database()), [](const Entry&) {});
     QLineEdit* search = dialog->search_entry();
     search->setFocus();
     for (auto _ : state) {
@@ -58,9 +59,10 @@ void KeyToListFilled(benchmark::State& state, const char* typed, char key) {
 
 void SearchAlone(benchmark::State& state, const char* typed, char key) {
     const std::string query = std::string(typed) + key;
+    const GamesDatabase games(database());
     size_t matches = 0;
     for (auto _ : state) {
-        matches = search_exodos(database(), query).size();
+        matches = games.current()->search(query).size();
     }
     state.counters["matches"] = static_cast<double>(matches);
 }

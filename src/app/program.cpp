@@ -2,13 +2,16 @@
 
 namespace tavrin {
 
-Program::Program(Paths paths_given, ui::Platform& platform) : paths(std::move(paths_given)), library(paths.LIBRARY_FILE) {
+Program::Program(Paths paths_given, ui::Platform& platform)
+    : paths(std::move(paths_given)),
+      library(paths.LIBRARY_FILE),
+      games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)) {
     // Read before the window is built: the memory the reading used and gave
     // back then serves the widgets and fonts, instead of adding to them.
     library.load();
     dosbox = find_dosbox(paths);
     window = std::make_unique<App>(paths, library);
-    const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, window->root()};
+    const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, games_database, window->root()};
     library_commands = std::make_unique<LibraryCommands>(context);
     launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
     import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
@@ -18,13 +21,11 @@ Program::Program(Paths paths_given, ui::Platform& platform) : paths(std::move(pa
     QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
     QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
     QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
-    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, [&shown] {
-        shown.refresh_keeping_view();
-    });
+    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown,
+                     [&shown] { shown.refresh_keeping_view(); });
     ImportCommands& imports = *import_commands;
-    QObject::connect(&imports, &ImportCommands::imports_changed, &shown, [&shown, &imports] {
-        shown.show_imports(imports.running_labels(), imports.shown_batch());
-    });
+    QObject::connect(&imports, &ImportCommands::imports_changed, &shown,
+                     [&shown, &imports] { shown.show_imports(imports.running_labels(), imports.shown_batch()); });
 
     LibraryCommands& edits = *library_commands;
     LaunchCommands& launches = *launch_commands;

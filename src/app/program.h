@@ -11,6 +11,7 @@
 #include "launch/emulator.h"
 #include "launch/emulator_run.h"
 #include "library/library_store.h"
+#include "metadata/games_database.h"
 #include "window/app.h"
 
 namespace tavrin {
@@ -36,6 +37,8 @@ public:
     const Paths paths;
     LibraryStore library;
     JobRunner jobs;
+    // The user's own database when there is one, else the shipped one.
+    const std::shared_ptr<const GamesDatabase> games_database;
     std::optional<EmulatorLocation> dosbox;
     std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
     std::unique_ptr<App> window;

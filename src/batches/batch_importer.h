@@ -13,6 +13,7 @@
 #include "batches/import_batch.h"
 #include "importing/running_imports.h"
 #include "library/entry.h"
+#include "metadata/games_database.h"
 
 class QObject;
 
@@ -48,8 +49,10 @@ public:
     static constexpr std::chrono::milliseconds SAVE_MAX_AGE{5000};
 
     // `context` lives as long as the importer: what workers hand back runs
-    // only while it exists. `library` is read to find where each game goes.
-    BatchImporter(ui::Platform& platform, QObject* context, JobRunner& jobs, Paths paths, const Library& library,
+    // only while it exists. `library` is read to find where each game goes;
+    // every import looks its game up in `games`.
+    BatchImporter(ui::Platform& platform, QObject* context, JobRunner& jobs, Paths paths,
+                  std::shared_ptr<const GamesDatabase> games, const Library& library,
                   std::shared_ptr<RunningImports> running, Callbacks callbacks);
 
     // Joins the newest batch unless it is stopping; otherwise starts a batch.
@@ -85,6 +88,7 @@ private:
     QObject* context_;
     JobRunner& jobs_;
     Paths paths_;
+    std::shared_ptr<const GamesDatabase> games_;
     const Library& library_;
     std::shared_ptr<RunningImports> running_;
     Callbacks callbacks_;

@@ -14,11 +14,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 BatchImporter::BatchImporter(ui::Platform& platform, QObject* context, JobRunner& jobs, Paths paths,
-                             const Library& library, std::shared_ptr<RunningImports> running, Callbacks callbacks)
+                             std::shared_ptr<const GamesDatabase> games, const Library& library,
+                             std::shared_ptr<RunningImports> running, Callbacks callbacks)
     : platform_(platform),
       context_(context),
       jobs_(jobs),
       paths_(std::move(paths)),
+      games_(std::move(games)),
       library_(library),
       running_(std::move(running)),
       callbacks_(std::move(callbacks)) {}
@@ -101,10 +103,11 @@ void BatchImporter::pump() {
             auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
             platform_.start_worker(jobs_, [&platform = platform_, context = context_, self = this, id = batch.id,
                                            item, dest, stem = archive_folder_name(item.source), name, today,
-                                           paths = paths_, held](std::stop_token stop) mutable {
+                                           paths = paths_, games = games_, held](std::stop_token stop) mutable {
                 lower_thread_priority();
-                ArchiveImportResult result = item.folder ? ingest_folder(item.source, paths, today)
-                                                         : ingest_archive({item.source, dest, stem, today}, paths, stop);
+                ArchiveImportResult result =
+                    item.folder ? ingest_folder(item.source, *games, today)
+                                : ingest_archive({item.source, dest, stem, today}, paths, *games, stop);
                 held.reset();  // the folder is free before the next item may take it
                 platform.post(context, [self, id, name, result = std::move(result)]() mutable {
                     self->item_done(id, name, std::move(result));

@@ -8,7 +8,6 @@
 
 #include "common/game_values.h"
 #include "discs/disc_game.h"
-#include "metadata/exodos.h"
 
 namespace tavrin {
 
@@ -49,10 +48,11 @@ std::string batch_summary(const ImportBatch& batch) {
     return text;
 }
 
-ArchiveImportResult ingest_folder(const fs::path& folder, const Paths& paths, const std::string& date_added) {
+ArchiveImportResult ingest_folder(const fs::path& folder, const GamesDatabase& database,
+                                  const std::string& date_added) {
     const std::string stem = folder_name(folder);
     std::optional<Json> record;
-    if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(stem))) {
+    if (std::optional<ExodosMatch> match = database.current()->lookup(display_name_from_folder(stem))) {
         record = std::move(match->record);
     }
     std::optional<DiscGameFound> found = find_disc_game(folder, stem, record, date_added);

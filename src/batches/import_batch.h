@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/paths.h"
 #include "importing/archive_import.h"
+#include "metadata/games_database.h"
 
 namespace tavrin {
 
@@ -54,10 +54,10 @@ std::string batch_item_name(const BatchItem& item);
 std::string batch_summary(const ImportBatch& batch);
 
 // A game folder of a batch, away from the window: a folder holding disc
-// images becomes a disc game (its program from the database, or the disc's
+// images becomes a disc game (its program from `database`, or the disc's
 // only one), any other a game installed in place. Touches neither the
 // library nor its file.
-ArchiveImportResult ingest_folder(const std::filesystem::path& folder, const Paths& paths,
+ArchiveImportResult ingest_folder(const std::filesystem::path& folder, const GamesDatabase& database,
                                   const std::string& date_added);
 
 }  // namespace tavrin

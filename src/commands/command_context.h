@@ -8,6 +8,7 @@
 #include "launch/emulator.h"
 #include "launch/emulator_run.h"
 #include "library/library_store.h"
+#include "metadata/games_database.h"
 
 class QWidget;
 
@@ -29,6 +30,8 @@ struct CommandContext {
     const std::optional<EmulatorLocation>& dosbox;
     // What all emulator runs share; every run holds it, so it outlives the window.
     const std::shared_ptr<EmulatorRuns>& emulator_runs;
+    // Handed to the workers that look games up, and to the settings dialog.
+    const std::shared_ptr<const GamesDatabase>& games_database;
     // The main window: the parent of the commands' dialogs and boxes.
     QWidget* window;
 };

@@ -12,7 +12,6 @@
 #include "discs/disc_game.h"
 #include "importing/import_target.h"
 #include "library/library_ops.h"
-#include "metadata/exodos.h"
 #include "ui/platform.h"
 
 namespace tavrin {
@@ -101,16 +100,14 @@ void ImportCommands::import_archive(const fs::path& archive) {
 
     const ArchiveImport job{archive, target.dest, stem, platform.today().toString(Qt::ISODate).toStdString()};
     auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
-    platform.start_worker(context_.jobs,
-                          [this, &platform, paths = context_.paths, job, held](std::stop_token stop) mutable {
-                              ArchiveImportResult result = ingest_archive(job, paths, stop);
-                              // To the commands themselves, which the close waits for and
-                              // which take in what was handed over when it closes.
-                              platform.post(this, [this, result = std::move(result)] {
-                                  _finish_archive_import(result);
-                              });
-                              held.reset();  // the release shows in the hint
-                          });
+    platform.start_worker(context_.jobs, [this, &platform, paths = context_.paths, games = context_.games_database, job,
+                                          held](std::stop_token stop) mutable {
+        ArchiveImportResult result = ingest_archive(job, paths, *games, stop);
+        // To the commands themselves, which the close waits for and
+        // which take in what was handed over when it closes.
+        platform.post(this, [this, result = std::move(result)] { _finish_archive_import(result); });
+        held.reset();  // the release shows in the hint
+    });
     emit imports_changed();
 }
 
@@ -124,7 +121,8 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
     if (closing_) {
         // Nobody is left to name, choose or launch: the game joins as a
         // batch's would, its program chosen at its first launch when unsure.
-        if (result.end == ArchiveImportResult::End::ClearWinner || result.end == ArchiveImportResult::End::NeedsChoice) {
+        if (result.end == ArchiveImportResult::End::ClearWinner ||
+            result.end == ArchiveImportResult::End::NeedsChoice) {
             _add_new_game(result.entry, false);
         }
         return;
@@ -151,14 +149,14 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
             welcome(result.entry);
             return;
         case ArchiveImportResult::End::NeedsChoice:
-            new ExePickerModal(context_.window, result.candidates, entry_string(*result.entry, "extracted_path"),
-                               result.entry,
-                               [this, welcome](const Entry& e, const fs::path& chosen, const fs::path& dest) {
-                                   if (launch_.take_chosen_exe(e, chosen, dest)) {
-                                       welcome(e);
-                                   }
-                               },
-                               result.reasons);
+            new ExePickerModal(
+                context_.window, result.candidates, entry_string(*result.entry, "extracted_path"), result.entry,
+                [this, welcome](const Entry& e, const fs::path& chosen, const fs::path& dest) {
+                    if (launch_.take_chosen_exe(e, chosen, dest)) {
+                        welcome(e);
+                    }
+                },
+                result.reasons);
             return;
     }
 }
@@ -229,11 +227,11 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
             break;
         }
     }
-    platform.start_worker(context_.jobs, [this, &platform, exodos = games_database(context_.paths), dest = folder,
-                                          stem, today = platform.today().toString(Qt::ISODate).toStdString()](
-                                             std::stop_token) {
+    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem,
+                                          today =
+                                              platform.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
         // The lookup comes first, even for a folder that turns out to hold no disc.
-        std::optional<ExodosMatch> match = lookup_exodos(exodos, display_name_from_folder(stem));
+        std::optional<ExodosMatch> match = games->current()->lookup(display_name_from_folder(stem));
         std::optional<Json> record;
         if (match) {
             record = std::move(match->record);
@@ -307,7 +305,8 @@ std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
                                       QString::fromStdString(summary), QFile::decodeName(details.c_str()));
     };
     return std::make_unique<BatchImporter>(context_.platform, this, context_.jobs, context_.paths,
-                                           context_.library.games(), running_, std::move(callbacks));
+                                           context_.games_database, context_.library.games(), running_,
+                                           std::move(callbacks));
 }
 
 void ImportCommands::start_batch(std::vector<BatchItem> items) {

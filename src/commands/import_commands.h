@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "batches/batch_importer.h"
 #include "commands/command_context.h"

@@ -54,7 +54,9 @@ void LaunchCommands::launch(const Entry& entry) {
                                                              paths.RUNS_DIR}](std::stop_token stop) {
         run_emulator(
             *runs, location, cmd, copy, places,
-            [&platform, &stop](const std::vector<std::string>& command) { return platform.run_emulator(command, stop); },
+            [&platform, &stop](const std::vector<std::string>& command) {
+                return platform.run_emulator(command, stop);
+            },
             [this, &platform, &entry, &stop](const ProcessResult& run) {
                 // A run stopped with the window did not fail: the game goes on.
                 if (run.started && !run.succeeded() && !stop.stop_requested()) {
@@ -80,11 +82,12 @@ void LaunchCommands::change_exe(const Entry& entry) {
     }
     // The game is in the library: what the choice is stored in is the
     // library's record for it at that moment.
-    new ExePickerModal(context_.window, std::move(exes), dest, entry,
-                       [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
-                           store_chosen_exe(context_.library.current_record(e), chosen, d);
-                       },
-                       found.reasons);
+    new ExePickerModal(
+        context_.window, std::move(exes), dest, entry,
+        [this](const Entry& e, const std::filesystem::path& chosen, const std::filesystem::path& d) {
+            store_chosen_exe(context_.library.current_record(e), chosen, d);
+        },
+        found.reasons);
 }
 
 void LaunchCommands::store_chosen_exe(const Entry& entry, const std::filesystem::path& chosen,

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
@@ -25,8 +24,7 @@ public:
     // Change EXE: the programs of the game's folder, or of a disc game's disc.
     void change_exe(const Entry& entry);
     // Stores a program chosen in the picker, then names and launches the game.
-    void store_chosen_exe(const Entry& entry, const std::filesystem::path& chosen,
-                          const std::filesystem::path& dest);
+    void store_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);
     // Stores the chosen program in the entry; false (after saying why) when
     // it lies outside the game folder.
     bool take_chosen_exe(const Entry& entry, const std::filesystem::path& chosen, const std::filesystem::path& dest);

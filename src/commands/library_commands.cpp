@@ -1,10 +1,9 @@
 #include "commands/library_commands.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 
 #include "dialogs/controller_setup_modal.h"
 #include "dialogs/rename_modal.h"
@@ -21,10 +20,10 @@ bool LibraryCommands::save() {
     if (error) {
         // The change stays in memory and the window shows it; the user must
         // know that it is not on disc yet. The next save that works writes it.
-        context_.platform.show_error(context_.window, QStringLiteral("Library Not Saved"),
-                                     QStringLiteral("The library could not be saved to\n%1\n\n%2")
-                                         .arg(QString::fromStdString(context_.library.file().string()),
-                                              QString::fromStdString(*error)));
+        context_.platform.show_error(
+            context_.window, QStringLiteral("Library Not Saved"),
+            QStringLiteral("The library could not be saved to\n%1\n\n%2")
+                .arg(QString::fromStdString(context_.library.file().string()), QString::fromStdString(*error)));
     }
     return !error;
 }
@@ -43,7 +42,7 @@ void LibraryCommands::store_name(const Entry& entry, const std::string& new_name
 }
 
 void LibraryCommands::game_settings(const Entry& entry) {
-    new GameSettingsModal(context_.window, entry, games_database(context_.paths),
+    new GameSettingsModal(context_.window, entry, context_.games_database,
                           [this, entry](const Entry& edited) { store_settings(entry, edited); });
 }
 

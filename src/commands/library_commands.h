@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <string>
-
-#include <QObject>
 
 #include "commands/command_context.h"
 #include "library/entry.h"

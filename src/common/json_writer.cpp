@@ -4,8 +4,6 @@
 #include <charconv>
 #include <iterator>
 
-#include <simdjson.h>
-
 #include "common/utf8.h"
 
 namespace tavrin {
@@ -36,38 +34,6 @@ const char* short_escape(unsigned char c) {
     }
 }
 
-// Valid UTF-8 goes out as it stands but for the escapes the JSON library
-// writes (the short ones, \u00XX for the other control characters); text
-// that is not valid UTF-8 goes through the library itself.
-void append_utf8_string(std::string& out, const std::string& text) {
-    const size_t start = out.size();
-    out.push_back('"');
-    size_t plain_from = 0;
-    unsigned char high_bits = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        high_bits |= c;
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text, plain_from, i - plain_from);
-        plain_from = i + 1;
-        if (const char* escape = short_escape(c)) {
-            out += escape;
-        } else {
-            append_u_escape(out, c);
-        }
-    }
-    // Pure ASCII needs no further look; other text is checked once.
-    if ((high_bits & 0x80) != 0 && !simdjson::validate_utf8(text.data(), text.size())) {
-        out.resize(start);
-        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-        return;
-    }
-    out.append(text, plain_from);
-    out.push_back('"');
-}
-
 // Whole numbers, truth values and null as the JSON library writes them;
 // fractions through it.
 void append_scalar(std::string& out, const Json& value) {
@@ -91,14 +57,6 @@ void append_scalar(std::string& out, const Json& value) {
             return;
     }
     out.append(digits, end.ptr);
-}
-
-void append_string(std::string& out, const std::string& text, JsonText style) {
-    if (style == JsonText::Utf8) {
-        append_utf8_string(out, text);
-    } else {
-        append_json_string(out, text);
-    }
 }
 
 }  // namespace
@@ -135,9 +93,9 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void append_pretty_json(std::string& out, const Json& value, size_t level, JsonText text) {
+void append_pretty_json(std::string& out, const Json& value, size_t level) {
     if (value.is_string()) {
-        append_string(out, value.get_ref<const std::string&>(), text);
+        append_json_string(out, value.get_ref<const std::string&>());
         return;
     }
     if (!value.is_structured()) {
@@ -156,10 +114,10 @@ void append_pretty_json(std::string& out, const Json& value, size_t level, JsonT
         first = false;
         append_indent(out, level + 1);
         if (is_object) {
-            append_string(out, it.key(), text);
+            append_json_string(out, it.key());
             out += ": ";
         }
-        append_pretty_json(out, *it, level + 1, text);
+        append_pretty_json(out, *it, level + 1);
     }
     out.push_back('\n');
     append_indent(out, level);

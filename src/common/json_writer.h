@@ -7,20 +7,12 @@
 
 namespace tavrin {
 
-// How texts are written.
-enum class JsonText {
-    Ascii,  // pure ASCII: see append_json_string
-    // UTF-8 as it stands, exactly as the JSON library's dump() writes it
-    // with replacement (a byte that is not part of valid UTF-8 becomes
-    // U+FFFD)
-    Utf8,
-};
-
 // Appends `value` pretty-printed with two spaces per level, `level` levels
 // in: every member and element on a line of its own, empty arrays and
 // objects as their two brackets, no line ending after the last bracket:
-// the JSON library's dump(2) layout.
-void append_pretty_json(std::string& out, const Json& value, size_t level = 0, JsonText text = JsonText::Ascii);
+// the JSON library's dump(2) layout, with every text written as
+// append_json_string writes it, which the library cannot do.
+void append_pretty_json(std::string& out, const Json& value, size_t level = 0);
 
 // Appends `text` as a quoted JSON string in pure ASCII: characters outside
 // printable ASCII as lower-case \u escapes (surrogate pairs above U+FFFF),

@@ -7,7 +7,6 @@
 #include "common/game_values.h"
 #include "archives/extract.h"
 #include "library/library_ops.h"
-#include "metadata/exodos.h"
 
 namespace tavrin {
 
@@ -18,7 +17,8 @@ std::string archive_folder_name(const fs::path& archive) {
     return name.substr(0, name.find('.'));
 }
 
-ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, std::stop_token stop) {
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, const GamesDatabase& database,
+                                   std::stop_token stop) {
     ArchiveImportResult result;
     std::error_code ec;
     const bool made_here = !fs::exists(fs::symlink_status(job.dest, ec));
@@ -63,7 +63,7 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
     }
 
     std::optional<Json> record;
-    if (std::optional<ExodosMatch> match = lookup_exodos(games_database(paths), display_name_from_folder(job.stem))) {
+    if (std::optional<ExodosMatch> match = database.current()->lookup(display_name_from_folder(job.stem))) {
         record = std::move(match->record);
     }
     if (stop.stop_requested()) {

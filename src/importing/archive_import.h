@@ -9,6 +9,7 @@
 #include "detection/exe_detection.h"
 #include "importing/import_entry.h"
 #include "library/entry.h"
+#include "metadata/games_database.h"
 
 namespace tavrin {
 
@@ -44,12 +45,13 @@ struct ArchiveImportResult {
 
 // Everything an archive import does away from the window: unpacks the
 // archive into its folder (created when missing, reused when present),
-// ranks the executables, looks the game up in the database and builds its
+// ranks the executables, looks the game up in `database` and builds its
 // entry. Without an executable, the folder is deleted only when this import
 // created it: an existing one holds an earlier game and its saved games;
 // the same holds when `stop` is requested before the end. The entry keeps
 // the archive's path. Touches neither the library nor its file.
-ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, std::stop_token stop = {});
+ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, const GamesDatabase& database,
+                                   std::stop_token stop = {});
 
 // The end of an import whose game folder holds programs (`found` is not
 // empty): the game's entry, with its executable when detection is sure, or

@@ -1,11 +1,8 @@
 // The games database: the keys of a name, the record a name finds, and the
 // records a query lists.
-#include <iostream>
-
-#include "common/json_writer.h"
 #include "common/paths.h"
 #include "inspect/commands.h"
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 
 namespace tavrin::inspect {
 
@@ -41,28 +38,20 @@ int inspect_key(const Args& args) {
 int inspect_lookup(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    std::optional<ExodosMatch> match = lookup_exodos(db, single_argument(args, "NAME"));
+    const std::string name = single_argument(args, "NAME");
+    std::optional<ExodosMatch> match = GamesDatabaseReading(db).lookup(name);
     return print_json(match ? match_json(std::move(*match)) : Json(nullptr));
 }
 
 int inspect_search(const Args& arguments) {
     Args args = arguments;
     const std::filesystem::path db = database_file(args);
-    std::vector<ExodosMatch> found = search_exodos(db, single_argument(args, "QUERY"));
-    if (found.empty()) {
-        return print_json(Json::array());
+    const std::string query = single_argument(args, "QUERY");
+    Json matches = Json::array();
+    for (ExodosMatch& match : GamesDatabaseReading(db).search(query)) {
+        matches.push_back(match_json(std::move(match)));
     }
-    // A match at a time, laid out as the whole list would be: the answer's
-    // text never sits in memory whole.
-    std::string text = "[";
-    for (size_t i = 0; i < found.size(); ++i) {
-        text += i == 0 ? "\n  " : ",\n  ";
-        append_pretty_json(text, match_json(std::move(found[i])), 1, JsonText::Utf8);
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
-    }
-    std::cout << "\n]\n";
-    return 0;
+    return print_json(matches);
 }
 
 }  // namespace tavrin::inspect

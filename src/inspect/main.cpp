@@ -9,16 +9,12 @@
 
 #include "common/build_layout.h"
 #include "common/huge_page_heap.h"
-#include "common/json_writer.h"
 #include "inspect/commands.h"
 
 namespace tavrin::inspect {
 
 int print_json(const Json& doc) {
-    std::string text;
-    append_pretty_json(text, doc, 0, JsonText::Utf8);
-    text.push_back('\n');
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     return 0;
 }
 

@@ -49,13 +49,9 @@ void LibraryStore::join(const Entry& entry, const ReplaceOther& replace) {
     put_last(entry);
 }
 
-void LibraryStore::put_last(const Entry& record) {
-    move_to_end_by_id(games_, record);
-}
+void LibraryStore::put_last(const Entry& record) { move_to_end_by_id(games_, record); }
 
-void LibraryStore::put_back(const Entry& record) {
-    store_back_by_id(games_, record);
-}
+void LibraryStore::put_back(const Entry& record) { store_back_by_id(games_, record); }
 
 void LibraryStore::put_fields(const Entry& record, std::initializer_list<std::string_view> fields) {
     store_fields_by_id(games_, record, fields);

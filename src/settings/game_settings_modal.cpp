@@ -66,8 +66,9 @@ QString result_row(const ExodosMatch& match) {
 
 }  // namespace
 
-GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::filesystem::path db_file, OnSave on_save)
-    : QDialog(parent), entry_(make_entry(*entry)), db_file_(std::move(db_file)), on_save_(std::move(on_save)) {
+GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::shared_ptr<const GamesDatabase> games,
+                                     OnSave on_save)
+    : QDialog(parent), entry_(make_entry(*entry)), games_(std::move(games)), on_save_(std::move(on_save)) {
     _build();
     ui::present_dialog(*this);
     // The focus goes in once the dialog is open: given before, the opening
@@ -128,7 +129,7 @@ void GameSettingsModal::_build() {
 
 QWidget* GameSettingsModal::_build_match_line() {
     // Worked out once: the line stays as it is while the dialog is open.
-    const std::optional<ExodosMatch> match = lookup_exodos(db_file_, entry_name(*entry_));
+    const std::optional<ExodosMatch> match = games_->current()->lookup(entry_name(*entry_));
     if (match) {
         const std::string title = exodos_title(match->record).value_or(entry_name(*entry_));
         match_line_ = label(QStringLiteral("ExoDOS match: %1").arg(qs(title)), 9, true, ui::MATCH_GREEN, this);
@@ -220,7 +221,7 @@ void GameSettingsModal::_do_search() {
     if (query.isEmpty()) {
         return;
     }
-    std::vector<ExodosMatch> matches = search_exodos(db_file_, query.toStdString());
+    std::vector<ExodosMatch> matches = games_->current()->search(query.toStdString());
     const size_t total = matches.size();
     matches.resize(std::min(total, MAX_RESULT_ROWS));
     search_matches_ = std::move(matches);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "library/entry.h"
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 
 class QCheckBox;
 class QLabel;
@@ -28,9 +28,9 @@ class GameSettingsModal : public QDialog {
 public:
     using OnSave = std::function<void(const Entry& entry)>;
 
-    // The database file is read once for the match line and anew at every
-    // search.
-    GameSettingsModal(QWidget* parent, const Entry& entry, std::filesystem::path db_file, OnSave on_save);
+    // The match line is worked out once from `games`; every search asks
+    // it for its current reading.
+    GameSettingsModal(QWidget* parent, const Entry& entry, std::shared_ptr<const GamesDatabase> games, OnSave on_save);
 
     // The fields Save writes into the copy: the four settings, and `cd_exe`
     // for a disc game.
@@ -59,7 +59,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Entry entry_;
-    std::filesystem::path db_file_;
+    std::shared_ptr<const GamesDatabase> games_;
     OnSave on_save_;
     // The matches behind the rows of the result list, in row order.
     std::vector<ExodosMatch> search_matches_;

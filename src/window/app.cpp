@@ -1,7 +1,5 @@
 #include "window/app.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,10 +19,11 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "ui/style.h"
 #include "window/logo.h"
 #include "window/window_keys.h"
-#include "ui/style.h"
 
 namespace tavrin {
 

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QPixmap>
-#include <QPointer>
-#include <QString>
 
 #include "batches/import_batch.h"
 #include "common/paths.h"

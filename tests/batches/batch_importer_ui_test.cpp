@@ -48,8 +48,9 @@ protected:
         };
         callbacks.progress = [] {};
         callbacks.report = [this](const std::string& summary, const std::string&) { reports.push_back(summary); };
-        importer = std::make_unique<BatchImporter>(platform, &context, jobs, paths, library, running,
-                                                   std::move(callbacks));
+        importer = std::make_unique<BatchImporter>(platform, &context, jobs, paths,
+                                                   std::make_shared<const GamesDatabase>(games_database(paths)),
+                                                   library, running, std::move(callbacks));
     }
     void TearDown() override { jobs.wait_all(); }
 

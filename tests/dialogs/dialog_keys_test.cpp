@@ -56,7 +56,8 @@ protected:
                 [this](const Entry&, const std::string& name) { calls.push_back("confirm " + name); });
         }
         if (kind == "game settings") {
-            return new GameSettingsModal(&parent, entry, dir / "no_database.json",
+            return new GameSettingsModal(&parent, entry,
+                                         std::make_shared<const GamesDatabase>(dir / "no_database.json"),
                                          [this](const Entry&) { calls.push_back("save"); });
         }
         if (kind == "controller") {

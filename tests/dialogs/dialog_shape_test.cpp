@@ -109,7 +109,10 @@ TEST(DialogButtons, KeepTheProgramsOrderWhateverTheDesktops) {
         {[&] { return new RenameModal(&parent, entry, [](const Entry&, const std::string&) {}); }, {"OK", "Skip"}},
         {[&] { return new ExePickerModal(&parent, {"/g/A.EXE"}, "/g", entry, [](const Entry&, auto&&, auto&&) {}); },
          {"\u25b6  Launch", "Cancel"}},
-        {[&] { return new GameSettingsModal(&parent, entry, dir / "no_database.json", [](const Entry&) {}); },
+        {[&] {
+             return new GameSettingsModal(
+                 &parent, entry, std::make_shared<const GamesDatabase>(dir / "no_database.json"), [](const Entry&) {});
+         },
          {"\U0001f4be  Save", "Cancel"}},
         {[&] { return new ControllerSetupModal(&parent, platform, entry, [](const Entry&, const Json&) {}); },
          {"\u2713  Save", "Clear All", "Cancel"}},

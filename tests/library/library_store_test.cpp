@@ -47,7 +47,11 @@ TEST(LibraryStore, JoinTakesThePlaceOfTheGameOfItsFolderOrAsksAboutAnotherWithIt
         std::vector<std::string> ids_after;
     };
     const std::vector<Case> cases = {
-        {"the same folder, another id: replaces that game under its id", "doom-v2", "doom", false, false,
+        {"the same folder, another id: replaces that game under its id",
+         "doom-v2",
+         "doom",
+         false,
+         false,
          {"heretic", "doom"}},
         {"another folder, the same id, kept apart", "doom", "other", false, true, {"doom", "heretic", "doom-2"}},
         {"another folder, the same id, replaced", "doom", "other", true, true, {"heretic", "doom"}},

@@ -1,4 +1,4 @@
-#include "metadata/exodos.h"
+#include "metadata/games_database.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +40,15 @@ std::string found_key(const std::optional<ExodosMatch>& match) { return match ? 
 
 class ExodosDb : public ::testing::Test {
 protected:
-    std::filesystem::path db(const std::string& content) {
+    // The database once its file holds `content`.
+    const GamesDatabase& db(const std::string& content) {
         write_file(file_, content);
-        return file_;
+        return games_;
     }
 
     TempDir dir_;
     std::filesystem::path file_ = dir_ / "master_games.json";
+    GamesDatabase games_{file_};
 };
 
 TEST(ExodosKey, NoiseFreeAndSimpleKeys) {
@@ -99,14 +101,14 @@ TEST_F(ExodosDb, LookupWorkedExample) {
         {"", "(nothing)"},
         {"--- !!", "(nothing)"},
     };
-    const auto file = db(WORKED_DB);
+    const GamesDatabase& games = db(WORKED_DB);
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(found_key(lookup_exodos(file, name)), expected) << name;
+        EXPECT_EQ(found_key(games.current()->lookup(name)), expected) << name;
     }
 }
 
 TEST_F(ExodosDb, LookupHandsOutTheRecordAsItStands) {
-    const std::optional<ExodosMatch> match = lookup_exodos(db(WORKED_DB), "Doom");
+    const std::optional<ExodosMatch> match = db(WORKED_DB).current()->lookup("Doom");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->record.dump(), R"({"title":"DOOM","cycles":"max","memsize":16})");
 }
@@ -121,9 +123,9 @@ TEST_F(ExodosDb, SearchWorkedExample) {
         {"oom", {"doom", "doom2"}},
         {"", {}},
     };
-    const auto file = db(WORKED_DB);
+    const GamesDatabase& games = db(WORKED_DB);
     for (const auto& [query, expected] : cases) {
-        EXPECT_EQ(keys_of(search_exodos(file, query)), expected) << query;
+        EXPECT_EQ(keys_of(games.current()->search(query)), expected) << query;
     }
 }
 
@@ -132,74 +134,104 @@ TEST_F(ExodosDb, ContainmentTestsTheRatioOnTheBestCandidateOnly) {
     // qqqqqqq holds the name in its title and scores 7 - 1 = 6, ratio 7 / 11:
     // rejected. abcdefghxyz scores 8 - 3 = 5 and would pass (11 / 11), but
     // it is not the best, so the lookup goes on to the tokens and ends empty.
-    const auto file = db(R"({"games": {
+    const GamesDatabase& games = db(R"({"games": {
         "abcdefghxyz": {"title": "Other"},
         "qqqqqqq": {"title": "Abcdefgh"}
     }})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Abcdefgh DOS")), "(nothing)");
+    EXPECT_EQ(found_key(games.current()->lookup("Abcdefgh DOS")), "(nothing)");
 }
 
 TEST_F(ExodosDb, EqualContainmentScoresGoToTheFirstInTheFile) {
     // Both keys score 8 - 2 = 6 and pass the ratio 8 / 10.
-    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"abcdefghij": {}, "xxabcdefgh": {}}})"), "Abcdefgh")),
+    EXPECT_EQ(found_key(db(R"({"games": {"abcdefghij": {}, "xxabcdefgh": {}}})").current()->lookup("Abcdefgh")),
               "abcdefghij");
-    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"xxabcdefgh": {}, "abcdefghij": {}}})"), "Abcdefgh")),
+    EXPECT_EQ(found_key(db(R"({"games": {"xxabcdefgh": {}, "abcdefghij": {}}})").current()->lookup("Abcdefgh")),
               "xxabcdefgh");
 }
 
 TEST_F(ExodosDb, NameOfNoiseWordsOnlyTakesPartInTheSimpleStage) {
-    const auto file = db(R"({"games": {"other": {"title": "DOS"}, "dos": {"title": "The DOS Game"}}})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "DOS")), "dos");
-    EXPECT_EQ(found_key(lookup_exodos(db(R"({"games": {"other": {"title": "DOS"}}})"), "DOS")), "(nothing)");
+    const GamesDatabase& games = db(R"({"games": {"other": {"title": "DOS"}, "dos": {"title": "The DOS Game"}}})");
+    EXPECT_EQ(found_key(games.current()->lookup("DOS")), "dos");
+    EXPECT_EQ(found_key(db(R"({"games": {"other": {"title": "DOS"}}})").current()->lookup("DOS")), "(nothing)");
 }
 
 TEST_F(ExodosDb, NoiseWordJoinedByUnderscoreStaysInTheKey) {
-    const auto file = db(R"({"games": {"quake": {"title": "Quake"}, "quakegog": {"title": "Quake - GOG"}}})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Quake_GOG")), "quakegog");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Quake GOG")), "quake");
+    const GamesDatabase& games =
+        db(R"({"games": {"quake": {"title": "Quake"}, "quakegog": {"title": "Quake - GOG"}}})");
+    EXPECT_EQ(found_key(games.current()->lookup("Quake_GOG")), "quakegog");
+    EXPECT_EQ(found_key(games.current()->lookup("Quake GOG")), "quake");
 }
 
 TEST_F(ExodosDb, SingleWordNeverReachesTheTokenStage) {
     // The title holds the word, but the key x is too short for the ratio, and
     // one token is not enough; with a second word the token stage finds it.
-    const auto file = db(R"({"games": {"x": {"title": "Hellfire Zone"}}})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Hellfire")), "(nothing)");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Hellfire Zone")), "x");
+    const GamesDatabase& games = db(R"({"games": {"x": {"title": "Hellfire Zone"}}})");
+    EXPECT_EQ(found_key(games.current()->lookup("Hellfire")), "(nothing)");
+    EXPECT_EQ(found_key(games.current()->lookup("Hellfire Zone")), "x");
 }
 
 TEST_F(ExodosDb, TokenStageTakesTheFirstTitleInFileOrder) {
-    const auto file = db(R"({"games": {
+    const GamesDatabase& games = db(R"({"games": {
         "a": {"title": "Red Moon Rising"},
         "b": {"title": "Moon Red"},
         "c": {"title": "Red Moon"}
     }})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "moon red")), "a");
+    EXPECT_EQ(found_key(games.current()->lookup("moon red")), "a");
 }
 
 TEST_F(ExodosDb, ChangedFileTakesEffectAtTheNextCall) {
-    const auto file = db(R"({"games": {"doom": {"title": "DOOM"}}})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Doom")), "doom");
+    const GamesDatabase& games = db(R"({"games": {"doom": {"title": "DOOM"}}})");
+    EXPECT_EQ(found_key(games.current()->lookup("Doom")), "doom");
     // Same size, same second: only reading the file anew sees the change.
-    write_file(file, R"({"games": {"mood": {"title": "MOOD"}}})");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Doom")), "(nothing)");
-    EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
+    write_file(file_, R"({"games": {"mood": {"title": "MOOD"}}})");
+    EXPECT_EQ(found_key(games.current()->lookup("Doom")), "(nothing)");
+    EXPECT_EQ(keys_of(games.current()->search("mood")), std::vector<std::string>{"mood"});
+}
+
+// The imports of a batch, each on its thread, share one reading while the
+// file stays as it is.
+TEST_F(ExodosDb, UnchangedFileIsReadOnceForEveryThread) {
+    const GamesDatabase& games = db(WORKED_DB);
+    const std::shared_ptr<const GamesDatabaseReading> first = games.current();
+    std::shared_ptr<const GamesDatabaseReading> on_a_worker;
+    std::thread([&] { on_a_worker = games.current(); }).join();
+    EXPECT_EQ(on_a_worker, first);
+    EXPECT_EQ(games.current(), first);
 }
 
 // A database replaced as a whole (a new file renamed over the old one, as
 // installers and editors do) counts from the next call, and a lookup that
-// read the old file keeps the record it handed out.
+// read the old file keeps the record it handed out, as does a reading taken
+// before.
 TEST_F(ExodosDb, DatabaseReplacedByRenameIsReadAnew) {
-    const auto file = db(R"({"games": {"doom": {"title": "DOOM", "cycles": 3000}}})");
-    const std::optional<ExodosMatch> before = lookup_exodos(file, "Doom");
-    write_file(file.string() + ".new", R"({"games": {"doom": {"title": "DOOM, new", "cycles": 9000}, "mood": {}}})");
-    std::filesystem::rename(file.string() + ".new", file);
+    const GamesDatabase& games = db(R"({"games": {"doom": {"title": "DOOM", "cycles": 3000}}})");
+    const std::shared_ptr<const GamesDatabaseReading> old_reading = games.current();
+    const std::optional<ExodosMatch> before = old_reading->lookup("Doom");
+    write_file(file_.string() + ".new", R"({"games": {"doom": {"title": "DOOM, new", "cycles": 9000}, "mood": {}}})");
+    std::filesystem::rename(file_.string() + ".new", file_);
 
     ASSERT_TRUE(before);
     EXPECT_EQ(before->record.dump(), R"({"title":"DOOM","cycles":3000})");
-    const std::optional<ExodosMatch> after = lookup_exodos(file, "Doom");
+    const std::optional<ExodosMatch> after = games.current()->lookup("Doom");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->record.dump(), R"({"title":"DOOM, new","cycles":9000})");
-    EXPECT_EQ(keys_of(search_exodos(file, "mood")), std::vector<std::string>{"mood"});
+    EXPECT_EQ(keys_of(games.current()->search("mood")), std::vector<std::string>{"mood"});
+    // A job that took the old reading goes on with it.
+    EXPECT_EQ(old_reading->lookup("Doom")->record.dump(), R"({"title":"DOOM","cycles":3000})");
+    EXPECT_EQ(keys_of(old_reading->search("mood")), std::vector<std::string>{});
+}
+
+TEST(GamesDatabase, TheUsersOwnFileTakesOverFromTheShippedOneWhenPutInPlaceAndBackWhenRemoved) {
+    TempDir dir;
+    write_file(dir / "shipped.json", R"({"games": {"doom": {"title": "DOOM, shipped"}}})");
+    const GamesDatabase games(dir / "own.json", dir / "shipped.json");
+    EXPECT_EQ(games.current()->lookup("Doom")->record.dump(), R"({"title":"DOOM, shipped"})");
+
+    write_file(dir / "own.json", R"({"games": {"doom": {"title": "DOOM, mine"}}})");
+    EXPECT_EQ(games.current()->lookup("Doom")->record.dump(), R"({"title":"DOOM, mine"})");
+
+    std::filesystem::remove(dir / "own.json");
+    EXPECT_EQ(games.current()->lookup("Doom")->record.dump(), R"({"title":"DOOM, shipped"})");
 }
 
 // A database of `fillers` records and, last, doom with the given cycles.
@@ -218,17 +250,17 @@ std::string database_with_doom(size_t fillers, int cycles) {
 TEST_F(ExodosDb, LookupsWhileTheFileIsCopiedOverGiveTheOldOrTheNewAnswer) {
     const std::string old_text = database_with_doom(20000, 3000);
     const std::string new_text = database_with_doom(30000, 9000);
-    const auto file = db(old_text);
+    const GamesDatabase& games = db(old_text);
     const std::set<std::string> answers = {"(nothing)", R"({"title":"DOOM","cycles":3000})",
                                            R"({"title":"DOOM","cycles":9000})"};
     std::set<std::string> seen;
-    test::InPlaceRewriter rewriter(file, {new_text, old_text});
+    test::InPlaceRewriter rewriter(file_, {new_text, old_text});
     while (rewriter.rewrites() < 50) {
-        const std::optional<ExodosMatch> match = lookup_exodos(file, "Doom");
+        const std::optional<ExodosMatch> match = games.current()->lookup("Doom");
         const std::string answer = match ? match->record.dump() : "(nothing)";
         ASSERT_TRUE(answers.contains(answer)) << answer;
         seen.insert(answer);
-        const std::vector<ExodosMatch> found = search_exodos(file, "doom");
+        const std::vector<ExodosMatch> found = games.current()->search("doom");
         ASSERT_LE(found.size(), 1u);
         rewriter.read_done();
     }
@@ -245,12 +277,12 @@ TEST_F(ExodosDb, LookupsOnManyThreadsWhileTheFileIsReplaced) {
     std::map<std::string, std::string> alone[2];  // name to answer, per text
     for (int t = 0; t < 2; ++t) {
         for (const char* name : names) {
-            const std::optional<ExodosMatch> match = lookup_exodos(db(texts[t]), name);
+            const std::optional<ExodosMatch> match = db(texts[t]).current()->lookup(name);
             alone[t][name] = match ? match->key + match->record.dump() : "(nothing)";
         }
     }
     ASSERT_NE(alone[0]["Doom"], alone[1]["Doom"]);
-    const auto file = db(texts[0]);
+    const GamesDatabase& games = db(texts[0]);
     // Replacements begun and ended: text `ended % 2` is in place while no other begins.
     std::atomic<int> begun = 0;
     std::atomic<int> ended = 0;
@@ -263,7 +295,7 @@ TEST_F(ExodosDb, LookupsOnManyThreadsWhileTheFileIsReplaced) {
             for (size_t i = 0; !stop; ++i) {
                 const char* name = names[i % std::size(names)];
                 const int before = ended;
-                const std::optional<ExodosMatch> match = lookup_exodos(file, name);
+                const std::optional<ExodosMatch> match = games.current()->lookup(name);
                 const int after = begun;
                 const std::string answer = match ? match->key + match->record.dump() : "(nothing)";
                 // A call during which the file was replaced may give either file's answer.
@@ -274,9 +306,9 @@ TEST_F(ExodosDb, LookupsOnManyThreadsWhileTheFileIsReplaced) {
         });
     }
     for (int round = 1; round <= 20; ++round) {
-        write_file(file.string() + ".new", texts[round % 2]);
+        write_file(file_.string() + ".new", texts[round % 2]);
         begun = round;
-        std::filesystem::rename(file.string() + ".new", file);
+        std::filesystem::rename(file_.string() + ".new", file_);
         ended = round;
         // Each file stays until the workers have looked it up a few times.
         for (const int seen = lookups; lookups < seen + 16;) {
@@ -290,10 +322,11 @@ TEST_F(ExodosDb, LookupsOnManyThreadsWhileTheFileIsReplaced) {
 }
 
 TEST_F(ExodosDb, LoadKeepsDatabaseOrderAndEveryMemberOrder) {
-    const auto games = load_exodos(db(R"({"version": 3, "games": {
+    const GamesDatabase& database = db(R"({"version": 3, "games": {
         "zeta": {"title": "Zeta", "ems": false, "cycles": 3000, "dosbox": {"z": 1, "a": [1, 2.5, null, "x\u00e9"]}},
         "alpha": {"cycles": "auto", "title": "Alpha", "note": "a } ] and \" {"}
-    }, "after": {}})"));
+    }, "after": {}})");
+    const std::vector<ExodosMatch> games = database.current()->load_all();
     ASSERT_EQ(keys_of(games), (std::vector<std::string>{"zeta", "alpha"}));
     EXPECT_EQ(games[0].record.dump(),
               R"({"title":"Zeta","ems":false,"cycles":3000,"dosbox":{"z":1,"a":[1,2.5,null,"xé"]}})");
@@ -305,7 +338,7 @@ TEST_F(ExodosDb, BadDatabasesNeverFailACaller) {
     struct Case {
         const char* what;
         std::optional<std::string> content;  // nothing: no file at all
-        std::vector<std::string> keys;       // what load_exodos and a search for doom give
+        std::vector<std::string> keys;       // what load_all and a search for doom give
         const char* lookup = "(nothing)";    // what a lookup of Doom gives
     };
     const Case cases[] = {
@@ -334,41 +367,41 @@ TEST_F(ExodosDb, BadDatabasesNeverFailACaller) {
         if (c.content) {
             write_file(file_, *c.content);
         }
-        EXPECT_EQ(keys_of(load_exodos(file_)), c.keys) << c.what;
-        EXPECT_EQ(found_key(lookup_exodos(file_, "Doom")), c.lookup) << c.what;
-        EXPECT_EQ(keys_of(search_exodos(file_, "doom")), c.keys) << c.what;
+        EXPECT_EQ(keys_of(games_.current()->load_all()), c.keys) << c.what;
+        EXPECT_EQ(found_key(games_.current()->lookup("Doom")), c.lookup) << c.what;
+        EXPECT_EQ(keys_of(games_.current()->search("doom")), c.keys) << c.what;
     }
-    EXPECT_EQ(keys_of(load_exodos(dir_.path())), std::vector<std::string>{}) << "a folder";
+    EXPECT_EQ(keys_of(GamesDatabaseReading(dir_.path()).load_all()), std::vector<std::string>{}) << "a folder";
 }
 
 TEST_F(ExodosDb, TitleThatIsNotTextCountsAsAbsent) {
-    const auto file = db(R"({"games": {"a": {"title": 1993}, "b": {"title": "1993 Edition"}}})");
-    EXPECT_EQ(keys_of(search_exodos(file, "1993")), std::vector<std::string>{"b"});
-    EXPECT_EQ(exodos_title(load_exodos(file).front().record), std::nullopt);
+    const GamesDatabase& games = db(R"({"games": {"a": {"title": 1993}, "b": {"title": "1993 Edition"}}})");
+    EXPECT_EQ(keys_of(games.current()->search("1993")), std::vector<std::string>{"b"});
+    EXPECT_EQ(exodos_title(games.current()->load_all().front().record), std::nullopt);
 }
 
 TEST_F(ExodosDb, NameWrittenTwiceCountsOnceTheFirstTime) {
-    const auto file = db(R"({"games": {
+    const GamesDatabase& games = db(R"({"games": {
         "doom": {"cycles": 1, "title": "Alpha", "title": "Beta", "cycles": 2},
         "x": {},
         "doom": {"title": "Gamma"}
     }, "games": {"y": {}}})");
-    const auto games = load_exodos(file);
-    ASSERT_EQ(keys_of(games), (std::vector<std::string>{"doom", "x"}));
-    EXPECT_EQ(games[0].record.dump(), R"({"cycles":1,"title":"Alpha"})");
-    EXPECT_EQ(keys_of(search_exodos(file, "alpha")), std::vector<std::string>{"doom"});
-    EXPECT_EQ(keys_of(search_exodos(file, "beta")), std::vector<std::string>{});
-    EXPECT_EQ(keys_of(search_exodos(file, "gamma")), std::vector<std::string>{});
+    const std::vector<ExodosMatch> loaded = games.current()->load_all();
+    ASSERT_EQ(keys_of(loaded), (std::vector<std::string>{"doom", "x"}));
+    EXPECT_EQ(loaded[0].record.dump(), R"({"cycles":1,"title":"Alpha"})");
+    EXPECT_EQ(keys_of(games.current()->search("alpha")), std::vector<std::string>{"doom"});
+    EXPECT_EQ(keys_of(games.current()->search("beta")), std::vector<std::string>{});
+    EXPECT_EQ(keys_of(games.current()->search("gamma")), std::vector<std::string>{});
 
     // A lookup passes over the later record of a repeated key, whichever
     // stage would take it.
-    const auto twice = db(R"({"games": {
+    const GamesDatabase& twice = db(R"({"games": {
         "doomzz": {"title": "Alpha Centauri Deluxe"},
         "doomzz": {"title": "Gammaray Returns"}
     }})");
-    EXPECT_EQ(found_key(lookup_exodos(twice, "Gammaray")), "(nothing)");          // containment in its title
-    EXPECT_EQ(found_key(lookup_exodos(twice, "Gammaray Returns")), "(nothing)");  // tokens in its title
-    EXPECT_EQ(found_key(lookup_exodos(twice, "Alpha Centauri")), "doomzz");       // tokens in the first
+    EXPECT_EQ(found_key(twice.current()->lookup("Gammaray")), "(nothing)");          // containment in its title
+    EXPECT_EQ(found_key(twice.current()->lookup("Gammaray Returns")), "(nothing)");  // tokens in its title
+    EXPECT_EQ(found_key(twice.current()->lookup("Alpha Centauri")), "doomzz");       // tokens in the first
 }
 
 TEST(ExodosRecord, ReadersOfTheFieldsImportsAndTheDialogUse) {
@@ -425,7 +458,8 @@ TEST(ExodosGenerated, FullSizeDatabaseReadsWholeAndFindsTheWorkedRecords) {
     EXPECT_GT(text.size(), 5'500'000u);
     EXPECT_LT(text.size(), 6'200'000u);
 
-    const auto games = load_exodos(file);
+    const GamesDatabaseReading reading(file);
+    const std::vector<ExodosMatch> games = reading.load_all();
     ASSERT_EQ(games.size(), test::FULL_EXODOS_RECORDS);
     const Json whole = Json::parse(text);
     size_t i = 0;
@@ -434,9 +468,9 @@ TEST(ExodosGenerated, FullSizeDatabaseReadsWholeAndFindsTheWorkedRecords) {
         ASSERT_EQ(games[i].record, record) << key;
         ++i;
     }
-    EXPECT_EQ(found_key(lookup_exodos(file, "Wing Commander 3 Deluxe")), "wingcommander3");
-    EXPECT_EQ(found_key(lookup_exodos(file, "Hell on Earth")), "doom2");
-    EXPECT_EQ(keys_of(search_exodos(file, "wing comma")), std::vector<std::string>{"wingcommander3"});
+    EXPECT_EQ(found_key(reading.lookup("Wing Commander 3 Deluxe")), "wingcommander3");
+    EXPECT_EQ(found_key(reading.lookup("Hell on Earth")), "doom2");
+    EXPECT_EQ(keys_of(reading.search("wing comma")), std::vector<std::string>{"wingcommander3"});
 }
 
 }  // namespace
