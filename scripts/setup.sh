@@ -12,14 +12,15 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
 # that draw the symbols of the labels (the emoji, and the full-width plus of
 # Add Zip, which only a CJK font has) and SDL 2, loaded to read a pad.
 RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-microhei libsdl2-2.0-0)
-# What the tests and benchmarks use besides: ISO images, bsdtar, zip, a display
+# What the tests and benchmarks use besides: ISO images, FAT floppies and hard
+# disks (mkfs.fat, mtools, sfdisk), bsdtar, zip, a display
 # and keys typed into it, and what the DOSBox Staging build the tests unpack
 # from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb;
 # it does not start without FluidSynth, which wants a General MIDI SoundFont);
 # and for the Debian package, what makes it (dpkg-dev's dpkg-shlibdeps, which
 # CPack reaches through `file`) and what checks its desktop entry and
 # AppStream file; Python runs the detection measure on real games.
-TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
+TEST_PACKAGES=(genisoimage mtools dosfstools fdisk libarchive-tools zip xvfb xauth xdotool
   libopusfile0 libspeexdsp1 libpng16-16 libasound2 libgl1 libgl1-mesa-dri libfluidsynth3 timgm6mb-soundfont
   dpkg-dev file desktop-file-utils appstream python3)
 # The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with

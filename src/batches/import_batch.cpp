@@ -72,8 +72,9 @@ ArchiveImportResult ingest_folder(const fs::path& folder, const GamesDatabase& d
         entry["cd_exe"] = found->choices.front();
     }
     ArchiveImportResult result;
-    result.end = entry_string(entry, "cd_exe").empty() ? ArchiveImportResult::End::NeedsChoice
-                                                       : ArchiveImportResult::End::ClearWinner;
+    result.end = entry_string(entry, "cd_exe").empty() && !boots_from_floppy(entry)
+                     ? ArchiveImportResult::End::NeedsChoice
+                     : ArchiveImportResult::End::ClearWinner;
     result.entry = make_entry(std::move(entry));
     return result;
 }

@@ -265,7 +265,7 @@ void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     _add_new_game(entry, true);
     emit games_changed();
     // The program is named: no disc to read, no name to ask for.
-    if (!entry_string(*entry, "cd_exe").empty()) {
+    if (!entry_string(*entry, "cd_exe").empty() || boots_from_floppy(*entry)) {
         launch_.show_disc_tip(entry);
         launch_.launch(entry);
         return;

@@ -6,7 +6,6 @@
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
-#include "discs/iso_scan.h"
 #include "importing/import_target.h"
 #include "launch/launch_command.h"
 #include "ui/platform.h"
@@ -59,7 +58,8 @@ void LaunchCommands::launch(const Entry& entry) {
             },
             [this, &platform, &entry, &stop](const ProcessResult& run) {
                 // A run stopped with the window did not fail: the game goes on.
-                if (run.started && !run.succeeded() && !stop.stop_requested()) {
+                // A game booted from its floppy has no program to choose.
+                if (run.started && !run.succeeded() && !stop.stop_requested() && !boots_from_floppy(*entry)) {
                     platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
                 }
             });
@@ -140,12 +140,13 @@ void LaunchCommands::_change_disc_exe(const Entry& entry) {
     // Reading a disc image takes a while: the scan runs on a worker, and the
     // picker opens when it hands the programs back.
     const std::filesystem::path folder = entry_string(*entry, "extracted_path");
-    const std::filesystem::path image = entry_string_list(*entry, "cd_isos").front();
-    context_.platform.start_worker(context_.jobs, [this, &platform = context_.platform, entry, folder, image,
-                                                   stem = entry_id(*entry)](std::stop_token) {
-        std::vector<std::string> exes = disc_game_choices(installed_programs(folder, stem), scan_iso_for_exes(image));
-        platform.post(this, [this, entry, exes = std::move(exes)]() mutable { pick_disc_exe(entry, std::move(exes)); });
-    });
+    context_.platform.start_worker(
+        context_.jobs, [this, &platform = context_.platform, entry, folder, isos = entry_string_list(*entry, "cd_isos"),
+                        floppies = entry_string_list(*entry, "floppies"), stem = entry_id(*entry)](std::stop_token) {
+            std::vector<std::string> exes = media_game_choices(installed_programs(folder, stem), isos, floppies);
+            platform.post(this,
+                          [this, entry, exes = std::move(exes)]() mutable { pick_disc_exe(entry, std::move(exes)); });
+        });
 }
 
 void LaunchCommands::_store_disc_exe(const Entry& entry, const std::string& cd_exe) {

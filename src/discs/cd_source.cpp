@@ -10,6 +10,7 @@
 #include "common/regex.h"
 #include "common/text.h"
 #include "discs/cue_sheet.h"
+#include "discs/floppy_image.h"
 
 namespace tavrin {
 
@@ -48,25 +49,47 @@ std::vector<fs::path> disc_folders(const fs::path& game_dir) {
     return folders;
 }
 
-std::vector<fs::path> image_files_in(const fs::path& folder) {
+// The files of the game's disc folders whose names pass `named`.
+std::vector<fs::path> image_files(const fs::path& game_dir, bool (*named)(std::string_view)) {
     std::vector<fs::path> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code type_ec;
-        // A folder named like an image is no disc, nor is a pipe or a device.
-        if (it->is_regular_file(type_ec) && is_cd_image_name(it->path().filename().string())) {
-            found.push_back(it->path());
+    for (const fs::path& folder : disc_folders(game_dir)) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code type_ec;
+            // A folder named like an image is no disc, nor is a pipe or a device.
+            if (it->is_regular_file(type_ec) && named(it->path().filename().string())) {
+                found.push_back(it->path());
+            }
         }
     }
     return found;
+}
+
+// Disc 1 first; images without a number before the numbered ones.
+std::vector<std::string> in_disc_order(const std::vector<fs::path>& images, const fs::path& game_dir) {
+    std::vector<std::tuple<bool, int, std::string>> ordered;
+    ordered.reserve(images.size());
+    for (const fs::path& image : images) {
+        const std::optional<int> number = disc_number(image.lexically_relative(game_dir));
+        ordered.emplace_back(number.has_value(), number.value_or(0), image.string());
+    }
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<std::string> out;
+    out.reserve(ordered.size());
+    for (auto& [numbered, number, path] : ordered) {
+        out.push_back(std::move(path));
+    }
+    return out;
 }
 
 bool is_sheet_name(const fs::path& file) { return ascii_lower(file.extension().string()) == ".cue"; }
 
 }  // namespace
 
-bool is_cd_image_name(std::string_view name) {
-    for (const std::string_view ext : CD_IMAGE_EXTS) {
+bool is_cd_image_name(std::string_view name) { return has_image_ending(name, CD_IMAGE_EXTS); }
+
+bool has_image_ending(std::string_view name, std::span<const std::string_view> endings) {
+    for (const std::string_view ext : endings) {
         if (name.size() < ext.size()) {
             continue;
         }
@@ -118,10 +141,8 @@ std::optional<int> disc_number(const fs::path& below_game_dir) {
 std::vector<std::string> detect_cd_source(const fs::path& game_dir) {
     std::vector<fs::path> sheets;
     std::vector<fs::path> images;
-    for (const fs::path& folder : disc_folders(game_dir)) {
-        for (fs::path& file : image_files_in(folder)) {
-            (is_sheet_name(file) ? sheets : images).push_back(std::move(file));
-        }
+    for (fs::path& file : image_files(game_dir, is_cd_image_name)) {
+        (is_sheet_name(file) ? sheets : images).push_back(std::move(file));
     }
     std::vector<fs::path> discs;
     std::set<fs::path> tracks;
@@ -138,20 +159,17 @@ std::vector<std::string> detect_cd_source(const fs::path& game_dir) {
             discs.push_back(std::move(image));
         }
     }
-    // Disc 1 first; discs without a number before the numbered ones.
-    std::vector<std::tuple<bool, int, std::string>> ordered;
-    ordered.reserve(discs.size());
-    for (const fs::path& disc : discs) {
-        const std::optional<int> number = disc_number(disc.lexically_relative(game_dir));
-        ordered.emplace_back(number.has_value(), number.value_or(0), disc.string());
+    return in_disc_order(discs, game_dir);
+}
+
+std::vector<std::string> detect_floppies(const fs::path& game_dir) {
+    std::vector<fs::path> floppies;
+    for (fs::path& file : image_files(game_dir, is_floppy_image_name)) {
+        if (!is_disc_image(file) && floppy_kind(file)) {
+            floppies.push_back(std::move(file));
+        }
     }
-    std::sort(ordered.begin(), ordered.end());
-    std::vector<std::string> out;
-    out.reserve(ordered.size());
-    for (auto& [numbered, number, path] : ordered) {
-        out.push_back(std::move(path));
-    }
-    return out;
+    return in_disc_order(floppies, game_dir);
 }
 
 }  // namespace tavrin

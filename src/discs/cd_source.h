@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,16 @@ inline constexpr std::array<std::string_view, 12> CD_FOLDER_NAMES = {
 // Empty when there is none or the folder cannot be listed.
 std::vector<std::string> detect_cd_source(const std::filesystem::path& game_dir);
 
-// True when the name ends in a disc image extension written all lower-case
-// or all upper-case (".iso", ".ISO"; not ".Iso").
+// The floppy images of a game folder (floppy_kind), disk 1 first: looked
+// for and ordered as detect_cd_source finds and orders discs. An image that
+// holds a disc is a disc, not a floppy.
+std::vector<std::string> detect_floppies(const std::filesystem::path& game_dir);
+
+// True when the name ends in one of `endings` written all lower-case or all
+// upper-case (".iso", ".ISO"; not ".Iso").
+bool has_image_ending(std::string_view name, std::span<const std::string_view> endings);
+
+// True when the name ends in a disc image extension, as has_image_ending.
 bool is_cd_image_name(std::string_view name);
 
 // True when the file holds an ISO 9660 volume at sector 16, in 2048-byte

@@ -5,6 +5,7 @@
 #include "common/fs_paths.h"
 #include "common/text.h"
 #include "discs/cd_source.h"
+#include "discs/floppy_image.h"
 #include "detection/exe_detection.h"
 #include "detection/game_conf_files.h"
 #include "importing/import_entry.h"
@@ -65,9 +66,25 @@ std::vector<std::string> disc_game_choices(const std::vector<std::string>& insta
     }
     std::vector<std::string> choices = installed;
     for (const std::string& program : disc) {
-        choices.push_back(program.starts_with('\\') ? "D:" + program : "D:\\" + program);
+        choices.push_back(disc_program_on("D:", program));
     }
     return choices;
+}
+
+std::vector<std::string> media_game_choices(const std::vector<std::string>& installed,
+                                            const std::vector<std::string>& cd_isos,
+                                            const std::vector<std::string>& floppies) {
+    std::vector<std::string> choices =
+        disc_game_choices(installed, cd_isos.empty() ? std::vector<std::string>{} : scan_iso_for_exes(cd_isos.front()));
+    if (!floppies.empty()) {
+        const std::vector<std::string> on_floppy = scan_floppy_for_exes(floppies.front());
+        choices.insert(choices.end(), on_floppy.begin(), on_floppy.end());
+    }
+    return choices;
+}
+
+std::string disc_program_on(const std::string& drive, const std::string& program) {
+    return program.starts_with('\\') || program.starts_with('/') ? drive + program : drive + "\\" + program;
 }
 
 std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed) {
@@ -133,36 +150,74 @@ std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::s
                                             const std::optional<Json>& record, const std::string& date_added) {
     const std::optional<ConfDiscs> conf = conf_discs(folder);
     const std::vector<std::string> cd_isos = conf ? conf->discs : detect_cd_source(folder);
-    if (cd_isos.empty()) {
+    const std::vector<std::string> floppies = detect_floppies(folder);
+    if (cd_isos.empty() && floppies.empty()) {
         return std::nullopt;
     }
     DiscGameFound found{make_cd_entry(folder, stem, record, cd_isos, date_added), {}};
+    if (!floppies.empty()) {
+        found.entry["floppies"] = floppies;
+        if (floppy_kind(floppies.front()) == FloppyKind::Booter) {
+            // Nothing to choose: the disk starts itself.
+            found.entry["floppy_boot"] = true;
+            return found;
+        }
+    }
     // The database knows the game better than the configuration it came with.
     if (conf && !is_known_record(record)) {
         take_game_conf_settings(found.entry, conf->conf);
     }
     const std::vector<std::string> installed = installed_programs(folder, stem);
     // The game's own word first, then the database's.
-    const std::string named = conf && !conf->program.empty()
-                                  ? conf->program
-                                  : record_program(entry_string(found.entry, "cd_exe"), installed);
+    std::string named =
+        conf && !conf->program.empty() ? conf->program : record_program(entry_string(found.entry, "cd_exe"), installed);
+    // A floppy game's program, as the database names it, is on A:.
+    const bool names_a_drive = named.size() >= 2 && named[1] == ':';
+    if (cd_isos.empty() && !named.empty() && !names_a_drive) {
+        named = disc_program_on("A:", named);
+    }
     found.entry["cd_exe"] = named;
     if (named.empty()) {
-        found.choices = disc_game_choices(installed, scan_iso_for_exes(cd_isos.front()));
+        found.choices = media_game_choices(installed, cd_isos, floppies);
     }
     return found;
 }
 
+namespace {
+
+// One part of the multi-disc message: the images of one drive, one a line.
+std::string media_lines(const std::vector<std::string>& images, const std::string& label) {
+    std::string text;
+    for (size_t i = 0; i < images.size(); ++i) {
+        text += "\n  " + label + " " + std::to_string(i + 1) + ": " + fs::path(images[i]).filename().string();
+    }
+    return text;
+}
+
+}  // namespace
+
 std::optional<std::string> multi_disc_message(const Json& entry) {
     const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
-    if (isos.size() < 2) {
+    const std::vector<std::string> floppies = entry_string_list(entry, "floppies");
+    std::vector<std::string> parts;
+    if (isos.size() >= 2) {
+        parts.push_back(entry_name(entry) + " has " + std::to_string(isos.size()) +
+                        " discs:" + media_lines(isos, "Disc") +
+                        "\n\nDisc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.");
+    }
+    if (floppies.size() >= 2) {
+        parts.push_back(entry_name(entry) + " has " + std::to_string(floppies.size()) +
+                        " floppy disks:" + media_lines(floppies, "Disk") +
+                        "\n\nDisk 1 will be in drive A: on launch.\nPress Ctrl+F4 in DOSBox to swap disks "
+                        "(DOSBox 0.74 puts disk 2 in drive B: instead).");
+    }
+    if (parts.empty()) {
         return std::nullopt;
     }
-    std::string text = entry_name(entry) + " has " + std::to_string(isos.size()) + " discs:";
-    for (size_t i = 0; i < isos.size(); ++i) {
-        text += "\n  Disc " + std::to_string(i + 1) + ": " + fs::path(isos[i]).filename().string();
+    std::string text = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i) {
+        text += "\n\n" + parts[i];
     }
-    text += "\n\nDisc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.";
     return text;
 }
 

@@ -31,6 +31,16 @@ std::vector<std::string> installed_programs(const std::filesystem::path& folder,
 std::vector<std::string> disc_game_choices(const std::vector<std::string>& installed,
                                            const std::vector<std::string>& disc);
 
+// The programs a game with media offers: disc_game_choices with the first
+// disc's programs, then the first floppy's ("A:\GAME.EXE").
+std::vector<std::string> media_game_choices(const std::vector<std::string>& installed,
+                                            const std::vector<std::string>& cd_isos,
+                                            const std::vector<std::string>& floppies);
+
+// A program of a disc or floppy, as the scans list it ("GAME.EXE",
+// "\GAME\GO.BAT"), marked with the drive it runs from ("D:\GAME.EXE").
+std::string disc_program_on(const std::string& drive, const std::string& program);
+
 // The program the database names for a disc game: the installed one on C:
 // when the game is installed beside its disc and has it (the same path from
 // the folder, or the same name when the database gives no folder), else the
@@ -52,10 +62,11 @@ std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
 // game's configuration when the database does not know it), with the program
 // the game's configuration or else the database names (the database's on C:
 // when the game is installed beside its disc and has it there), and, when
-// neither names one, the programs to choose from (disc_game_choices; the
-// first disc is read only then). The discs are those the game's
-// configuration mounts, or else detect_cd_source's. Nothing when the folder
-// holds no disc.
+// neither names one, the programs to choose from (media_game_choices; the
+// first disc and floppy are read only then). The discs are those the game's configuration mounts, or else
+// detect_cd_source's; the floppies detect_floppies'. A game whose first
+// floppy is a booter boots from it and has no program. Nothing when the
+// folder holds neither discs nor floppies.
 struct DiscGameFound {
     Json entry;
     std::vector<std::string> choices;

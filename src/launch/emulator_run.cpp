@@ -2,6 +2,7 @@
 
 #include "common/held_file.h"
 #include "controller/mapper_files.h"
+#include "launch/launch_command.h"
 #include "launch/run_config.h"
 
 namespace tavrin {
@@ -85,7 +86,7 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
     // its own is touched.
     const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper));
     const RunDiscSheets sheets(places.runs_dir, entry);
-    const std::vector<std::string> mounted = sheets.mounted_in(cmd);
+    const std::vector<std::string> mounted = floppies_as_mounted_by(flavor, entry, sheets.mounted_in(cmd));
     on_exit(start(conf.path().empty() ? mounted : with_run_conf(mounted, conf.path())));
 }
 

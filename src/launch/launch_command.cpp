@@ -1,5 +1,6 @@
 #include "launch/launch_command.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/fs_paths.h"
@@ -25,12 +26,36 @@ std::string dos_quoted(const std::string& text) {
     return text.find(' ') == std::string::npos ? text : '"' + text + '"';
 }
 
-std::string make_imgmount(const std::vector<std::string>& isos) {
-    std::string command = "imgmount D";
-    for (const std::string& iso : isos) {
-        command += ' ' + dos_quoted(iso);
+namespace {
+
+std::string imgmount(const std::string& drive, const std::vector<std::string>& images, const std::string& type) {
+    std::string command = "imgmount " + drive;
+    for (const std::string& image : images) {
+        command += ' ' + dos_quoted(image);
     }
-    return command + " -t iso";
+    return command + " -t " + type;
+}
+
+}  // namespace
+
+std::string make_imgmount(const std::vector<std::string>& isos) { return imgmount("D", isos, "iso"); }
+
+std::string make_floppy_imgmount(const std::vector<std::string>& floppies, bool booter) {
+    return booter ? imgmount("0", floppies, "floppy -fs none") : imgmount("a", floppies, "floppy");
+}
+
+std::vector<std::string> floppies_as_mounted_by(DosboxFlavor flavor, const Json& entry, std::vector<std::string> cmd) {
+    const std::vector<std::string> floppies = entry_string_list(entry, "floppies");
+    const bool booter = boots_from_floppy(entry);
+    const auto at = std::find(cmd.begin(), cmd.end(), make_floppy_imgmount(floppies, booter));
+    if (flavor != DosboxFlavor::Classic || floppies.size() < 2 || at == cmd.end()) {
+        return cmd;
+    }
+    *at = make_floppy_imgmount({floppies[0]}, booter);
+    if (!booter) {
+        cmd.insert(at + 1, {"-c", imgmount("b", {floppies[1]}, "floppy")});
+    }
+    return cmd;
 }
 
 DiscProgramPlace disc_program_place(const std::string& cd_exe) {
@@ -63,7 +88,8 @@ LaunchRefusal launch_refusal(const std::optional<EmulatorLocation>& dosbox, cons
         return LaunchRefusal::NoEmulator;
     }
     if (is_disc_game(entry)) {
-        return entry_string(entry, "cd_exe").empty() ? LaunchRefusal::NoDiscExe : LaunchRefusal::None;
+        return entry_string(entry, "cd_exe").empty() && !boots_from_floppy(entry) ? LaunchRefusal::NoDiscExe
+                                                                                  : LaunchRefusal::None;
     }
     return entry_string(entry, "exe_path").empty() ? LaunchRefusal::NoExePath : LaunchRefusal::None;
 }
@@ -86,6 +112,7 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
                                                 const fs::path& dosbox_conf) {
     const fs::path game_folder = entry_string(entry, "extracted_path");
     const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
+    const std::vector<std::string> floppies = entry_string_list(entry, "floppies");
 
     // A disc game runs its program from the drive and folder it lies in, with
     // the game folder as C:; any other game runs from the folder of its
@@ -109,6 +136,13 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     type("mount c " + dos_quoted(normal_form(drive_c).string()));
     if (!isos.empty()) {
         type(make_imgmount(isos));
+    }
+    if (!floppies.empty()) {
+        type(make_floppy_imgmount(floppies, boots_from_floppy(entry)));
+    }
+    if (boots_from_floppy(entry)) {
+        type("boot -l a");
+        return command;
     }
     type(place.drive);
     if (!place.folder.empty()) {

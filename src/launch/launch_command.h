@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dosbox_flavor.h"
 #include "launch/emulator.h"
 #include "library/entry.h"
 
@@ -18,6 +19,16 @@ std::string dos_quoted(const std::string& text);
 // One "imgmount D ... -t iso" command for all disc images, the first one in
 // the drive.
 std::string make_imgmount(const std::vector<std::string>& isos);
+
+// One "imgmount a ... -t floppy" command for all floppy images, the first
+// one in the drive; for a booter, which holds no DOS file system, the
+// images go in floppy drive 0 ("imgmount 0 ... -fs none").
+std::string make_floppy_imgmount(const std::vector<std::string>& floppies, bool booter);
+
+// The launch command as the emulator of `flavor` takes its floppies: classic
+// DOSBox mounts one image a drive and swaps none, so it gets the first disk
+// in drive A: and, for a DOS disk set, the second in drive B:.
+std::vector<std::string> floppies_as_mounted_by(DosboxFlavor flavor, const Json& entry, std::vector<std::string> cmd);
 
 // Where a disc game's program is run from, read from its stored text: a
 // drive (D: unless the text starts with one, "C:\GAME\GO.EXE"), a folder
@@ -34,7 +45,7 @@ DiscProgramPlace disc_program_place(const std::string& cd_exe);
 enum class LaunchRefusal {
     None,
     NoEmulator,  // no DOSBox was found at start
-    NoDiscExe,   // a disc game without cd_exe
+    NoDiscExe,   // a disc game without cd_exe that does not boot from its floppy
     NoExePath,   // a game folder whose executable was never chosen
 };
 
@@ -45,7 +56,9 @@ std::string_view refusal_reason(LaunchRefusal refusal);
 
 // The emulator's argument list for one entry that launch_refusal lets
 // through: the program first, then "-conf" and the commands typed into
-// DOSBox's shell, "exit" last so that DOSBox ends with the game.
+// DOSBox's shell, "exit" last so that DOSBox ends with the game. A game that
+// boots from its floppy ends with "boot" instead: DOSBox's shell is gone
+// once the floppy's own code runs.
 std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
                                                 const std::filesystem::path& dosbox_conf);
 

@@ -55,7 +55,13 @@ std::string entry_text(const Json& entry, const char* field, const std::string& 
 }
 
 bool is_disc_game(const Json& entry) {
-    return entry_bool(entry, "cd_mount", false) && !entry_string_list(entry, "cd_isos").empty();
+    return entry_bool(entry, "cd_mount", false) &&
+           (!entry_string_list(entry, "cd_isos").empty() || !entry_string_list(entry, "floppies").empty());
+}
+
+bool boots_from_floppy(const Json& entry) {
+    return is_disc_game(entry) && entry_bool(entry, "floppy_boot", false) &&
+           !entry_string_list(entry, "floppies").empty();
 }
 
 std::vector<std::string> entry_string_list(const Json& entry, const char* field) {

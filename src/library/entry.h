@@ -35,7 +35,12 @@ inline std::string entry_name(const Json& e) { return entry_string(e, "name"); }
 inline std::string entry_cycles(const Json& e) { return entry_text(e, "cycles", "3000"); }
 inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
 
-// A disc game runs its disc executable from its mounted images.
+// A disc game runs its program (cd_exe) with its media mounted: its disc
+// images (cd_isos) on D: and its floppy images (floppies) on A:.
 bool is_disc_game(const Json& entry);
+
+// A disc game whose first floppy holds no DOS (floppy_boot): it is started
+// by booting that floppy, and needs no program.
+bool boots_from_floppy(const Json& entry);
 
 }  // namespace tavrin

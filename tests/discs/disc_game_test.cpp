@@ -70,6 +70,18 @@ TEST(MultiDiscMessage, OnlyForMoreThanOneImage) {
     EXPECT_EQ(multi_disc_message(Json{{"name", "X"}, {"cd_isos", {"/a/1.cue", "/b/c/2.bin", "3.iso"}}}),
               "X has 3 discs:\n  Disc 1: 1.cue\n  Disc 2: 2.bin\n  Disc 3: 3.iso\n\n"
               "Disc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.");
+    EXPECT_FALSE(multi_disc_message(Json{{"name", "X"}, {"cd_isos", {"/a/x.iso"}}, {"floppies", {"/a/1.img"}}}));
+    EXPECT_EQ(multi_disc_message(Json{{"name", "X"}, {"floppies", {"/a/START.IMG", "/a/b/GAME.IMA"}}}),
+              "X has 2 floppy disks:\n  Disk 1: START.IMG\n  Disk 2: GAME.IMA\n\n"
+              "Disk 1 will be in drive A: on launch.\nPress Ctrl+F4 in DOSBox to swap disks "
+              "(DOSBox 0.74 puts disk 2 in drive B: instead).");
+    EXPECT_EQ(
+        multi_disc_message(Json{{"name", "X"}, {"cd_isos", {"1.iso", "2.iso"}}, {"floppies", {"a.img", "b.img"}}}),
+        "X has 2 discs:\n  Disc 1: 1.iso\n  Disc 2: 2.iso\n\n"
+        "Disc 1 will be mounted as D: on launch.\nPress Ctrl+F4 in DOSBox to swap discs.\n\n"
+        "X has 2 floppy disks:\n  Disk 1: a.img\n  Disk 2: b.img\n\n"
+        "Disk 1 will be in drive A: on launch.\nPress Ctrl+F4 in DOSBox to swap disks "
+        "(DOSBox 0.74 puts disk 2 in drive B: instead).");
 }
 
 TEST(DiscGamePrograms, InstalledOnesComeFirstOnCAndTheDatabaseProgramIsFoundThere) {

@@ -2,15 +2,16 @@
 // window: the game's settings and its mapper file reach the emulator, and the
 // keyboard and the emulator's hotkeys still work with the generated mapper
 // file in force.
-#include <chrono>
-#include <future>
-
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <future>
 
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "support/app_fixture.h"
+#include "support/dos_disk_builder.h"
 #include "support/xvfb.h"
 
 namespace tavrin {
@@ -283,6 +284,68 @@ TEST_P(RealDosboxKeyboard, KeyboardAndHotkeysWorkWithTheGeneratedMapperFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxKeyboard, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
+
+class RealDosboxFloppies : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
+
+// A floppy game runs from drive A:, with every disk of its set in the drive,
+// the first one in it, and the game folder as C:.
+TEST_P(RealDosboxFloppies, AFloppyGameRunsFromDriveA) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
+    const fs::path game = dir / "my floppies";
+    for (const std::string disk : {"1", "2"}) {
+        const fs::path content = dir / ("disk " + disk);
+        write_file(content / "GAME" / "GAME.BAT",
+                   "@echo off\r\n"
+                   "cd > C:\\WHERE.TXT\r\n"
+                   "copy A:\\DISK.TXT C:\\DISK.TXT > NUL\r\n"
+                   "choice /t:y,2 /n\r\n");
+        write_file(content / "DISK.TXT", "disk " + disk + "\r\n");
+        test::make_fat_floppy(game / ("Disk " + disk + ".img"), disk == "1" ? 1440 : 720, content);
+    }
+    Json e = Json::parse(test::AppFixture::game_json("floppies", "Floppies", game.string()));
+    e["cd_mount"] = true;
+    e["floppies"] = {(game / "Disk 1.img").string(), (game / "Disk 2.img").string()};
+    e["cd_exe"] = "A:\\GAME\\GAME.BAT";
+    launch(GetParam(), e);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000)) << printed();
+    EXPECT_EQ(trimmed(read_file(game / "WHERE.TXT")), "A:\\GAME") << printed();
+    EXPECT_EQ(read_file(game / "DISK.TXT"), "disk 1\r\n");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+// A floppy with no DOS on it is booted: its own code runs, as the copy it
+// writes of itself shows, and ending it asks for no program.
+TEST_P(RealDosboxFloppies, ABooterIsBooted) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
+    const fs::path game = dir / "booter";
+    test::make_booter_floppy(game / "BOOT.IMG");
+    // Booted, the game never ends by itself: the test ends it, also when it fails.
+    struct EndGame : std::stop_source {
+        ~EndGame() { request_stop(); }
+    } end_game;
+    platform.emulator = [this, &end_game](const std::vector<std::string>& cmd) {
+        ProcessResult run = run_process(cmd, ProcessIo::Capture, end_game.get_token());
+        const std::lock_guard lock(output_mutex);
+        output += run.out + run.err;
+        return run;
+    };
+    Json e = Json::parse(test::AppFixture::game_json("booter", "Booter", game.string()));
+    e["cd_mount"] = true;
+    e["floppies"] = {(game / "BOOT.IMG").string()};
+    e["floppy_boot"] = true;
+    launch(GetParam(), e);
+    ASSERT_TRUE(wait_until([&] { return test::booter_has_run(game / "BOOT.IMG"); }, 60000)) << printed();
+    end_game.request_stop();
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000)) << printed();
+    test::run_posted_work();
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(test::open_dialog<QDialog>(*app), nullptr) << "no picker for a game without a program";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxFloppies, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 
 }  // namespace

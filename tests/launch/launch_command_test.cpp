@@ -117,6 +117,20 @@ TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
           {"cd_exe", "d:\\MOVIES\\PLAY ME.BAT"}},
          {"mount c /g/wc3", "imgmount D /g/wc3/cd/wc3.iso -t iso", "D:", "cd \\MOVIES", "call \"PLAY ME.BAT\"",
           "exit"}},
+        {"floppies go in drive A:, all of them, the first in the drive; the program runs from A:",
+         {{"extracted_path", "/g"}, {"cd_mount", true}, {"floppies", {"/g/disk 1.img", "/g/DISK2.IMG"}},
+          {"cd_exe", "A:\\GAME\\GO.BAT"}},
+         {"mount c /g", "imgmount a \"/g/disk 1.img\" /g/DISK2.IMG -t floppy", "A:", "cd \\GAME", "call GO.BAT",
+          "exit"}},
+        {"discs and floppies side by side, a program installed on C:",
+         {{"extracted_path", "/g"}, {"cd_mount", true}, {"cd_isos", {"/g/d.iso"}}, {"floppies", {"/g/f.ima"}},
+          {"cd_exe", "C:\\GAME\\GAME.EXE"}},
+         {"mount c /g", "imgmount D /g/d.iso -t iso", "imgmount a /g/f.ima -t floppy", "C:", "cd \\GAME", "GAME.EXE",
+          "exit"}},
+        {"a booter boots from drive A:, with no program and nothing after",
+         {{"extracted_path", "/g"}, {"cd_mount", true}, {"floppies", {"/g/boot.img", "/g/data.img"}},
+          {"floppy_boot", true}, {"cd_exe", ""}},
+         {"mount c /g", "imgmount 0 /g/boot.img /g/data.img -t floppy -fs none", "boot -l a"}},
         {"cycles and memory size are typed nowhere",
          {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}, {"cycles", "max limit 35000"}, {"memsize", 48}},
          {"mount c /g", "c:", "GO.EXE", "exit"}},
@@ -124,6 +138,34 @@ TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(typed_for(c.entry), c.expected);
+    }
+}
+
+TEST(FloppiesAsMountedBy, ClassicDosboxGetsOneDiskADrive) {
+    const Json set = {{"extracted_path", "/g"}, {"cd_mount", true}, {"floppies", {"/g/1.img", "/g/2.img", "/g/3.img"}},
+                      {"cd_exe", "A:\\GO.EXE"}};
+    Json booter = set;
+    booter["floppy_boot"] = true;
+    const Json one = {{"extracted_path", "/g"}, {"cd_mount", true}, {"floppies", {"/g/1.img"}}, {"cd_exe", "A:\\GO.EXE"}};
+    const struct {
+        const char* what;
+        DosboxFlavor flavor;
+        Json entry;
+        Args expected;
+    } cases[] = {
+        {"Staging swaps every disk in drive A:", DosboxFlavor::Staging, set,
+         {"mount c /g", "imgmount a /g/1.img /g/2.img /g/3.img -t floppy", "A:", "GO.EXE", "exit"}},
+        {"classic DOSBox: disk 1 in A:, disk 2 in B:", DosboxFlavor::Classic, set,
+         {"mount c /g", "imgmount a /g/1.img -t floppy", "imgmount b /g/2.img -t floppy", "A:", "GO.EXE", "exit"}},
+        {"classic DOSBox boots the first disk", DosboxFlavor::Classic, booter,
+         {"mount c /g", "imgmount 0 /g/1.img -t floppy -fs none", "boot -l a"}},
+        {"one disk stays as it is", DosboxFlavor::Classic, one,
+         {"mount c /g", "imgmount a /g/1.img -t floppy", "A:", "GO.EXE", "exit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(typed(floppies_as_mounted_by(c.flavor, c.entry, compose_launch_command({"dosbox", {}}, c.entry, CONF))),
+                  c.expected);
     }
 }
 
@@ -144,6 +186,9 @@ TEST(LaunchRefusal, NamesWhatStopsALaunch) {
         {std::nullopt, {{"exe_path", "GO.EXE"}}, LaunchRefusal::NoEmulator},
         {dosbox, cd_game, LaunchRefusal::NoDiscExe},
         {dosbox, {{"cd_mount", true}, {"cd_isos", {"/d.iso"}}, {"cd_exe", "CD.EXE"}}, LaunchRefusal::None},
+        {dosbox, {{"cd_mount", true}, {"floppies", {"/f.img"}}}, LaunchRefusal::NoDiscExe},
+        {dosbox, {{"cd_mount", true}, {"floppies", {"/f.img"}}, {"floppy_boot", true}}, LaunchRefusal::None},
+        {dosbox, {{"floppies", {"/f.img"}}, {"floppy_boot", true}}, LaunchRefusal::NoExePath},
         {dosbox, {{"cd_isos", {"/d.iso"}}, {"cd_exe", "CD.EXE"}}, LaunchRefusal::NoExePath},
         {dosbox, {{"exe_path", ""}}, LaunchRefusal::NoExePath},
         {dosbox, {{"exe_path", "GO.EXE"}}, LaunchRefusal::None},
