@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libarchive-dev libacl1-dev libzstd-dev nettle-dev liblzma-dev libbz2-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
+  libarchive-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
 # What a user needs at run time: the emulator, the archive tools, the fonts
 # that draw the symbols of the labels (the emoji, and the full-width plus of
