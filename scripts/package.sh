@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+cmake --build build --target package_contents
 cd build
 cpack -G DEB
 lintian --fail-on error,warning tavrin_*.deb
