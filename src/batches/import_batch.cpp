@@ -66,17 +66,11 @@ ArchiveImportResult ingest_folder(const fs::path& folder, const GamesDatabase& d
         }
         return game_found({stem, stem, folder.string(), date_added}, std::move(installed), record);
     }
-    Json& entry = found->entry;
     // Nobody is asked in a batch: only a game with one program settles it.
     if (found->choices.size() == 1) {
-        entry["cd_exe"] = found->choices.front();
+        found->entry["cd_exe"] = found->choices.front();
     }
-    ArchiveImportResult result;
-    result.end = entry_string(entry, "cd_exe").empty() && !boots_from_floppy(entry)
-                     ? ArchiveImportResult::End::NeedsChoice
-                     : ArchiveImportResult::End::ClearWinner;
-    result.entry = make_entry(std::move(entry));
-    return result;
+    return disc_game_found(std::move(*found));
 }
 
 }  // namespace tavrin

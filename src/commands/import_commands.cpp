@@ -127,6 +127,12 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
         }
         return;
     }
+    // A game that came as disc or floppy images joins as Add CD's would.
+    if (result.entry && is_disc_game(*result.entry) &&
+        (result.end == ArchiveImportResult::End::ClearWinner || result.end == ArchiveImportResult::End::NeedsChoice)) {
+        _finish_disc_import({*result.entry, result.disc_choices});
+        return;
+    }
     // The new game joins, shows, and is named and launched.
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);

@@ -6,6 +6,7 @@
 #include "common/fs_paths.h"
 #include "common/game_values.h"
 #include "archives/extract.h"
+#include "discs/disc_game.h"
 #include "library/library_ops.h"
 
 namespace tavrin {
@@ -54,26 +55,50 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
     }
 
     ExeDetection found = detect_exe(job.dest, job.stem);
+    std::optional<Json> record;
+    const auto look_up = [&] {
+        if (std::optional<ExodosMatch> match = database.current()->lookup(display_name_from_folder(job.stem))) {
+            record = std::move(match->record);
+        }
+    };
     if (found.candidates.empty()) {
-        if (made_here) {
+        look_up();
+        if (std::optional<DiscGameFound> disc = find_disc_game(job.dest, job.dest.filename().string(), record,
+                                                               job.date_added)) {
+            disc->entry["archive_name"] = job.archive.filename().string();
+            result = disc_game_found(std::move(*disc));
+        } else if (made_here) {
             delete_folder_tree(job.dest);
         }
-        result.end = ArchiveImportResult::End::NoExecutable;
-        return result;
-    }
-
-    std::optional<Json> record;
-    if (std::optional<ExodosMatch> match = database.current()->lookup(display_name_from_folder(job.stem))) {
-        record = std::move(match->record);
+        if (!result.entry) {
+            result.end = ArchiveImportResult::End::NoExecutable;
+            return result;
+        }
+    } else {
+        look_up();
     }
     if (stop.stop_requested()) {
         return stopped();
+    }
+    if (result.entry) {
+        std::error_code path_error;
+        (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
+        return result;
     }
     result = game_found(
         {job.dest.filename().string(), job.archive.filename().string(), job.dest.string(), job.date_added, job.stem},
         std::move(found), record);
     std::error_code path_error;
     (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
+    return result;
+}
+
+ArchiveImportResult disc_game_found(DiscGameFound found) {
+    ArchiveImportResult result;
+    const bool named = !entry_string(found.entry, "cd_exe").empty() || boots_from_floppy(found.entry);
+    result.end = named ? ArchiveImportResult::End::ClearWinner : ArchiveImportResult::End::NeedsChoice;
+    result.entry = make_entry(std::move(found.entry));
+    result.disc_choices = std::move(found.choices);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/paths.h"
 #include "detection/exe_detection.h"
+#include "discs/disc_game.h"
 #include "importing/import_entry.h"
 #include "library/entry.h"
 #include "metadata/games_database.h"
@@ -41,12 +42,16 @@ struct ArchiveImportResult {
     Entry entry;
     std::vector<std::filesystem::path> candidates;
     std::vector<std::string> reasons;  // beside each candidate: why it ranks there
+    // A game that came as disc or floppy images (`entry` is a disc game):
+    // the programs to choose from when its program is not named.
+    std::vector<std::string> disc_choices;
 };
 
 // Everything an archive import does away from the window: unpacks the
 // archive into its folder (created when missing, reused when present),
 // ranks the executables, looks the game up in `database` and builds its
-// entry. Without an executable, the folder is deleted only when this import
+// entry. An archive without programs that holds disc or floppy images is a
+// disc game (find_disc_game). Without an executable, the folder is deleted only when this import
 // created it: an existing one holds an earlier game and its saved games;
 // the same holds when `stop` is requested before the end. The entry keeps
 // the archive's path. Touches neither the library nor its file.
@@ -57,6 +62,11 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
 // empty): the game's entry, with its executable when detection is sure, or
 // the ranked candidates to choose from. `record` is the database's record
 // for the game's display name.
+// The end of an import whose folder holds a disc game: ClearWinner when
+// its program is named or it boots from its floppy, NeedsChoice with the
+// disc's programs otherwise.
+ArchiveImportResult disc_game_found(DiscGameFound found);
+
 ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record);
 
 }  // namespace tavrin

@@ -21,6 +21,7 @@
 #include "support/app_fixture.h"
 #include "support/archive_builder.h"
 #include "support/dialog_driver.h"
+#include "support/dos_disk_builder.h"
 
 namespace tavrin {
 namespace {
@@ -321,6 +322,45 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
         EXPECT_TRUE(library().empty());
         EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
     }
+}
+
+// Floppies preserved in an archive: the game comes as its disks, which stay
+// in its folder and go in drive A:.
+TEST_F(ArchiveImport, AnArchiveOfFloppyImagesIsAFloppyGame) {
+    {
+        const test::ScopedPath tools("/usr/sbin:/usr/bin:/sbin:/bin");
+        write_file(dir / "disk" / "GAME.EXE", "MZ game");
+        write_file(dir / "disk" / "PLAY.BAT", "@echo off\r\n");
+        test::make_fat_floppy(dir / "floppy" / "DISK1.IMA", 720, dir / "disk");
+        test::make_booter_floppy(dir / "floppy" / "BOOT.IMG");
+    }
+    start();
+    const fs::path disks = make_archive("disks.zip", ArchiveKind::Zip,
+                                        {file_member("Disks/DISK1.IMA", test::read_file(dir / "floppy" / "DISK1.IMA"))});
+    add_zip(disks);
+    settle();
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_NE(picker, nullptr) << "the disk's programs to choose from";
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  A:\\GAME.EXE");
+    EXPECT_EQ(picker->list()->item(1)->text(), "  A:\\PLAY.BAT");
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_string_list(*library()[0], "floppies"),
+              std::vector<std::string>{(games("disks") / "Disks" / "DISK1.IMA").string()});
+    EXPECT_EQ(entry_string(*library()[0], "archive_name"), "disks.zip");
+    picker->reject();
+
+    const fs::path booter = make_archive("booter.zip", ArchiveKind::Zip,
+                                         {file_member("BOOT.IMG", test::read_file(dir / "floppy" / "BOOT.IMG"))});
+    add_zip(booter);
+    settle();
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr) << "a booter needs no program";
+    ASSERT_EQ(library().size(), 2u);
+    EXPECT_TRUE(boots_from_floppy(*library()[1]));
+    const std::string args = read_file(dir / "args.txt");
+    EXPECT_NE(args.find("imgmount 0 " + (games("booter") / "BOOT.IMG").string() + " -t floppy -fs none\n-c\nboot -l a\n"),
+              std::string::npos)
+        << args;
 }
 
 TEST_F(ArchiveImport, ReimportWithoutExeKeepsTheEarlierFolderAndEntry) {

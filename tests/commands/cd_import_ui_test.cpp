@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/disc_builder.h"
+#include "support/dos_disk_builder.h"
 
 namespace tavrin {
 namespace {
@@ -156,6 +157,46 @@ TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
     const std::string args = read_file(dir / "args.txt");
     EXPECT_NE(args.find("D:\n"), std::string::npos);
     EXPECT_NE(args.find("\nRALLY.EXE\n"), std::string::npos);
+}
+
+TEST_F(CdImport, AFloppySetOffersTheFirstDisksProgramsAndRunsFromDriveAWithEveryDisk) {
+    const fs::path game = dir / "quest";
+    {
+        const test::ScopedPath tools("/usr/sbin:/usr/bin:/sbin:/bin");
+        write_file(dir / "disk1" / "QUEST.EXE", "MZ");
+        write_file(dir / "disk1" / "INSTALL.BAT", "@echo off\r\n");
+        write_file(dir / "disk2" / "DATA.DAT", "x");
+        test::make_fat_floppy(game / "Quest (Disk 2).img", 1440, dir / "disk2");
+        test::make_fat_floppy(game / "Quest (Disk 1).img", 1440, dir / "disk1");
+    }
+    start();
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    // The installer never starts the game.
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  A:\\QUEST.EXE");
+    ASSERT_TRUE(test::wait_active(picker));
+    test::press_key(Qt::Key_Return);
+    EXPECT_EQ(stored_library()[0]["cd_exe"], "A:\\QUEST.EXE");
+    EXPECT_EQ(stored_library()[0]["floppies"], Json::array({(game / "Quest (Disk 1).img").string(),
+                                                            (game / "Quest (Disk 2).img").string()}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Multi-Disc Game");
+    EXPECT_TRUE(platform.messages[0].text.startsWith("Quest has 2 floppy disks:\n  Disk 1: Quest (Disk 1).img\n"))
+        << platform.messages[0].text.toStdString();
+    RenameModal* rename = open_dialog<RenameModal>(*app);
+    ASSERT_NE(rename, nullptr);
+    QTest::mouseClick(test::button(rename, QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }));
+    // The fake emulator gives no version: it counts as classic DOSBox, which
+    // takes one disk a drive.
+    const std::string args = read_file(dir / "args.txt");
+    EXPECT_NE(args.find("imgmount a \"" + (game / "Quest (Disk 1).img").string() + "\" -t floppy\n-c\nimgmount b \"" +
+                        (game / "Quest (Disk 2).img").string() + "\" -t floppy\n-c\nA:\n-c\nQUEST.EXE\n"),
+              std::string::npos)
+        << args;
 }
 
 TEST_F(CdImport, CancelledPickerKeepsTheGameWithoutProgram) {
