@@ -21,6 +21,8 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
     QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
     QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
+    QObject::connect(launch_commands.get(), &LaunchCommands::status, &shown,
+                     [&shown](const QString& text) { shown.show_status(text); });
     QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown,
                      [&shown] { shown.refresh_keeping_view(); });
     ImportCommands& imports = *import_commands;
@@ -32,6 +34,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     WindowRequests& requests = shown.requests;
     requests.launch = [&launches](const Entry& e) { launches.launch(e); };
     requests.change_exe = [&launches](const Entry& e) { launches.change_exe(e); };
+    requests.run_setup = [&launches](const Entry& e) { launches.run_setup(e); };
     requests.rename = [&edits](const Entry& e) { edits.rename(e); };
     requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
     requests.controller = [&edits](const Entry& e) { edits.controller(e); };

@@ -1,6 +1,7 @@
 #include "commands/launch_commands.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "common/fs_paths.h"
 #include "detection/exe_detection.h"
@@ -8,6 +9,7 @@
 #include "discs/disc_game.h"
 #include "importing/import_target.h"
 #include "launch/launch_command.h"
+#include "launch/setup_program.h"
 #include "ui/platform.h"
 
 namespace tavrin {
@@ -42,28 +44,92 @@ void LaunchCommands::launch(const Entry& entry) {
         case LaunchRefusal::None:
             break;
     }
+    _start_run(entry, compose_launch_command(*context_.dosbox, *entry, context_.paths.DOSBOX_CONF), true);
+}
+
+void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game) {
+    ui::Platform& platform = context_.platform;
     const Paths& paths = context_.paths;
-    const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    // A game whose set-up never ran here and that has a set-up program is
+    // pointed to it once a session, at its launch.
+    const bool hint = game && entry_string(*entry, "setup_exe").empty() && hinted_.insert(entry_id(*entry)).second;
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself.
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry),
+    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), game, hint,
                                           runs = context_.emulator_runs, location = *context_.dosbox,
                                           places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
                                                              paths.RUNS_DIR}](std::stop_token stop) {
+        if (hint && !find_setup_programs(copy).fitting.empty()) {
+            platform.post(this, [this, name = entry_name(copy)] {
+                emit status(QStringLiteral("%1 has a set-up program for its sound and controls: "
+                                           "right-click it \u2192 Run Set-up")
+                                .arg(QString::fromStdString(name)));
+            });
+        }
         run_emulator(
             *runs, location, cmd, copy, places,
             [&platform, &stop](const std::vector<std::string>& command) {
                 return platform.run_emulator(command, stop);
             },
-            [this, &platform, &entry, &stop](const ProcessResult& run) {
+            [this, &platform, &entry, &stop, game](const ProcessResult& run) {
                 // A run stopped with the window did not fail: the game goes on.
-                // A game booted from its floppy has no program to choose.
-                if (run.started && !run.succeeded() && !stop.stop_requested() && !boots_from_floppy(*entry)) {
+                // A game booted from its floppy, or a set-up program, has no
+                // program to choose.
+                if (game && run.started && !run.succeeded() && !stop.stop_requested() && !boots_from_floppy(*entry)) {
                     platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
                 }
             });
     });
+}
+
+void LaunchCommands::run_setup(const Entry& entry) {
+    if (!context_.dosbox) {
+        context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
+        return;
+    }
+    // The game's folder and first disc are read on a worker.
+    context_.platform.start_worker(context_.jobs, [this, &platform = context_.platform, entry,
+                                                   copy = Json(*entry)](std::stop_token) {
+        SetupPrograms programs = find_setup_programs(copy);
+        platform.post(this, [this, entry, programs = std::move(programs)] { _choose_setup(entry, programs); });
+    });
+}
+
+void LaunchCommands::_choose_setup(const Entry& entry, const SetupPrograms& programs) {
+    const Entry record = context_.library.current_record(entry);
+    if (const std::optional<std::string> settled = settled_setup_program(*record, programs)) {
+        _run_setup(record, *settled);
+        return;
+    }
+    if (programs.all.empty()) {
+        context_.platform.show_error(context_.window, QStringLiteral("No Set-up Program"),
+                                     QStringLiteral("%1 has no program to run as its set-up.")
+                                         .arg(QString::fromStdString(entry_name(*record))));
+        return;
+    }
+    // The set-up programs first, then every other program of the game.
+    std::vector<std::string> choices = programs.fitting;
+    for (const std::string& program : programs.all) {
+        if (std::find(choices.begin(), choices.end(), program) == choices.end()) {
+            choices.push_back(program);
+        }
+    }
+    new IsoExePickerModal(
+        context_.window, std::move(choices), record,
+        [this](const Entry& e, const std::string& setup) { _run_setup(context_.library.current_record(e), setup); },
+        {QStringLiteral("Select Set-up Program"),
+         QStringLiteral("Select the program that sets up the game's sound and controls:")});
+}
+
+void LaunchCommands::_run_setup(const Entry& record, const std::string& setup) {
+    // Kept, so that the next Run Set-up asks nothing.
+    if (entry_string(*record, "setup_exe") != setup) {
+        (*record)["setup_exe"] = setup;
+        context_.library.put_back(record);
+        library_.save();
+    }
+    _start_run(record, compose_setup_command(*context_.dosbox, *record, setup, context_.paths.DOSBOX_CONF), false);
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
+#include "launch/setup_program.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -33,12 +35,23 @@ public:
     // The picker of a disc game's program among `choices`.
     void pick_disc_exe(const Entry& entry, std::vector<std::string> choices);
     void show_disc_tip(const Entry& entry);
+    // Run Set-up: the game's set-up program with the game's mounts and
+    // settings; the program is chosen once when the game's programs do not
+    // settle it, and kept in `setup_exe`.
+    void run_setup(const Entry& entry);
 
 signals:
     // The list shows every game anew.
     void games_changed();
+    // A line for the window's status area.
+    void status(const QString& text);
 
 private:
+    // Starts one emulator run of `cmd` on a worker. A failed run of the game
+    // (`game`) opens the picker of its program; a set-up's does not.
+    void _start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game);
+    void _choose_setup(const Entry& entry, const SetupPrograms& programs);
+    void _run_setup(const Entry& record, const std::string& setup);
     // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     void _store_disc_exe(const Entry& entry, const std::string& cd_exe);
@@ -49,6 +62,8 @@ private:
 
     CommandContext context_;
     LibraryCommands& library_;
+    // The games whose set-up hint was shown in this session, by id.
+    std::set<std::string> hinted_;
 };
 
 }  // namespace tavrin

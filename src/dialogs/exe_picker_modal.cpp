@@ -58,7 +58,7 @@ void ExePickerModal::_confirm() {
 }
 
 IsoExePickerModal::IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry,
-                                     OnConfirm on_confirm)
+                                     OnConfirm on_confirm, const Texts& texts)
     : QDialog(parent),
       exe_candidates_(std::move(exe_candidates)),
       entry_(std::move(entry)),
@@ -69,10 +69,10 @@ IsoExePickerModal::IsoExePickerModal(QWidget* parent, std::vector<std::string> e
     }
     list_ = ui::open_picker(
         *this,
-        {.title = QStringLiteral("Select Game Executable"),
+        {.title = texts.title,
          .width = 420,
          .height = 300,
-         .prompt = QStringLiteral("Executables found on disc \u2014 select the one that runs the game:"),
+         .prompt = texts.prompt,
          .space_above_prompt = 16,
          .space_below_prompt = 8,
          .prompt_wrap_width = 380},

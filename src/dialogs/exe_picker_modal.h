@@ -39,15 +39,24 @@ private:
     QListWidget* list_ = nullptr;
 };
 
+// The disc picker's title and the prompt above its list.
+struct DiscPickerTexts {
+    QString title = QStringLiteral("Select Game Executable");
+    QString prompt = QStringLiteral("Executables found on disc \u2014 select the one that runs the game:");
+};
+
 // Lets the user choose the executable among the file names found on a disc
-// image, shown as they are.
+// image, shown as they are; also a game's set-up program among its programs.
 class IsoExePickerModal : public QDialog {
     Q_OBJECT
 
 public:
     using OnConfirm = std::function<void(const Entry& entry, const std::string& chosen)>;
 
-    IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry, OnConfirm on_confirm);
+    using Texts = DiscPickerTexts;
+
+    IsoExePickerModal(QWidget* parent, std::vector<std::string> exe_candidates, Entry entry, OnConfirm on_confirm,
+                      const Texts& texts = {});
 
     QListWidget* list() const { return list_; }
 

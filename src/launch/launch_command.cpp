@@ -108,23 +108,15 @@ std::string_view refusal_reason(LaunchRefusal refusal) {
     return {};
 }
 
-std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
-                                                const fs::path& dosbox_conf) {
-    const fs::path game_folder = entry_string(entry, "extracted_path");
+namespace {
+
+// The command that mounts the game's media with `drive_c` as C: and runs the
+// program at `place`, or boots from the floppy in drive A: (`boot`).
+std::vector<std::string> command_running(const EmulatorLocation& location, const Json& entry,
+                                         const fs::path& dosbox_conf, const fs::path& drive_c,
+                                         const DiscProgramPlace& place, bool boot) {
     const std::vector<std::string> isos = entry_string_list(entry, "cd_isos");
     const std::vector<std::string> floppies = entry_string_list(entry, "floppies");
-
-    // A disc game runs its program from the drive and folder it lies in, with
-    // the game folder as C:; any other game runs from the folder of its
-    // executable.
-    fs::path drive_c = game_folder;
-    DiscProgramPlace place = disc_program_place(entry_string(entry, "cd_exe"));
-    if (!is_disc_game(entry)) {
-        const fs::path exe = entry_string(entry, "exe_path");
-        drive_c = (game_folder / exe).parent_path();
-        place = {"c:", {}, exe.filename().string()};
-    }
-
     std::vector<std::string> command{location.program};
     command.insert(command.end(), location.leading_args.begin(), location.leading_args.end());
     command.push_back("-conf");
@@ -140,7 +132,7 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     if (!floppies.empty()) {
         type(make_floppy_imgmount(floppies, boots_from_floppy(entry)));
     }
-    if (boots_from_floppy(entry)) {
+    if (boot) {
         type("boot -l a");
         return command;
     }
@@ -151,6 +143,51 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     type(run_command(place.file));
     type("exit");
     return command;
+}
+
+// The folder C: stands for when the game runs from its folder: the folder
+// of its executable.
+fs::path game_drive_c(const Json& entry) {
+    const fs::path game_folder = entry_string(entry, "extracted_path");
+    const std::string exe = entry_string(entry, "exe_path");
+    return exe.empty() ? game_folder : (game_folder / exe).parent_path();
+}
+
+}  // namespace
+
+std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
+                                                const fs::path& dosbox_conf) {
+    // A disc game runs its program from the drive and folder it lies in, with
+    // the game folder as C:; any other game runs from the folder of its
+    // executable.
+    if (is_disc_game(entry)) {
+        return command_running(location, entry, dosbox_conf, entry_string(entry, "extracted_path"),
+                               disc_program_place(entry_string(entry, "cd_exe")), boots_from_floppy(entry));
+    }
+    const fs::path exe = entry_string(entry, "exe_path");
+    return command_running(location, entry, dosbox_conf, game_drive_c(entry), {"c:", {}, exe.filename().string()},
+                           false);
+}
+
+std::vector<std::string> compose_setup_command(const EmulatorLocation& location, const Json& entry,
+                                               const std::string& setup, const fs::path& dosbox_conf) {
+    if (is_disc_game(entry)) {
+        return command_running(location, entry, dosbox_conf, entry_string(entry, "extracted_path"),
+                               disc_program_place(setup), false);
+    }
+    // Run from the game's own C: when the set-up lies there, in its folder.
+    fs::path drive_c = game_drive_c(entry);
+    const fs::path program = (fs::path(entry_string(entry, "extracted_path")) / setup).lexically_normal();
+    fs::path inside = program.lexically_relative(normal_form(drive_c));
+    if (inside.empty() || *inside.begin() == "..") {
+        drive_c = program.parent_path();
+        inside = program.filename();
+    }
+    DiscProgramPlace place{"c:", {}, inside.filename().string()};
+    for (const fs::path& part : inside.parent_path()) {
+        place.folder += (place.folder.empty() ? "" : "\\") + part.string();
+    }
+    return command_running(location, entry, dosbox_conf, drive_c, place, false);
 }
 
 }  // namespace tavrin

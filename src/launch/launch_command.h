@@ -62,4 +62,10 @@ std::string_view refusal_reason(LaunchRefusal refusal);
 std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
                                                 const std::filesystem::path& dosbox_conf);
 
+// The command that runs the game's set-up program `setup` (in the form of
+// `setup_exe`) with the game's own mounts: its media, and the same C: as the
+// game when the program lies there, run from its folder.
+std::vector<std::string> compose_setup_command(const EmulatorLocation& location, const Json& entry,
+                                               const std::string& setup, const std::filesystem::path& dosbox_conf);
+
 }  // namespace tavrin

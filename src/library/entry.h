@@ -39,6 +39,10 @@ inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 1
 // images (cd_isos) on D: and its floppy images (floppies) on A:.
 bool is_disc_game(const Json& entry);
 
+// `setup_exe`: the game's set-up program as the user chose it for Run
+// Set-up, in the form of `exe_path` for a game run from its folder and of
+// `cd_exe` for a disc game; absent until chosen.
+
 // A disc game whose first floppy holds no DOS (floppy_boot): it is started
 // by booting that floppy, and needs no program.
 bool boots_from_floppy(const Json& entry);

@@ -114,6 +114,10 @@ void App::_build_ui(const Paths& paths) {
     root_->installEventFilter(this);
 }
 
+void App::show_status(const QString& text) {
+    hint_label->setText(hint_label->fontMetrics().elidedText(text, Qt::ElideMiddle, root_->width() * 9 / 10));
+}
+
 void App::show_imports(const std::vector<std::string>& running, const ImportBatch* batch) {
     batch_bar->setVisible(batch != nullptr);
     if (batch != nullptr) {
@@ -414,6 +418,7 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
         [this, entry] { requests.game_settings(entry); });
     add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
         [this, entry] { requests.change_exe(entry); });
+    add(QStringLiteral("\U0001f527  Run Set-up"), WindowKeys::RUN_SETUP, [this, entry] { requests.run_setup(entry); });
     menu->addSeparator();
     add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
     context_menu = menu;

@@ -32,6 +32,7 @@ struct WindowRequests {
     std::function<void(const Entry&)> rename;
     std::function<void(const Entry&)> game_settings;
     std::function<void(const Entry&)> change_exe;
+    std::function<void(const Entry&)> run_setup;
     std::function<void(const Entry&)> remove;
     // Null when no game is selected.
     std::function<void(const Entry&)> controller;
@@ -72,6 +73,8 @@ public:
     // The hint line names the imports that run and the bar shows the batch's
     // progress; without any, the usual hint.
     void show_imports(const std::vector<std::string>& running, const ImportBatch* batch);
+    // A line in the status area, until the imports' hint takes it again.
+    void show_status(const QString& text);
     // Brings the window to the front, out of the task bar if need be.
     void bring_to_front();
 

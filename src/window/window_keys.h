@@ -34,6 +34,7 @@ public:
     static const QKeySequence RENAME;
     static const QKeySequence CHANGE_EXE;
     static const QKeySequence GAME_SETTINGS;
+    static const QKeySequence RUN_SETUP;
     static const QKeySequence ADD_ZIP;
     static const QKeySequence ADD_CD;
 

@@ -1,5 +1,6 @@
 #include <future>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -209,6 +210,78 @@ TEST_F(LaunchFlow, ChangeExeOnAFolderWithoutExecutablesSaysSo) {
     EXPECT_EQ(platform.messages[0].kind, "error");
     EXPECT_EQ(platform.messages[0].title, "Error");
     EXPECT_EQ(platform.messages[0].text, "No executables found in game directory.");
+}
+
+TEST_F(LaunchFlow, RunSetUpAsksOnceAmongSeveralKeepsTheChoiceAndRunsItWithTheGamesMounts) {
+    install_fake_dosbox("exit 3");  // a set-up that fails opens no picker
+    const fs::path game = make_game("tyrian", {"GAME/TYRIAN.EXE", "GAME/SETUP.EXE", "GAME/SOUND/SETSOUND.EXE"});
+    start("[" + entry_json("tyrian", "Tyrian", game, "GAME/TYRIAN.EXE") + "]");
+    const auto run_setup = [&] {
+        right_click_row(0);
+        ASSERT_TRUE(app->context_menu);
+        app->context_menu->actions()[3]->trigger();  // Run Set-up
+    };
+    run_setup();
+    ASSERT_TRUE(wait_until([&] { return test::open_dialog<IsoExePickerModal>(app->root()) != nullptr; }));
+    IsoExePickerModal* picker = test::open_dialog<IsoExePickerModal>(app->root());
+    EXPECT_EQ(picker->windowTitle(), "Select Set-up Program");
+    QStringList offered;
+    for (int i = 0; i < picker->list()->count(); ++i) {
+        offered << picker->list()->item(i)->text();
+    }
+    // The set-up programs first, then the game's other programs.
+    EXPECT_EQ(offered, (QStringList{"  GAME/SETUP.EXE", "  GAME/SOUND/SETSOUND.EXE", "  GAME/TYRIAN.EXE"}));
+    picker->list()->setCurrentRow(0);
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    ASSERT_TRUE(run_finished(2));
+    test::run_posted_work();
+    EXPECT_EQ(entry_string(*library()[0], "setup_exe"), "GAME/SETUP.EXE");
+    EXPECT_EQ(Json::parse(read_file(paths().LIBRARY_FILE))[0]["setup_exe"], "GAME/SETUP.EXE");
+    EXPECT_NE(read_file(dir / "args.txt").find("mount c " + (game / "GAME").string() + "\n-c\nc:\n-c\nSETUP.EXE\n"),
+              std::string::npos)
+        << read_file(dir / "args.txt");
+    EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+
+    // Kept: the next Run Set-up asks nothing.
+    fs::remove(dir / "args.txt");
+    run_setup();
+    ASSERT_TRUE(run_finished(4));
+    EXPECT_EQ(test::open_dialog<IsoExePickerModal>(app->root()), nullptr);
+    EXPECT_NE(read_file(dir / "args.txt").find("\nSETUP.EXE\n"), std::string::npos);
+}
+
+TEST_F(LaunchFlow, RunSetUpOfAGameWithoutProgramsSaysSo) {
+    install_fake_dosbox();
+    const fs::path game = make_game("empty", {"DATA.DAT"});
+    start("[" + entry_json("empty", "Empty", game, "GONE.EXE") + "]");
+    program->launch_commands->run_setup(library()[0]);
+    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
+    EXPECT_EQ(platform.messages[0].title, "No Set-up Program");
+    EXPECT_EQ(platform.messages[0].text, "Empty has no program to run as its set-up.");
+}
+
+TEST_F(LaunchFlow, AGameWhoseSetUpNeverRanHintsAtItOnceASession) {
+    install_fake_dosbox();
+    const fs::path game = make_game("tyrian", {"TYRIAN.EXE", "SETUP.EXE"});
+    const fs::path other = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("tyrian", "Tyrian", game, "TYRIAN.EXE") + "," + entry_json("doom", "Doom", other, "DOOM.EXE") +
+          "]");
+    const QString hint = QStringLiteral("Tyrian has a set-up program for its sound and controls: "
+                                        "right-click it \u2192 Run Set-up");
+    launch_row(1);
+    ASSERT_TRUE(run_finished(1));
+    test::run_posted_work();
+    EXPECT_EQ(app->hint_label->text(), App::HINT) << "Doom has no set-up program";
+    launch_row(0);
+    ASSERT_TRUE(run_finished(2));
+    test::run_posted_work();
+    EXPECT_EQ(app->hint_label->text(), hint);
+    app->show_status(App::HINT);
+    launch_row(0);
+    ASSERT_TRUE(run_finished(3));
+    test::run_posted_work();
+    EXPECT_EQ(app->hint_label->text(), App::HINT) << "once a session";
 }
 
 TEST_F(LaunchFlow, ExecutableOutsideTheGameFolderIsRefused) {

@@ -3,6 +3,7 @@
 // keyboard and the emulator's hotkeys still work with the generated mapper
 // file in force.
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -343,6 +344,32 @@ TEST_P(RealDosboxFloppies, ABooterIsBooted) {
     test::run_posted_work();
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(test::open_dialog<QDialog>(*app), nullptr) << "no picker for a game without a program";
+}
+
+// Run Set-up runs the game's set-up program with the game's drives: here the
+// floppy's, which writes its settings on C:.
+TEST_P(RealDosboxFloppies, RunSetUpRunsTheSetUpProgramWithTheGamesDrives) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
+    const fs::path game = dir / "game";
+    write_file(dir / "disk" / "GAME.EXE", "MZ");
+    write_file(dir / "disk" / "SETUP.BAT",
+               "@echo off\r\n"
+               "cd > C:\\SETUP.TXT\r\n"
+               "choice /t:y,2 /n\r\n");
+    test::make_fat_floppy(game / "DISK.IMG", 360, dir / "disk");
+    Json e = Json::parse(test::AppFixture::game_json("game", "Game", game.string()));
+    e["cd_mount"] = true;
+    e["floppies"] = {(game / "DISK.IMG").string()};
+    e["cd_exe"] = "A:\\GAME.EXE";
+    start("[" + e.dump() + "]");
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    app->context_menu->actions()[3]->trigger();  // Run Set-up
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }, 60000)) << printed();
+    EXPECT_EQ(trimmed(read_file(game / "SETUP.TXT")), "A:\\") << printed();
+    EXPECT_EQ(entry_string(*library()[0], "setup_exe"), "A:\\SETUP.BAT");
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxFloppies, ::testing::Values(CLASSIC, STAGING),

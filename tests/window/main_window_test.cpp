@@ -143,7 +143,8 @@ TEST_F(MainWindow, RightClickOnARowSelectsItAloneAndOpensTheMenu) {
     for (QAction* a : app->context_menu->actions()) {
         items << (a->isSeparator() ? "-" : a->text());
     }
-    EXPECT_EQ(items, (QStringList{"\u270f  Rename", "\u2699  Game Settings", "\U0001f504  Change EXE", "-",
+    EXPECT_EQ(items, (QStringList{"\u270f  Rename", "\u2699  Game Settings", "\U0001f504  Change EXE",
+                                  "\U0001f527  Run Set-up", "-",
                                   "\U0001f5d1  Remove"}));
     app->context_menu->close();
 }

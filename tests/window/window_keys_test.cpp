@@ -189,6 +189,7 @@ TEST_F(WindowKeys, TheSearchBoxLeavesTheWindowsKeysToTheWindowAndKeepsItsOwn) {
     const Case cases[] = {
         {Qt::CTRL | Qt::Key_E, false}, {Qt::CTRL | Qt::Key_D, false}, {Qt::CTRL | Qt::Key_O, false},
         {Qt::CTRL | Qt::Key_F, false}, {Qt::CTRL | Qt::Key_G, false}, {QKeyCombination(Qt::Key_F2), false},
+        {Qt::CTRL | Qt::Key_U, false},
         {Qt::CTRL | Qt::Key_A, true},  {Qt::CTRL | Qt::Key_V, true},  {QKeyCombination(Qt::Key_Delete), true},
     };
     for (const Case& c : cases) {
@@ -342,6 +343,7 @@ TEST_F(WindowKeys, ButtonsAndMenuEntriesShowTheirKeysAndTheHintStays) {
         }
     }
     EXPECT_EQ(shown, (QStringList{"\u270f  Rename F2", "\u2699  Game Settings Ctrl+G", "\U0001f504  Change EXE Ctrl+E",
+                                  "\U0001f527  Run Set-up Ctrl+U",
                                   "\U0001f5d1  Remove Del"}));
     app->context_menu->close();
 }
