@@ -39,6 +39,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
     requests.controller = [&edits](const Entry& e) { edits.controller(e); };
     requests.remove = [&edits](const Entry& e) { edits.remove(e); };
+    requests.install_again = [&imports](const Entry& e) { imports.install_again(e); };
     requests.add_archive = [&imports] { imports.add_archive(); };
     requests.add_cd = [&imports] { imports.add_cd(); };
     requests.stop_batch = [&imports] { imports.stop_batch(); };

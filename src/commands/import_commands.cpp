@@ -11,6 +11,7 @@
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
 #include "importing/import_target.h"
+#include "importing/install.h"
 #include "library/library_ops.h"
 #include "ui/platform.h"
 
@@ -268,6 +269,83 @@ void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
         _add_new_game(entry, false);
         return;
     }
+    if (found.installer) {
+        const ui::Answer answer = context_.platform.ask_yes_no_cancel(
+            context_.window, QStringLiteral("Install"),
+            QStringLiteral("Install %1 now?").arg(QString::fromStdString(entry_name(*entry))), ui::Answer::Yes,
+            {QStringLiteral("Install"), QStringLiteral("Run from disc"), QStringLiteral("Cancel")});
+        if (answer == ui::Answer::Cancel) {
+            return;
+        }
+        if (answer == ui::Answer::Yes) {
+            _install(entry, *found.installer);
+            return;
+        }
+    }
+    _join_disc_game(entry, found.choices);
+}
+
+void ImportCommands::_install(const Entry& media_entry, const std::string& installer) {
+    const std::optional<fs::path> folder =
+        make_install_folder(context_.paths.GAMES_DIR, entry_id(*media_entry), context_.library.games());
+    if (!folder) {
+        context_.platform.show_error(context_.window, QStringLiteral("Install Failed"),
+                                     QStringLiteral("No folder could be made for %1 in the games folder:\n%2")
+                                         .arg(QString::fromStdString(entry_name(*media_entry)),
+                                              file_text(context_.paths.GAMES_DIR)));
+        return;
+    }
+    // C: is the game's own new folder; its media are mounted as they will
+    // be when the game runs.
+    const Entry installing = make_entry(*media_entry);
+    (*installing)["extracted_path"] = folder->string();
+    const bool started = launch_.run_installer(installing, installer, [this, installing, installer, folder = *folder] {
+        std::optional<InstalledGame> game = installed_game(*installing, folder, installer);
+        if (!game) {
+            delete_folder_tree(folder);
+            context_.platform.show_error(
+                context_.window, QStringLiteral("Nothing Installed"),
+                QStringLiteral("%1 was not installed: no program appeared on C: when its installer closed.\n"
+                               "The game was not added.")
+                    .arg(QString::fromStdString(entry_name(*installing))));
+            return;
+        }
+        _join_disc_game(make_entry(std::move(game->entry)), game->choices);
+    });
+    if (!started) {
+        delete_folder_tree(*folder);
+    }
+}
+
+void ImportCommands::install_again(const Entry& entry) {
+    const std::string installer = entry_string(*entry, "installer");
+    const fs::path folder = entry_string(*entry, "extracted_path");
+    if (installer.empty()) {
+        return;
+    }
+    launch_.run_installer(entry, installer, [this, entry, installer, folder] {
+        const Entry record = context_.library.current_record(entry);
+        std::optional<InstalledGame> game = installed_game(*record, folder, installer);
+        if (!game) {
+            context_.platform.show_error(context_.window, QStringLiteral("Nothing Installed"),
+                                         QStringLiteral("No program of %1 is on C: after its installer closed.")
+                                             .arg(QString::fromStdString(entry_name(*record))));
+            return;
+        }
+        // The program chosen before stays while the install kept it.
+        const std::string before = entry_string(*record, "cd_exe");
+        if (std::find(game->programs.begin(), game->programs.end(), before) == game->programs.end()) {
+            (*record)["cd_exe"] = entry_string(game->entry, "cd_exe");
+        }
+        context_.library.put_back(record);
+        library_.save();
+        if (entry_string(*record, "cd_exe").empty()) {
+            launch_.pick_disc_exe(record, game->choices);
+        }
+    });
+}
+
+void ImportCommands::_join_disc_game(const Entry& entry, const std::vector<std::string>& choices) {
     _add_new_game(entry, true);
     emit games_changed();
     // The program is named: no disc to read, no name to ask for.
@@ -276,7 +354,7 @@ void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
         launch_.launch(entry);
         return;
     }
-    launch_.pick_disc_exe(entry, found.choices);
+    launch_.pick_disc_exe(entry, choices);
 }
 
 void ImportCommands::_add_new_game(const Entry& entry, bool ask) {

@@ -34,6 +34,8 @@ public:
     // Paths the program was started with: imported as dropped, with an
     // error box naming each one that is neither an archive nor a folder.
     void import_command_line(const std::vector<std::filesystem::path>& given);
+    // Install Again: the game's installer runs once more over its folder.
+    void install_again(const Entry& entry);
     void add_cd();
     void import_cd_folder(const std::filesystem::path& folder);
     // A batch of archives or game folders, imported in the background. Asks
@@ -61,9 +63,16 @@ signals:
 
 private:
     void _finish_archive_import(ArchiveImportResult result);
-    // A new disc game joins in place of any earlier one with its id, then
-    // its program is taken or chosen.
+    // A new disc game whose media hold an installer is offered to be
+    // installed first; then it joins (_join_disc_game).
     void _finish_disc_import(const DiscGameFound& found);
+    // A new disc game joins in place of any earlier one with its id, then
+    // its program is taken or chosen among `choices`.
+    void _join_disc_game(const Entry& entry, const std::vector<std::string>& choices);
+    // Runs the installer with a new folder of the games folder as C:; what
+    // it put there joins as a game installed beside its media, and an
+    // install that put no program there leaves nothing behind.
+    void _install(const Entry& media_entry, const std::string& installer);
     // An imported game joins the library last, in place of the entry of its
     // folder or of its id, and is saved. Another game's entry with its id is
     // replaced only when `ask` is set and the user agrees; otherwise the new

@@ -47,7 +47,8 @@ void LaunchCommands::launch(const Entry& entry) {
     _start_run(entry, compose_launch_command(*context_.dosbox, *entry, context_.paths.DOSBOX_CONF), true);
 }
 
-void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game) {
+void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game,
+                                std::function<void()> then) {
     ui::Platform& platform = context_.platform;
     const Paths& paths = context_.paths;
     // A game whose set-up never ran here and that has a set-up program is
@@ -56,7 +57,7 @@ void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::strin
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself.
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), game, hint,
+    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), game, hint, then,
                                           runs = context_.emulator_runs, location = *context_.dosbox,
                                           places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
                                                              paths.RUNS_DIR}](std::stop_token stop) {
@@ -80,7 +81,20 @@ void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::strin
                     platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
                 }
             });
+        if (then && !stop.stop_requested()) {
+            platform.post(this, then);
+        }
     });
+}
+
+bool LaunchCommands::run_installer(const Entry& entry, const std::string& installer, std::function<void()> then) {
+    if (!context_.dosbox) {
+        context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
+        return false;
+    }
+    _start_run(entry, compose_setup_command(*context_.dosbox, *entry, installer, context_.paths.DOSBOX_CONF), false,
+               std::move(then));
+    return true;
 }
 
 void LaunchCommands::run_setup(const Entry& entry) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     // settings; the program is chosen once when the game's programs do not
     // settle it, and kept in `setup_exe`.
     void run_setup(const Entry& entry);
+    // Runs a game's installer (`installer`, as cd_exe names a program) with
+    // the game's media and its folder as C:; `then` runs on the UI thread
+    // once DOSBox has closed. False (after saying why) when there is no
+    // emulator.
+    bool run_installer(const Entry& entry, const std::string& installer, std::function<void()> then);
 
 signals:
     // The list shows every game anew.
@@ -49,7 +55,9 @@ signals:
 private:
     // Starts one emulator run of `cmd` on a worker. A failed run of the game
     // (`game`) opens the picker of its program; a set-up's does not.
-    void _start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game);
+    // `then`, when given, runs on the UI thread after the run.
+    void _start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game,
+                    std::function<void()> then = {});
     void _choose_setup(const Entry& entry, const SetupPrograms& programs);
     void _run_setup(const Entry& record, const std::string& setup);
     // Change EXE of a disc game: its first image is read anew, on a worker.

@@ -9,6 +9,7 @@
 #include "detection/exe_detection.h"
 #include "detection/game_conf_files.h"
 #include "importing/import_entry.h"
+#include "importing/install.h"
 #include "discs/iso_scan.h"
 #include "metadata/exodos.h"
 
@@ -179,6 +180,9 @@ std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::s
     found.entry["cd_exe"] = named;
     if (named.empty()) {
         found.choices = media_game_choices(installed, cd_isos, floppies);
+    }
+    if (installed.empty()) {
+        found.installer = find_installer(found.entry);
     }
     return found;
 }

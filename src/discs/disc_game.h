@@ -70,6 +70,9 @@ std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
 struct DiscGameFound {
     Json entry;
     std::vector<std::string> choices;
+    // The installer on the first medium of a game not installed beside it
+    // (find_installer), for the import to offer.
+    std::optional<std::string> installer = {};
 };
 std::optional<DiscGameFound> find_disc_game(const std::filesystem::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added);

@@ -41,7 +41,9 @@ bool is_disc_game(const Json& entry);
 
 // `setup_exe`: the game's set-up program as the user chose it for Run
 // Set-up, in the form of `exe_path` for a game run from its folder and of
-// `cd_exe` for a disc game; absent until chosen.
+// `cd_exe` for a disc game; absent until chosen. `installer`: for a game
+// installed from its media, the installer that did it ("A:\INSTALL.BAT"),
+// which Install Again runs.
 
 // A disc game whose first floppy holds no DOS (floppy_boot): it is started
 // by booting that floppy, and needs no program.

@@ -37,9 +37,14 @@ public:
     // Return presses.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                             Answer default_answer = Answer::Yes) = 0;
+    // The buttons of a three-way question, when they say more than Yes, No
+    // and Cancel ("Install", "Run from disc", "Cancel"); empty ones keep theirs.
+    struct ButtonTexts {
+        QString yes, no, cancel;
+    };
     // Closing the box counts as Cancel.
     virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
-                                     Answer default_answer = Answer::Yes) = 0;
+                                     Answer default_answer = Answer::Yes, const ButtonTexts& buttons = {}) = 0;
 
     // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)"). The
     // user may choose several files; none when the chooser is cancelled.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -48,11 +49,17 @@ bool QtPlatform::ask_yes_no(QWidget* parent, const QString& title, const QString
 }
 
 Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
-                                     Answer default_answer) {
-    const auto button = QMessageBox::question(parent, title, text,
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              button_of(default_answer));
-    switch (button) {
+                                     Answer default_answer, const ButtonTexts& buttons) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(button_of(default_answer));
+    for (const auto& [button, label] : {std::pair{QMessageBox::Yes, buttons.yes}, std::pair{QMessageBox::No, buttons.no},
+                                        std::pair{QMessageBox::Cancel, buttons.cancel}}) {
+        if (!label.isEmpty()) {
+            box.button(button)->setText(label);
+        }
+    }
+    switch (static_cast<QMessageBox::StandardButton>(box.exec())) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:

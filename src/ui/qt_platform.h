@@ -13,8 +13,8 @@ public:
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
     void show_report(QWidget* parent, const QString& title, const QString& text, const QString& details) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, Answer default_answer) override;
-    Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
-                             Answer default_answer) override;
+    Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text, Answer default_answer = Answer::Yes,
+                             const ButtonTexts& buttons = {}) override;
     std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
                                                     const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;

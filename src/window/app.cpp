@@ -419,6 +419,10 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
     add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
         [this, entry] { requests.change_exe(entry); });
     add(QStringLiteral("\U0001f527  Run Set-up"), WindowKeys::RUN_SETUP, [this, entry] { requests.run_setup(entry); });
+    if (!entry_string(*entry, "installer").empty()) {
+        add(QStringLiteral("\U0001f4bf  Install Again"), WindowKeys::INSTALL_AGAIN,
+            [this, entry] { requests.install_again(entry); });
+    }
     menu->addSeparator();
     add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
     context_menu = menu;

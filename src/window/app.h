@@ -33,6 +33,8 @@ struct WindowRequests {
     std::function<void(const Entry&)> game_settings;
     std::function<void(const Entry&)> change_exe;
     std::function<void(const Entry&)> run_setup;
+    // A game installed from its media (its entry names its installer).
+    std::function<void(const Entry&)> install_again;
     std::function<void(const Entry&)> remove;
     // Null when no game is selected.
     std::function<void(const Entry&)> controller;

@@ -20,6 +20,7 @@ const QKeySequence WindowKeys::RENAME{Qt::Key_F2};
 const QKeySequence WindowKeys::CHANGE_EXE{Qt::CTRL | Qt::Key_E};
 const QKeySequence WindowKeys::GAME_SETTINGS{Qt::CTRL | Qt::Key_G};
 const QKeySequence WindowKeys::RUN_SETUP{Qt::CTRL | Qt::Key_U};
+const QKeySequence WindowKeys::INSTALL_AGAIN{Qt::CTRL | Qt::Key_I};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
 
@@ -75,6 +76,7 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
     _add_shortcut(RUN_SETUP, [this] { _on_selected(app_.requests.run_setup); });
+    _add_shortcut(INSTALL_AGAIN, [this] { _on_selected(app_.requests.install_again); });
 }
 
 void WindowKeys::_add_shortcut(const QKeySequence& keys, std::function<void()> command) {

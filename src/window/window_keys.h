@@ -35,6 +35,8 @@ public:
     static const QKeySequence CHANGE_EXE;
     static const QKeySequence GAME_SETTINGS;
     static const QKeySequence RUN_SETUP;
+    // Only for a game installed from its media.
+    static const QKeySequence INSTALL_AGAIN;
     static const QKeySequence ADD_ZIP;
     static const QKeySequence ADD_CD;
 

@@ -67,6 +67,18 @@ protected:
     }
 
     Json stored_library() const { return Json::parse(read_file(paths().LIBRARY_FILE)); }
+
+    // The question a game whose media hold an installer is imported with,
+    // asked first: checked, then left out of the messages.
+    void take_install_question(const QString& name) {
+        ASSERT_FALSE(platform.messages.empty());
+        const test::ScriptedPlatform::Message question = platform.messages.front();
+        EXPECT_EQ(question.kind, "yes_no_cancel");
+        EXPECT_EQ(question.text, QStringLiteral("Install %1 now?").arg(name));
+        EXPECT_EQ((QStringList{question.buttons.yes, question.buttons.no, question.buttons.cancel}),
+                  (QStringList{"Install", "Run from disc", "Cancel"}));
+        platform.messages.erase(platform.messages.begin());
+    }
 };
 
 TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRename) {
@@ -124,10 +136,12 @@ TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
     platform.while_box_open = [&](const test::ScriptedPlatform::Message&) {
         rename_open_during_message = open_dialog<RenameModal>(*app) != nullptr;
     };
+    platform.answers.push_back(ui::Answer::No);  // run from disc
     add_cd(game);
     ASSERT_TRUE(import_done());
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
     IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Rally Championship"));
 
     // The game is in the library, without its program, while the picker is open.
     EXPECT_EQ(rows(), QStringList{"  Rally Championship"});
@@ -159,32 +173,122 @@ TEST_F(CdImport, PickerChoiceShowsTheMessageBeforeTheRenameDialogThenLaunches) {
     EXPECT_NE(args.find("\nRALLY.EXE\n"), std::string::npos);
 }
 
-TEST_F(CdImport, AFloppySetOffersTheFirstDisksProgramsAndRunsFromDriveAWithEveryDisk) {
-    const fs::path game = dir / "quest";
-    {
+// Install: the installer runs with a new, empty folder of the games folder
+// as C: and the media mounted; what it puts there becomes the game.
+class CdInstall : public CdImport {
+protected:
+    fs::path game = dir / "quest";
+
+    void SetUp() override {
+        CdImport::SetUp();
         const test::ScopedPath tools("/usr/sbin:/usr/bin:/sbin:/bin");
-        write_file(dir / "disk1" / "QUEST.EXE", "MZ");
         write_file(dir / "disk1" / "INSTALL.BAT", "@echo off\r\n");
+        write_file(dir / "disk1" / "QUEST.EXE", "MZ");
         write_file(dir / "disk2" / "DATA.DAT", "x");
-        test::make_fat_floppy(game / "Quest (Disk 2).img", 1440, dir / "disk2");
-        test::make_fat_floppy(game / "Quest (Disk 1).img", 1440, dir / "disk1");
+        test::make_fat_floppy(game / "Disk 1.img", 720, dir / "disk1");
+        test::make_fat_floppy(game / "Disk 2.img", 720, dir / "disk2");
     }
+
+    // A fake emulator that records its arguments and, as the installer,
+    // puts `program` on the C: it was given (PATH holds nothing else).
+    void installer_puts(const std::string& program) {
+        test::write_script(bin / "dosbox",
+                           "printf '%s\\n' \"$@\" >> \"" + (dir / "args.txt").string() +
+                               "\"\n"
+                               "for a in \"$@\"; do case \"$a\" in 'mount c '*) c=\"${a#mount c }\";; esac; done\n" +
+                               (program.empty() ? "" : "/bin/mkdir -p \"$c/" + fs::path(program).parent_path().string() +
+                                                           "\" && echo MZ > \"$c/" + program + "\"\n"));
+    }
+};
+
+TEST_F(CdInstall, InstallRunsTheInstallerOnANewCAndTheInstalledProgramRunsWithTheDisksMounted) {
+    installer_puts("QUEST/QUEST.EXE");
     start();
+    platform.answers.push_back(ui::Answer::Yes);  // Install
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 2; }));
+    ASSERT_TRUE(import_done(3));
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Quest"));
+    const fs::path installed = paths().GAMES_DIR / "quest";
+    const std::vector<std::vector<std::string>> runs = platform.emulator_commands();
+    const auto typed = [](const std::vector<std::string>& cmd) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i + 1 < cmd.size(); ++i) {
+            if (cmd[i] == "-c") {
+                out.push_back(cmd[++i]);
+            }
+        }
+        return out;
+    };
+    // Classic DOSBox, as the fake emulator counts: disk 2 in B:.
+    const std::vector<std::string> mounts = {
+        "mount c " + installed.string(), "imgmount a \"" + (game / "Disk 1.img").string() + "\" -t floppy",
+        "-c", "imgmount b \"" + (game / "Disk 2.img").string() + "\" -t floppy"};
+    std::vector<std::string> install = typed(runs[0]);
+    EXPECT_EQ(std::vector<std::string>(install.begin(), install.begin() + 3),
+              (std::vector<std::string>{mounts[0], mounts[1], mounts[3]}));
+    EXPECT_EQ(std::vector<std::string>(install.begin() + 3, install.end()),
+              (std::vector<std::string>{"A:", "call INSTALL.BAT", "exit"}));
+    std::vector<std::string> play = typed(runs[1]);
+    EXPECT_EQ(std::vector<std::string>(play.begin() + 3, play.end()),
+              (std::vector<std::string>{"C:", "cd \\QUEST", "QUEST.EXE", "exit"}));
+
+    ASSERT_EQ(library().size(), 1u);
+    const Json& entry = *library()[0];
+    EXPECT_EQ(entry["extracted_path"], installed.string());
+    EXPECT_EQ(entry["cd_exe"], "C:\\QUEST\\QUEST.EXE");
+    EXPECT_EQ(entry["installer"], "A:\\INSTALL.BAT");
+    EXPECT_EQ(entry_string_list(entry, "floppies").size(), 2u);
+    // The multi-disk message, then the launch.
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Multi-Disc Game");
+
+    // Install Again runs the installer over the game's folder and keeps its program.
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    QAction* again = app->context_menu->actions()[4];
+    EXPECT_EQ(again->text(), "\U0001f4bf  Install Again");
+    again->trigger();
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 3; }));
+    ASSERT_TRUE(import_done(4));
+    test::run_posted_work();
+    EXPECT_EQ(typed(platform.emulator_commands()[2]), install);
+    EXPECT_EQ(entry_string(*library()[0], "cd_exe"), "C:\\QUEST\\QUEST.EXE");
+}
+
+TEST_F(CdInstall, AnInstallThatPutsNothingOnCLeavesNoGameAndSaysWhy) {
+    installer_puts("");
+    start();
+    platform.answers.push_back(ui::Answer::Yes);
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.messages.size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Quest"));
+    EXPECT_EQ(platform.messages[0].title, "Nothing Installed");
+    EXPECT_EQ(platform.messages[0].text,
+              "Quest was not installed: no program appeared on C: when its installer closed.\nThe game was not added.");
+    EXPECT_TRUE(library().empty());
+    EXPECT_FALSE(fs::exists(paths().GAMES_DIR / "quest"));
+}
+
+TEST_F(CdInstall, RunFromDiscOffersTheFirstDisksProgramsAndRunsFromDriveAWithEveryDisk) {
+    start();
+    platform.answers.push_back(ui::Answer::No);  // run from disc
     add_cd(game);
     ASSERT_TRUE(import_done());
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
     IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Quest"));
     // The installer never starts the game.
     ASSERT_EQ(picker->list()->count(), 1);
     EXPECT_EQ(picker->list()->item(0)->text(), "  A:\\QUEST.EXE");
     ASSERT_TRUE(test::wait_active(picker));
     test::press_key(Qt::Key_Return);
     EXPECT_EQ(stored_library()[0]["cd_exe"], "A:\\QUEST.EXE");
-    EXPECT_EQ(stored_library()[0]["floppies"], Json::array({(game / "Quest (Disk 1).img").string(),
-                                                            (game / "Quest (Disk 2).img").string()}));
+    EXPECT_EQ(stored_library()[0]["floppies"], Json::array({(game / "Disk 1.img").string(),
+                                                            (game / "Disk 2.img").string()}));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Multi-Disc Game");
-    EXPECT_TRUE(platform.messages[0].text.startsWith("Quest has 2 floppy disks:\n  Disk 1: Quest (Disk 1).img\n"))
+    EXPECT_TRUE(platform.messages[0].text.startsWith("Quest has 2 floppy disks:\n  Disk 1: Disk 1.img\n"))
         << platform.messages[0].text.toStdString();
     RenameModal* rename = open_dialog<RenameModal>(*app);
     ASSERT_NE(rename, nullptr);
@@ -193,10 +297,33 @@ TEST_F(CdImport, AFloppySetOffersTheFirstDisksProgramsAndRunsFromDriveAWithEvery
     // The fake emulator gives no version: it counts as classic DOSBox, which
     // takes one disk a drive.
     const std::string args = read_file(dir / "args.txt");
-    EXPECT_NE(args.find("imgmount a \"" + (game / "Quest (Disk 1).img").string() + "\" -t floppy\n-c\nimgmount b \"" +
-                        (game / "Quest (Disk 2).img").string() + "\" -t floppy\n-c\nA:\n-c\nQUEST.EXE\n"),
+    EXPECT_NE(args.find("imgmount a \"" + (game / "Disk 1.img").string() + "\" -t floppy\n-c\nimgmount b \"" +
+                        (game / "Disk 2.img").string() + "\" -t floppy\n-c\nA:\n-c\nQUEST.EXE\n"),
               std::string::npos)
         << args;
+}
+
+
+TEST_F(CdInstall, CancelAddsNothingAndRunFromDiscAddsTheGameAsItIs) {
+    installer_puts("");
+    start();
+    platform.answers.push_back(ui::Answer::Cancel);
+    add_cd(game);
+    ASSERT_TRUE(import_done());
+    ASSERT_TRUE(wait_until([&] { return platform.messages.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Quest"));
+    EXPECT_TRUE(library().empty());
+    EXPECT_TRUE(platform.emulator_commands().empty());
+    EXPECT_FALSE(fs::exists(paths().GAMES_DIR / "quest"));
+
+    platform.answers.push_back(ui::Answer::No);
+    add_cd(game);
+    ASSERT_TRUE(import_done(2));
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Quest"));
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_string(*library()[0], "extracted_path"), game.string());
+    EXPECT_TRUE(entry_string(*library()[0], "installer").empty());
 }
 
 TEST_F(CdImport, CancelledPickerKeepsTheGameWithoutProgram) {
@@ -304,9 +431,11 @@ TEST_F(CdImport, DiscWithoutProgramWarnsAndKeepsTheGame) {
     const fs::path game = dir / "demo_disc";
     make_disc(game / "demo.iso", {"SETUP.EXE", "README.TXT"});
     start();
+    platform.answers.push_back(ui::Answer::No);  // run from disc
     add_cd(game);
     ASSERT_TRUE(import_done());
-    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
+    ASSERT_TRUE(wait_until([&] { return platform.messages.size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(take_install_question("Demo Disc"));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "warning");
     EXPECT_EQ(platform.messages[0].title, "No Exe Found in Disc");

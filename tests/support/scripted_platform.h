@@ -30,6 +30,7 @@ public:
         QString text;
         ui::Answer default_answer = ui::Answer::Yes;  // of the questions
         QString details = {};                         // of a report
+        ButtonTexts buttons = {};                     // of a three-way question
     };
 
     std::vector<Message> messages;
@@ -76,7 +77,7 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                     ui::Answer default_answer) override;
     ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
-                                 ui::Answer default_answer) override;
+                                 ui::Answer default_answer, const ButtonTexts& buttons) override;
     std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
                                                     const QString& filters) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;

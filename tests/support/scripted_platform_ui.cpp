@@ -44,8 +44,8 @@ bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString&
 }
 
 ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text,
-                                               ui::Answer default_answer) {
-    show({"yes_no_cancel", title, text, default_answer});
+                                               ui::Answer default_answer, const ButtonTexts& buttons) {
+    show({"yes_no_cancel", title, text, default_answer, {}, buttons});
     return next_answer();
 }
 
