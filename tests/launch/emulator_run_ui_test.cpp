@@ -12,6 +12,7 @@
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "support/app_fixture.h"
+#include "support/disc_builder.h"
 #include "support/dos_disk_builder.h"
 #include "support/xvfb.h"
 
@@ -287,11 +288,11 @@ TEST_P(RealDosboxKeyboard, KeyboardAndHotkeysWorkWithTheGeneratedMapperFile) {
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxKeyboard, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 
-class RealDosboxFloppies : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
+class RealDosboxMedia : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
 
 // A floppy game runs from drive A:, with every disk of its set in the drive,
 // the first one in it, and the game folder as C:.
-TEST_P(RealDosboxFloppies, AFloppyGameRunsFromDriveA) {
+TEST_P(RealDosboxMedia, AFloppyGameRunsFromDriveA) {
     ASSERT_NO_FATAL_FAILURE(use_display());
     ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
     const fs::path game = dir / "my floppies";
@@ -318,7 +319,7 @@ TEST_P(RealDosboxFloppies, AFloppyGameRunsFromDriveA) {
 
 // A floppy with no DOS on it is booted: its own code runs, as the copy it
 // writes of itself shows, and ending it asks for no program.
-TEST_P(RealDosboxFloppies, ABooterIsBooted) {
+TEST_P(RealDosboxMedia, ABooterIsBooted) {
     ASSERT_NO_FATAL_FAILURE(use_display());
     ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
     const fs::path game = dir / "booter";
@@ -348,7 +349,7 @@ TEST_P(RealDosboxFloppies, ABooterIsBooted) {
 
 // Run Set-up runs the game's set-up program with the game's drives: here the
 // floppy's, which writes its settings on C:.
-TEST_P(RealDosboxFloppies, RunSetUpRunsTheSetUpProgramWithTheGamesDrives) {
+TEST_P(RealDosboxMedia, RunSetUpRunsTheSetUpProgramWithTheGamesDrives) {
     ASSERT_NO_FATAL_FAILURE(use_display());
     ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
     const fs::path game = dir / "game";
@@ -372,7 +373,49 @@ TEST_P(RealDosboxFloppies, RunSetUpRunsTheSetUpProgramWithTheGamesDrives) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxFloppies, ::testing::Values(CLASSIC, STAGING),
+// A game installed through the window as it shipped: its installer copies
+// it from its first medium to C:\GAME, and the installed game then runs from
+// there, writing on C: and, from a disc, reading the disc it still needs.
+TEST_P(RealDosboxMedia, InstallThenTheInstalledGameRuns) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
+    const std::string wait = "choice /t:y,2 /n\r\n";
+    for (const std::string medium : {"A", "D"}) {
+        SCOPED_TRACE(medium);
+        const fs::path content = dir / ("content " + medium);
+        write_file(content / "INSTALL.BAT",
+                   "@echo off\r\nmd C:\\GAME\r\ncopy " + medium + ":\\GAME\\*.* C:\\GAME > NUL\r\n" + wait);
+        write_file(content / "GAME" / "GAME.BAT",
+                   "@echo off\r\ncd > C:\\GAME\\PLAYED.TXT\r\ncopy " + medium +
+                       ":\\HELLO.TXT C:\\GAME\\HELLO.TXT > NUL\r\n" + wait);
+        write_file(content / "HELLO.TXT", "hello from " + medium + "\r\n");
+        const fs::path media = dir / ("media " + medium);
+        if (medium == "A") {
+            test::make_fat_floppy(media / "DISK1.IMG", 1440, content);
+            write_file(dir / "disk 2" / "DATA.DAT", "x");
+            test::make_fat_floppy(media / "DISK2.IMG", 720, dir / "disk 2");
+        } else {
+            test::make_iso(content, media / "game.iso");
+        }
+    }
+    start();
+    for (const std::string medium : {"A", "D"}) {
+        SCOPED_TRACE(medium);
+        const int runs = platform.workers_finished();
+        platform.answers.push_back(ui::Answer::Yes);
+        platform.chosen_folders.push_back(dir / ("media " + medium));
+        QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
+        const fs::path installed = paths().GAMES_DIR / ("media " + medium);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(installed / "GAME" / "HELLO.TXT"); }, 90000)) << printed();
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == runs + 3; }, 60000)) << printed();
+        EXPECT_EQ(trimmed(read_file(installed / "GAME" / "PLAYED.TXT")), "C:\\GAME") << printed();
+        EXPECT_EQ(read_file(installed / "GAME" / "HELLO.TXT"), "hello from " + medium + "\r\n");
+        EXPECT_EQ(entry_string(*library().back(), "cd_exe"), "C:\\GAME\\GAME.BAT");
+        EXPECT_EQ(entry_string(*library().back(), "installer"), medium + ":\\INSTALL.BAT");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxMedia, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 
 }  // namespace
