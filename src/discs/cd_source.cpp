@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "discs/cue_sheet.h"
 #include "discs/floppy_image.h"
+#include "discs/hard_disk_image.h"
 
 namespace tavrin {
 
@@ -170,6 +171,16 @@ std::vector<std::string> detect_floppies(const fs::path& game_dir) {
         }
     }
     return in_disc_order(floppies, game_dir);
+}
+
+std::vector<std::string> detect_hard_disks(const fs::path& game_dir) {
+    std::vector<fs::path> disks;
+    for (fs::path& file : image_files(game_dir, is_hard_disk_image_name)) {
+        if (read_hard_disk(file)) {
+            disks.push_back(std::move(file));
+        }
+    }
+    return in_disc_order(disks, game_dir);
 }
 
 }  // namespace tavrin

@@ -32,6 +32,10 @@ std::vector<std::string> detect_cd_source(const std::filesystem::path& game_dir)
 // holds a disc is a disc, not a floppy.
 std::vector<std::string> detect_floppies(const std::filesystem::path& game_dir);
 
+// The hard-disk images of a game folder (read_hard_disk), looked for and
+// ordered as detect_cd_source finds and orders discs.
+std::vector<std::string> detect_hard_disks(const std::filesystem::path& game_dir);
+
 // True when the name ends in one of `endings` written all lower-case or all
 // upper-case (".iso", ".ISO"; not ".Iso").
 bool has_image_ending(std::string_view name, std::span<const std::string_view> endings);

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "discs/cd_source.h"
 #include "discs/floppy_image.h"
+#include "discs/hard_disk_image.h"
 #include "detection/exe_detection.h"
 #include "detection/game_conf_files.h"
 #include "importing/import_entry.h"
@@ -147,13 +148,32 @@ std::optional<ConfDiscs> conf_discs(const fs::path& folder) {
     return game;
 }
 
+std::optional<DiscGameFound> hard_disk_game(const fs::path& folder, const std::string& stem,
+                                            const std::optional<Json>& record, const std::string& date_added) {
+    for (const std::string& image : detect_hard_disks(folder)) {
+        const std::optional<HardDisk> disk = read_hard_disk(image);
+        HardDiskPrograms programs = hard_disk_programs(image, *disk, stem);
+        if (programs.ranked.empty()) {
+            continue;
+        }
+        DiscGameFound found{make_cd_entry(folder, stem, record, {}, date_added), {}};
+        found.entry["hdd_image"] = image;
+        found.entry["cd_exe"] = programs.best.value_or("");
+        if (!programs.best) {
+            found.choices = std::move(programs.ranked);
+        }
+        return found;
+    }
+    return std::nullopt;
+}
+
 std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added) {
     const std::optional<ConfDiscs> conf = conf_discs(folder);
     const std::vector<std::string> cd_isos = conf ? conf->discs : detect_cd_source(folder);
     const std::vector<std::string> floppies = detect_floppies(folder);
     if (cd_isos.empty() && floppies.empty()) {
-        return std::nullopt;
+        return hard_disk_game(folder, stem, record, date_added);
     }
     DiscGameFound found{make_cd_entry(folder, stem, record, cd_isos, date_added), {}};
     if (!floppies.empty()) {

@@ -66,7 +66,8 @@ std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
 // first disc and floppy are read only then). The discs are those the game's configuration mounts, or else
 // detect_cd_source's; the floppies detect_floppies'. A game whose first
 // floppy is a booter boots from it and has no program. Nothing when the
-// folder holds neither discs nor floppies.
+// folder holds neither discs nor floppies: then a game inside a hard-disk
+// image (hard_disk_game), if any.
 struct DiscGameFound {
     Json entry;
     std::vector<std::string> choices;
@@ -75,6 +76,12 @@ struct DiscGameFound {
     std::optional<std::string> installer = {};
 };
 std::optional<DiscGameFound> find_disc_game(const std::filesystem::path& folder, const std::string& stem,
+                                            const std::optional<Json>& record, const std::string& date_added);
+
+// A game kept inside a hard-disk image of `folder` (detect_hard_disks): the
+// first image that holds DOS programs is C: (hdd_image), and its program
+// the one detection is sure of, else the image's programs to choose from.
+std::optional<DiscGameFound> hard_disk_game(const std::filesystem::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added);
 
 // The multi-disc message for a game with more than one image; nothing for

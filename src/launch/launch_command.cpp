@@ -5,6 +5,7 @@
 
 #include "common/fs_paths.h"
 #include "common/text.h"
+#include "discs/hard_disk_image.h"
 
 namespace tavrin {
 
@@ -125,7 +126,10 @@ std::vector<std::string> command_running(const EmulatorLocation& location, const
         command.push_back("-c");
         command.push_back(std::move(text));
     };
-    type("mount c " + dos_quoted(normal_form(drive_c).string()));
+    // A game kept inside a hard-disk image has it as C:.
+    const std::string hard_disk = entry_string(entry, "hdd_image");
+    const std::optional<HardDisk> disk = hard_disk.empty() ? std::nullopt : read_hard_disk(hard_disk);
+    type(disk ? hard_disk_imgmount(hard_disk, *disk) : "mount c " + dos_quoted(normal_form(drive_c).string()));
     if (!isos.empty()) {
         type(make_imgmount(isos));
     }

@@ -56,7 +56,8 @@ std::string entry_text(const Json& entry, const char* field, const std::string& 
 
 bool is_disc_game(const Json& entry) {
     return entry_bool(entry, "cd_mount", false) &&
-           (!entry_string_list(entry, "cd_isos").empty() || !entry_string_list(entry, "floppies").empty());
+           (!entry_string_list(entry, "cd_isos").empty() || !entry_string_list(entry, "floppies").empty() ||
+            !entry_string(entry, "hdd_image").empty());
 }
 
 bool boots_from_floppy(const Json& entry) {

@@ -36,7 +36,8 @@ inline std::string entry_cycles(const Json& e) { return entry_text(e, "cycles", 
 inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
 
 // A disc game runs its program (cd_exe) with its media mounted: its disc
-// images (cd_isos) on D: and its floppy images (floppies) on A:.
+// images (cd_isos) on D:, its floppy images (floppies) on A: and, for a game
+// kept inside a hard-disk image (hdd_image), that image as C:.
 bool is_disc_game(const Json& entry);
 
 // `setup_exe`: the game's set-up program as the user chose it for Run

@@ -415,6 +415,25 @@ TEST_P(RealDosboxMedia, InstallThenTheInstalledGameRuns) {
     }
 }
 
+// A game kept inside a hard-disk image runs from it as C:, in its folder
+// there, and writes into the image.
+TEST_P(RealDosboxMedia, AGameInsideAHardDiskImageRunsFromIt) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(GetParam()));
+    write_file(dir / "content" / "GAME" / "GAME.BAT",
+               "@echo off\r\ncd > C:\\GAME\\RAN.TXT\r\nchoice /t:y,2 /n\r\n");
+    const fs::path game = dir / "hard disk game";
+    const uint64_t offset = test::make_hard_disk_image(game / "GAME.IMG", 20, dir / "content");
+    start();
+    platform.chosen_folders.push_back(game);
+    QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }, 60000)) << printed();
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(entry_string(*library()[0], "cd_exe"), "C:\\GAME\\GAME.BAT");
+    EXPECT_EQ(trimmed(test::read_fat_file(game / "GAME.IMG", "GAME/RAN.TXT", offset)), "C:\\GAME") << printed();
+    EXPECT_TRUE(platform.messages.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxMedia, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 

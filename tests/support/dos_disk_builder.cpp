@@ -62,6 +62,27 @@ void make_fat_floppy(const fs::path& image, unsigned size_kb, const fs::path& co
     }
 }
 
+uint64_t make_hard_disk_image(const fs::path& image, unsigned cylinders, const fs::path& content) {
+    constexpr uint64_t start_sector = 63;
+    const uint64_t sectors = uint64_t{cylinders} * 16 * 63;
+    fs::create_directories(image.parent_path());
+    fs::remove(image);
+    write_file(image);
+    fs::resize_file(image, sectors * SECTOR);
+    const std::string file = shell_quote(image.string());
+    run("echo 'start=63, type=06, bootable' | sfdisk -q " + file);
+    // The volume records its disk's geometry and where it starts, as FORMAT
+    // writes them: Staging finds the volume's files only then.
+    run("mkfs.fat -F 16 -h 63 -g 16/63 --offset 63 " + file + " " + std::to_string((sectors - start_sector) / 2) +
+        " > /dev/null");
+    const uint64_t offset = start_sector * SECTOR;
+    if (!fs::is_empty(content)) {
+        run("cd " + shell_quote(content.string()) + " && mcopy -s -i " +
+            shell_quote(fs::absolute(image).string() + "@@" + std::to_string(offset)) + " * ::/");
+    }
+    return offset;
+}
+
 void make_booter_floppy(const fs::path& image) {
     fs::create_directories(image.parent_path());
     write_file(image, boot_sector() + std::string(BOOTER_BYTES - SECTOR, '\0'));

@@ -17,6 +17,13 @@ void make_fat_floppy(const std::filesystem::path& image, unsigned size_kb, const
 void make_booter_floppy(const std::filesystem::path& image);
 bool booter_has_run(const std::filesystem::path& image);
 
+// A hard-disk image of `cylinders` cylinders of 16 heads and 63 sectors, as
+// DOS's FDISK and FORMAT leave one: a partition table (sfdisk) whose one
+// FAT16 partition starts at sector 63 and holds the files of `content`.
+// Gives where the volume starts, in bytes.
+uint64_t make_hard_disk_image(const std::filesystem::path& image, unsigned cylinders,
+                              const std::filesystem::path& content);
+
 // A file inside a FAT image (`path` from the root, with slashes), read with
 // mtools; `offset` is where the volume starts in the image. Throws when it
 // cannot be read.
