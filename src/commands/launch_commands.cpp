@@ -109,6 +109,10 @@ bool LaunchCommands::take_chosen_exe(const Entry& entry, const std::filesystem::
                                          .arg(QString::fromStdString(chosen.string())));
         return false;
     }
+    // Arguments belong to the program they were given to.
+    if (entry_string(*entry, "exe_path") != relative.string()) {
+        entry->erase("exe_args");
+    }
     (*entry)["exe_path"] = relative.string();
     return true;
 }

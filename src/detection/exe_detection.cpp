@@ -256,17 +256,6 @@ bool is_dos_program(const fs::path& path, const Contents& c) {
 constexpr int HELPER_WEIGHT = -8;
 constexpr int ABBREVIATION_WEIGHT = 4;
 
-// A stem that names a helper program, also with a version number at its end.
-bool is_helper(std::string stem) {
-    if (is_one_of(stem, HELPER_NAMES)) {
-        return true;
-    }
-    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) {
-        stem.pop_back();
-    }
-    return is_one_of(stem, HELPER_NAMES);
-}
-
 std::vector<std::string> key_words(std::string_view key) {
     std::vector<std::string> words;
     std::string word;
@@ -359,23 +348,6 @@ bool is_only_parameters(std::string_view args) {
     return true;
 }
 
-// DOS extenders that are given the program to run ("DOS32A GAME"): the run
-// is that program's.
-constexpr std::array<std::string_view, 4> EXTENDER_STEMS = {"dos32a", "dos4gw", "pmodew", "dos4g"};
-
-ConfRun through_extender(ConfRun run) {
-    std::string name = ascii_lower(run.program);
-    name = name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
-    name = name.substr(0, name.find('.'));
-    if (!is_one_of(name, EXTENDER_STEMS) || run.args.empty()) {
-        return run;
-    }
-    const size_t space = run.args.find(' ');
-    run.program = run.args.substr(0, space);
-    run.args = space == std::string::npos ? std::string() : run.args.substr(space + 1);
-    return run;
-}
-
 // The programs of the game folder that a batch file starts, read the way the
 // DOSBox shell runs it: from the batch file's folder as C:, following its
 // `cd`s. A batch file that holds a DOSBox configuration (an [autoexec]
@@ -449,7 +421,7 @@ std::optional<BatchStart> batch_start(const fs::path& root, const fs::path& bat)
 
 // Names of batch files that explain, install or mend rather than start.
 bool is_helper_batch(const std::string& stem) {
-    return is_helper(stem) || count_contained(stem, SETUP_NAMES) > 0 || contains(stem, "fix") ||
+    return is_helper_stem(stem) || count_contained(stem, SETUP_NAMES) > 0 || contains(stem, "fix") ||
            contains(stem, "update") || contains(stem, "doc") || contains(stem, "info");
 }
 
@@ -522,7 +494,7 @@ void weigh_evidence(std::vector<ScoredExe>& ranked, const std::vector<bool>& sha
         const std::string stem = lower_stem(c.path);
         if (shadowed[i]) {
             add_evidence(c, HELPER_WEIGHT, ascii_upper(stem) + ".COM runs first");
-        } else if (is_helper(stem)) {
+        } else if (is_helper_stem(stem)) {
             add_evidence(c, HELPER_WEIGHT, "a helper program");
         } else if (stem != utf8_lower(key) && abbreviates(stem, words)) {
             add_evidence(c, ABBREVIATION_WEIGHT, "named after the game");
@@ -610,12 +582,15 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
 
     result.game_conf = find_game_conf(root);
     if (result.game_conf) {
-        if (std::optional<fs::path> program = game_conf_program(root, *result.game_conf)) {
-            if (put_first(result.ranked, *program, "the game's DOSBox configuration")) {
-                result.best = program;
-                result.reason = "the game's DOSBox configuration";
-                return result;
-            }
+        // One that runs a set-up or helper program says where the game is,
+        // not what starts it: the rules below decide then.
+        std::optional<ConfProgram> program = game_conf_program(root, *result.game_conf);
+        if (program && program_kind(program->file) == ProgramKind::Game &&
+            put_first(result.ranked, program->file, "the game's DOSBox configuration")) {
+            result.best = std::move(program->file);
+            result.best_args = std::move(program->args);
+            result.reason = "the game's DOSBox configuration";
+            return result;
         }
     }
     if (result.ranked.empty()) {
@@ -662,7 +637,7 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
 
 ExeDetection detect_exe(const fs::path& game_dir, std::string_view stem) {
     ScoredDetection scored = detect_exe_scored(game_dir, stem);
-    ExeDetection result{{}, std::move(scored.best), {}, std::move(scored.game_conf)};
+    ExeDetection result{{}, std::move(scored.best), std::move(scored.best_args), {}, std::move(scored.game_conf)};
     result.candidates.reserve(scored.ranked.size());
     for (ScoredExe& s : scored.ranked) {
         std::string reason = "score " + std::to_string(s.score);

@@ -86,6 +86,12 @@ void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {
     std::error_code ec;
     const fs::path folder = entry_string(fresh, "extracted_path");
     if (!exe.empty() && is_strictly_inside(folder / exe, folder) && fs::is_regular_file(folder / exe, ec)) {
+        // The arguments go with the program they were given to.
+        if (earlier.contains("exe_args")) {
+            fresh["exe_args"] = earlier["exe_args"];
+        } else if (entry_string(fresh, "exe_path") != exe) {
+            fresh.erase("exe_args");
+        }
         fresh["exe_path"] = exe;
         result.end = End::ClearWinner;
         result.candidates.clear();

@@ -56,8 +56,9 @@ std::string game_key(const Json& entry);
 
 // A game imported again into the folder of `earlier` keeps what the user
 // set there: the name, the emulator settings, the controller map, and the
-// program while it is still in the folder (the import then has its program
-// whatever detection found). Ends without a game are left alone.
+// program with its arguments while it is still in the folder (the import
+// then has its program whatever detection found). Ends without a game are
+// left alone.
 void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result);
 
 }  // namespace tavrin

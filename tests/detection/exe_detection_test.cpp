@@ -407,8 +407,18 @@ TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
           {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}, {"evidence", Json::array()}, {"weighed", -6}}}},
         {"best", (doom / "DOOM.EXE").string()},
         {"reason", "clear score"},
+        {"args", ""},
     };
     EXPECT_EQ(Json::parse(clear.out), expected);
+
+    // The arguments the game's configuration gives its program.
+    write_file(tmp / "pack/dosbox.conf", "[autoexec]\nmount c .\nc:\ngame -cdrom\n");
+    write_file(tmp / "pack/GAME.EXE", "MZ");
+    write_file(tmp / "pack/SETUP.EXE", "MZ");
+    const ProcessResult conf =
+        run_process({TAVRIN_INSPECT, "detect", (tmp / "pack").string(), "pack"}, ProcessIo::Capture);
+    ASSERT_TRUE(conf.succeeded()) << conf.err;
+    EXPECT_EQ(Json::parse(conf.out)["args"], "-cdrom");
 
     const ProcessResult unsure = run_process({TAVRIN_INSPECT, "detect", tie.string(), "tie"}, ProcessIo::Capture);
     ASSERT_TRUE(unsure.succeeded()) << unsure.err;
