@@ -18,6 +18,7 @@
 #include "common/fs_paths.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "detection/program_bytes.h"
 
 namespace tavrin {
 
@@ -139,6 +140,9 @@ class CandidateWalk {
 public:
     explicit CandidateWalk(fs::path root) : root_(std::move(root)) {}
 
+    // The lower-cased names of every file met, for reading what programs name.
+    const std::unordered_set<std::string>& names() const { return names_; }
+
     std::vector<FoundFile> run() {
         const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
@@ -178,7 +182,10 @@ private:
                     walk(child, folder, depth + 1);
                     folder.resize(length);
                 }
-            } else if ((type == DT_REG || type == DT_LNK) && has_candidate_name(name)) {
+            } else if (type == DT_REG || type == DT_LNK) {
+                names_.insert(ascii_lower(name));
+            }
+            if ((type == DT_REG || type == DT_LNK) && has_candidate_name(name)) {
                 std::string path = folder + '/' + name;
                 if (type == DT_REG) {
                     found_.push_back({std::move(path), depth});
@@ -220,6 +227,7 @@ private:
 
     fs::path root_;
     std::vector<FoundFile> found_;
+    std::unordered_set<std::string> names_;
 };
 
 // What a file found by its name holds, read from its first bytes.
@@ -330,6 +338,9 @@ struct BatchRun {
     size_t programs = 0;
     std::optional<fs::path> program;
     bool with_args = false;
+    std::string args;                // what it gives the program, its own parameters left out
+    bool runs_others = false;        // it also runs something else: a video mode, a driver...
+    std::vector<fs::path> started;  // every program of the folder it runs
 };
 
 constexpr std::uintmax_t MAX_BATCH_BYTES = 64 * 1024;
@@ -367,13 +378,15 @@ BatchRun batch_runs(const fs::path& root, const fs::path& bat) {
         body = "[autoexec]\nmount c .\nc:\n" + body;
     }
     const FoundGameConf conf{bat, parse_game_conf(body)};
-    std::vector<fs::path> seen;
+    std::vector<fs::path>& seen = result.started;
+    size_t commands = 0;
     for (const ConfRun& written : conf.conf.runs) {
         const ConfRun run = through_extender(written);
         // "cycles=max" and the like are settings of a web player, not programs.
         if (contains(run.program, "=") || contains(run.program, "%")) {
             continue;
         }
+        ++commands;
         std::optional<fs::path> program = resolve_conf_run(root, conf, run);
         if (!program || *program == bat || std::find(seen.begin(), seen.end(), *program) != seen.end()) {
             continue;
@@ -384,8 +397,10 @@ BatchRun batch_runs(const fs::path& root, const fs::path& bat) {
         // as the game's program.
         result.with_args = std::any_of(run.args.begin(), run.args.end(), [](char c) { return c != ' '; }) &&
                            !is_only_parameters(run.args);
+        result.args = result.with_args ? run.args : std::string();
     }
     result.programs = seen.size();
+    result.runs_others = commands > 1;
     if (result.programs != 1) {
         result.program.reset();
     }
@@ -401,18 +416,29 @@ struct BatchStart {
     fs::path target;   // what to run: the program reached, or `batch`
     fs::path reached;  // the last program of the chain, to compare batch files by
     bool strong = false;  // the chain ends at one .COM or .EXE, not at a batch file starting several
+    std::string args;     // what the chain gives the program reached
+    bool runs_others = false;  // a link runs something besides: another start than the program alone
+
+    // Two batch files start the game alike when they run one program with
+    // the same arguments and nothing else before it: a demo's batch file and
+    // the game's are two starts of one program.
+    bool same_start(const BatchStart& other) const {
+        return reached == other.reached && args == other.args && runs_others == other.runs_others;
+    }
 };
 
 std::optional<BatchStart> batch_start(const fs::path& root, const fs::path& bat) {
     fs::path current = bat;
+    bool others = false;
     for (int link = 0; link < 8; ++link) {
         const BatchRun run = batch_runs(root, current);
         if (!run.program) {
-            return link == 0 ? std::nullopt : std::optional<BatchStart>({bat, bat, current, false});
+            return link == 0 ? std::nullopt : std::optional<BatchStart>({bat, bat, current, false, {}, true});
         }
+        others = others || run.runs_others;
         const bool program = lower_extension(*run.program) != ".bat";
         if (run.with_args || program) {
-            return BatchStart{bat, run.with_args ? bat : *run.program, *run.program, program};
+            return BatchStart{bat, run.with_args ? bat : *run.program, *run.program, program, run.args, others};
         }
         current = *run.program;
     }
@@ -434,7 +460,7 @@ constexpr std::array<std::string_view, 7> START_BATCH_STEMS = {
 // then, preferring the program itself, else the outermost batch file.
 std::optional<BatchStart> agreed_start(const std::vector<BatchStart>& starts) {
     if (starts.empty() || std::any_of(starts.begin(), starts.end(),
-                                      [&](const BatchStart& s) { return s.reached != starts[0].reached; })) {
+                                      [&](const BatchStart& s) { return !s.same_start(starts[0]); })) {
         return std::nullopt;
     }
     for (const BatchStart& s : starts) {
@@ -502,6 +528,123 @@ void weigh_evidence(std::vector<ScoredExe>& ranked, const std::vector<bool>& sha
     }
 }
 
+constexpr int STARTED_WEIGHT = -6;
+constexpr int STARTER_WEIGHT = 4;
+constexpr int SIZE_WEIGHT = 3;
+constexpr int DATA_WEIGHT = 3;
+constexpr int COPY_WEIGHT = -8;
+// How much larger than every rival the main program is, and how many more
+// of the game's data files it names.
+constexpr std::uintmax_t SIZE_FACTOR = 3;
+constexpr size_t DATA_FACTOR = 2;
+constexpr size_t MIN_DATA_FILES = 3;
+
+bool is_batch(const fs::path& p) { return lower_extension(p) == ".bat"; }
+
+// Weighs what the programs of the folder say of each other, read from their
+// bytes and batch files' lines, and of their sizes and copies.
+void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std::unordered_set<std::string>& names) {
+    const size_t n = ranked.size();
+    std::vector<ProgramBytes> bytes(n);
+    std::vector<bool> game(n);
+    for (size_t i = 0; i < n; ++i) {
+        game[i] = program_kind(ranked[i].path) == ProgramKind::Game;
+        if (!is_batch(ranked[i].path)) {
+            bytes[i] = read_program_bytes(ranked[i].path, names);
+        }
+    }
+    // Which program starts which: a program naming another's file name in
+    // its bytes, a batch file running it.
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n && !is_batch(ranked[i].path); ++j) {
+            reach[i][j] = j != i && bytes[i].named.contains(ascii_lower(ranked[j].path.filename().string()));
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = 0; j < n; ++j) {
+                reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
+            }
+        }
+    }
+    // A program started by one it starts back is one of a ring (an intro
+    // and its game): nobody of the ring is the entry point by that.
+    const auto leads = [&](size_t from, size_t to) { return game[from] && reach[from][to] && !reach[to][from]; };
+    for (size_t j = 0; j < n; ++j) {
+        for (size_t i = 0; i < n && game[j]; ++i) {
+            if (leads(i, j)) {
+                ranked[j].started_by_other = true;
+                add_evidence(ranked[j], STARTED_WEIGHT, "started by " + ranked[i].path.filename().string());
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        bool starts_game = false;
+        bool loader = false;  // smaller than a program it starts
+        for (size_t j = 0; j < n; ++j) {
+            starts_game = starts_game || (game[j] && leads(i, j));
+            loader = loader || (game[j] && leads(i, j) && bytes[j].size > bytes[i].size);
+        }
+        if (starts_game && !ranked[i].started_by_other) {
+            ranked[i].starts_others = loader;
+            add_evidence(ranked[i], STARTER_WEIGHT, "starts the other programs");
+        }
+    }
+
+    // The main program beside its helpers: far the largest, or the one that
+    // names far the most of the game's data files.
+    std::vector<size_t> data(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        for (const std::string& named : bytes[i].named) {
+            const std::string ext = named.size() > 4 ? named.substr(named.size() - 4) : std::string();
+            data[i] += ext != ".exe" && ext != ".com" && ext != ".bat";
+        }
+    }
+    const auto far_ahead = [&](auto measure, auto factor, auto least) -> std::optional<size_t> {
+        std::optional<size_t> top;
+        for (size_t i = 0; i < n; ++i) {
+            if (game[i] && !is_batch(ranked[i].path) && (!top || measure(i) > measure(*top))) {
+                top = i;
+            }
+        }
+        if (!top || measure(*top) < least) {
+            return std::nullopt;
+        }
+        bool rivals = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (i != *top && game[i] && !is_batch(ranked[i].path)) {
+                if (measure(i) * factor > measure(*top)) {
+                    return std::nullopt;
+                }
+                rivals = true;
+            }
+        }
+        return rivals ? top : std::nullopt;
+    };
+    if (const auto largest = far_ahead([&](size_t i) { return bytes[i].size; }, SIZE_FACTOR, std::uintmax_t{1})) {
+        add_evidence(ranked[*largest], SIZE_WEIGHT, "the largest program");
+    }
+    if (const auto naming = far_ahead([&](size_t i) { return data[i]; }, DATA_FACTOR, MIN_DATA_FILES)) {
+        add_evidence(ranked[*naming], DATA_WEIGHT, "names the game's data files");
+    }
+
+    // Two copies of one program: the packager meant the shallower one.
+    const auto depth = [&](size_t i) { return depth_of(relative_inside(ranked[i].path, root)); };
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            if (!is_batch(ranked[i].path) && bytes[i].size > 0 && bytes[i].size == bytes[j].size &&
+                bytes[i].digest == bytes[j].digest && depth(j) < depth(i) &&
+                ascii_lower(ranked[i].path.filename().string()) == ascii_lower(ranked[j].path.filename().string())) {
+                add_evidence(ranked[i], COPY_WEIGHT, "a copy of " + relative_inside(ranked[j].path, root).string());
+                add_evidence(ranked[j], 0, "the shallower of two copies");
+                break;
+            }
+        }
+    }
+}
+
 bool clear_lead(const std::vector<ScoredExe>& ranked, int (*total)(const ScoredExe&)) {
     return ranked.size() == 1 || (ranked.size() > 1 && total(ranked[0]) - total(ranked[1]) > AMBIGUOUS_GAP);
 }
@@ -522,8 +665,42 @@ bool put_first(std::vector<ScoredExe>& ranked, const fs::path& path, std::string
     return true;
 }
 
+bool started_with_more(const fs::path& root, const std::vector<ScoredExe>& ranked, const fs::path& program) {
+    return std::any_of(ranked.begin(), ranked.end(), [&](const ScoredExe& c) {
+        if (!is_batch(c.path) || is_helper_batch(lower_stem(c.path))) {
+            return false;
+        }
+        const BatchRun run = batch_runs(root, c.path);
+        return std::find(run.started.begin(), run.started.end(), program) != run.started.end() &&
+               (run.with_args || run.runs_others);
+    });
+}
+
 std::string batch_reason(const BatchStart& start) {
     return start.target == start.batch ? "the start batch file" : "started by " + start.batch.filename().string();
+}
+
+// Why a candidate ranks where it does, as the user reads it beside the
+// program: what its name says it is and what the folder says of it.
+std::string reason_in_words(const ScoredExe& c, const std::string& key) {
+    std::vector<std::string> parts;
+    const auto add = [&](std::string text) {
+        if (!text.empty() && std::find(parts.begin(), parts.end(), text) == parts.end()) {
+            parts.push_back(std::move(text));
+        }
+    };
+    for (const std::string& e : c.evidence) {
+        add(e == "a helper program" ? std::string(program_kind_text(program_kind(c.path))) : e);
+    }
+    add(std::string(program_kind_text(program_kind(c.path))));
+    if (lower_stem(c.path) == key) {
+        add("named after the game");
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
 }
 
 }  // namespace
@@ -542,7 +719,8 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     if (ec) {
         return result;
     }
-    std::vector<FoundFile> found = CandidateWalk(root).run();
+    CandidateWalk walk(root);
+    std::vector<FoundFile> found = walk.run();
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const FoundFile& a, const FoundFile& b) { return a.path == b.path; }),
@@ -606,9 +784,17 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
         result.reason = batch_reason(*start);
         return result;
     }
-    if (clear_lead(result.ranked, plain_score)) {
+    if (result.ranked.size() == 1) {
         result.best = result.ranked.front().path;
-        result.reason = result.ranked.size() == 1 ? "the only program" : "clear score";
+        result.reason = "the only program";
+        return result;
+    }
+    // A program that another of the game starts is not the way in, whatever
+    // its name says: a loader names the game's program, which then quits.
+    weigh_links(result.ranked, root, walk.names());
+    if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other) {
+        result.best = result.ranked.front().path;
+        result.reason = "clear score";
         return result;
     }
 
@@ -626,7 +812,13 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
         }
         return result;
     }
-    if (clear_lead(result.ranked, weighed_score) && !result.ranked.front().evidence.empty()) {
+    // A loader leading the list says less than a program nothing contests:
+    // publishers ship trainers and slow-down tools that start the game too.
+    // Nor is a program that a batch file starts with more (arguments, a video
+    // mode, a driver) the same start as the program alone.
+    const ScoredExe& front = result.ranked.front();
+    if (clear_lead(result.ranked, weighed_score) && !front.evidence.empty() && !front.started_by_other &&
+        !front.starts_others && !started_with_more(root, result.ranked, front.path)) {
         result.best = result.ranked.front().path;
         result.reason = result.ranked.front().evidence.front();
     } else {
@@ -639,16 +831,17 @@ ExeDetection detect_exe(const fs::path& game_dir, std::string_view stem) {
     ScoredDetection scored = detect_exe_scored(game_dir, stem);
     ExeDetection result{{}, std::move(scored.best), std::move(scored.best_args), {}, std::move(scored.game_conf)};
     result.candidates.reserve(scored.ranked.size());
+    const std::string key = utf8_lower(stem);
     for (ScoredExe& s : scored.ranked) {
-        std::string reason = "score " + std::to_string(s.score);
-        for (const std::string& e : s.evidence) {
-            reason += ", " + e;
-        }
+        result.reasons.push_back(reason_in_words(s, key));
         result.candidates.push_back(std::move(s.path));
-        result.reasons.push_back(std::move(reason));
     }
-    if (result.best && !result.candidates.empty() && !scored.reason.empty()) {
+    // The best says why it was chosen; a lead of the name and place rules
+    // alone says what they saw.
+    if (result.best && !result.candidates.empty() && scored.reason != "clear score") {
         result.reasons.front() = scored.reason;
+    } else if (result.best && result.reasons.front().empty()) {
+        result.reasons.front() = "the likeliest by its name and place";
     }
     return result;
 }

@@ -45,6 +45,8 @@ struct ScoredExe {
     int score = 0;               // by the name and place rules alone
     int evidence_score = 0;      // what the folder says besides, weighed when the score leaves a tie
     std::vector<std::string> evidence;  // short texts saying what changed `evidence_score`
+    bool started_by_other = false;      // another program of the game starts it (names it, runs it)
+    bool starts_others = false;         // a loader: it starts larger programs of the game, and none starts it
 };
 
 struct ScoredDetection {

@@ -252,17 +252,19 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
     for (int i = 0; i < picker->list()->count(); ++i) {
         shown << picker->list()->item(i)->text();
     }
-    // Each row says why it ranks there; the likeliest is first.
+    // Each row says in words why it ranks there, where anything says; the
+    // likeliest is first.
     const ExeDetection found = detect_exe(games("pack"), "pack");
     QStringList ranked;
     for (size_t i = 0; i < found.candidates.size(); ++i) {
-        ranked << "  " +
-                      QString::fromStdString(found.candidates[i].lexically_relative(fs::canonical(games("pack"))).string() +
-                                             "   (" + found.reasons[i] + ")");
+        const std::string why = found.reasons[i].empty() ? "" : "   (" + found.reasons[i] + ")";
+        ranked << "  " + QString::fromStdString(
+                             found.candidates[i].lexically_relative(fs::canonical(games("pack"))).string() + why);
     }
     EXPECT_EQ(shown, ranked);
     EXPECT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (score -3)");
+    EXPECT_EQ(shown[0], "  GAMES/ALPHA.EXE");
+    EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (a set-up program)");
 
     QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
     settle();

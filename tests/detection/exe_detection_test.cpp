@@ -212,8 +212,8 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
          std::nullopt,
          "AUTORUN.BAT",
          "the start batch file"},
-        // Nothing says more than the score.
-        {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", "score 5"},
+        // Nothing says more than the score, which the user is not shown.
+        {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", ""},
     };
     TempDir tmp;
     for (const Case& c : cases) {
@@ -225,6 +225,80 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
         EXPECT_EQ(detection.candidates.front(), root / c.first) << c.name;
         EXPECT_TRUE(detection.reasons.front().find(c.reason) != std::string::npos)
             << c.name << ": " << detection.reasons.front();
+        for (const std::string& reason : detection.reasons) {
+            EXPECT_EQ(reason.find("score"), std::string::npos) << c.name << ": " << reason;
+        }
+    }
+}
+
+// What the programs' bytes say, one piece of evidence per folder, each with
+// the folder where it must not count.
+TEST(DetectExe, ProgramsBytesSizesAndCopiesSayWhichProgramIsTheGame) {
+    using namespace std::string_literals;  // names between NUL bytes, as programs hold them
+    const std::string big(30000, 'x');
+    const std::string data = "\0LEVEL1.DAT\0LEVEL2.DAT\0SPRITES.DAT\0"s;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> best;
+        std::string first;
+        std::string reason;  // beside the first
+        std::string absent = {};  // evidence that must show beside no program
+    };
+    const Case cases[] = {
+        // A tiny loader names the program named after the game, which alone
+        // quits: the user is asked, and told.
+        {"sciv",
+         {{"SIERRA.COM", "\xe9\0SCIV.EXE\0"s}, {"SCIV.EXE", "MZ" + big}},
+         std::nullopt,
+         "SCIV.EXE",
+         "started by SIERRA.COM"},
+        // Counter: a loader that names nothing leaves the clear score alone.
+        {"sciv", {{"SIERRA.COM", "\xe9"}, {"SCIV.EXE", "MZ" + big}}, "SCIV.EXE", "SCIV.EXE", "", "started by"},
+        // Counter: an intro and a game naming each other are a ring.
+        {"ring",
+         {{"A/TITLE.EXE", "MZ\0GAME.EXE\0"s}, {"B/GAME.EXE", "MZ\0TITLE.EXE\0"s}},
+         std::nullopt,
+         "A/TITLE.EXE",
+         "",
+         "start"},
+        // The main program is far larger than its tied rival.
+        {"large", {{"A/ONE.EXE", "MZ" + big.substr(0, 900)}, {"B/TWO.EXE", "MZ" + big}}, std::nullopt, "B/TWO.EXE",
+         "the largest program"},
+        {"large", {{"A/ONE.EXE", "MZ" + big.substr(0, 20000)}, {"B/TWO.EXE", "MZ" + big}}, std::nullopt, "A/ONE.EXE",
+         "", "largest"},
+        // The program that names the game's data files.
+        {"data",
+         {{"A/ONE.EXE", "MZ" + std::string(data.size(), 'x')},
+          {"B/TWO.EXE", "MZ" + data},
+          {"LEVEL1.DAT", ""},
+          {"LEVEL2.DAT", ""},
+          {"SPRITES.DAT", ""}},
+         std::nullopt,
+         "B/TWO.EXE",
+         "names the game's data files"},
+        // Counter: names of files the folder does not hold.
+        {"data", {{"A/ONE.EXE", "MZ" + std::string(data.size(), 'x')}, {"B/TWO.EXE", "MZ" + data}}, std::nullopt,
+         "A/ONE.EXE", "", "data files"},
+        // Two identical copies: the packager meant the shallower one.
+        {"copies", {{"GAME.EXE", "MZ copy"}, {"OLD/GAME.EXE", "MZ copy"}}, "GAME.EXE", "GAME.EXE",
+         "the shallower of two copies"},
+        {"copies", {{"GAME.EXE", "MZ one"}, {"OLD/GAME.EXE", "MZ two"}}, std::nullopt, "OLD/GAME.EXE", "", "cop"},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        const fs::path game = make_game_with(tmp / c.name, c.files);
+        const fs::path root = fs::canonical(game);
+        const ExeDetection detection = detect_exe(game, c.name);
+        const std::string trace = std::string(c.name) + " first " + c.first;
+        EXPECT_EQ(detection.best, c.best ? std::optional(root / *c.best) : std::nullopt) << trace;
+        ASSERT_FALSE(detection.candidates.empty()) << trace;
+        EXPECT_EQ(detection.candidates.front(), root / c.first) << trace;
+        EXPECT_NE(detection.reasons.front().find(c.reason), std::string::npos)
+            << trace << ": " << detection.reasons.front();
+        for (const std::string& reason : detection.reasons) {
+            EXPECT_TRUE(c.absent.empty() || reason.find(c.absent) == std::string::npos) << trace << ": " << reason;
+        }
     }
 }
 
