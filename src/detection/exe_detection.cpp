@@ -374,10 +374,19 @@ BatchRun batch_runs(const fs::path& root, const fs::path& bat) {
         return result;
     }
     std::string body(text->view());
-    if (!contains(ascii_lower(body), "[autoexec]")) {
+    const bool holds_conf = contains(ascii_lower(body), "[autoexec]");
+    if (!holds_conf) {
         body = "[autoexec]\nmount c .\nc:\n" + body;
     }
-    const FoundGameConf conf{bat, parse_game_conf(body)};
+    FoundGameConf conf{bat, parse_game_conf(body)};
+    // A configuration kept in a batch file mounts folders of the collection
+    // it came from: the batch file's folder is the likeliest drive then.
+    for (ConfMount& mount : conf.conf.mounts) {
+        if (holds_conf && !mount.image && mount.paths.size() == 1 &&
+            !resolve_conf_host_path(root, bat, mount.paths.front())) {
+            mount.paths = {"."};
+        }
+    }
     std::vector<fs::path>& seen = result.started;
     size_t commands = 0;
     for (const ConfRun& written : conf.conf.runs) {
@@ -451,6 +460,17 @@ bool is_helper_batch(const std::string& stem) {
            contains(stem, "update") || contains(stem, "doc") || contains(stem, "info");
 }
 
+// A batch file that holds a DOSBox configuration ([autoexec]), as web
+// collections ship the game's own, whatever its name.
+bool holds_dosbox_conf(const fs::path& bat) {
+    std::error_code ec;
+    if (fs::file_size(bat, ec) > MAX_BATCH_BYTES || ec) {
+        return false;
+    }
+    const std::optional<FileText> text = FileText::load(bat);
+    return text && contains(ascii_lower(std::string(text->view())), "[autoexec]");
+}
+
 // Names that packagers and publishers give the batch file that starts a game.
 constexpr std::array<std::string_view, 7> START_BATCH_STEMS = {
     "autorun", "start", "run", "go", "play", "game", "launch",
@@ -489,7 +509,8 @@ std::optional<BatchStart> start_by_batch(const fs::path& root, const std::vector
                                          std::string_view key) {
     std::vector<BatchStart> all;
     for (const ScoredExe& c : ranked) {
-        if (lower_extension(c.path) != ".bat" || c.path.parent_path() != root || is_helper_batch(lower_stem(c.path))) {
+        if (lower_extension(c.path) != ".bat" || c.path.parent_path() != root ||
+            (is_helper_batch(lower_stem(c.path)) && !holds_dosbox_conf(c.path))) {
             continue;
         }
         if (std::optional<BatchStart> start = batch_start(root, c.path)) {
@@ -530,9 +551,10 @@ void weigh_evidence(std::vector<ScoredExe>& ranked, const std::vector<bool>& sha
 
 constexpr int STARTED_WEIGHT = -6;
 constexpr int STARTER_WEIGHT = 4;
-constexpr int SIZE_WEIGHT = 3;
-constexpr int DATA_WEIGHT = 3;
+constexpr int SIZE_WEIGHT = 2;
+constexpr int DATA_WEIGHT = 2;
 constexpr int COPY_WEIGHT = -8;
+constexpr int ONLY_WEIGHT = 2;
 // How much larger than every rival the main program is, and how many more
 // of the game's data files it names.
 constexpr std::uintmax_t SIZE_FACTOR = 3;
@@ -541,9 +563,16 @@ constexpr size_t MIN_DATA_FILES = 3;
 
 bool is_batch(const fs::path& p) { return lower_extension(p) == ".bat"; }
 
+// The program's name is the game's, or shortens it as DOS names did.
+bool named_after(const fs::path& program, std::string_view key) {
+    const std::string stem = lower_stem(program);
+    return stem == key || abbreviates(stem, key_words(key));
+}
+
 // Weighs what the programs of the folder say of each other, read from their
 // bytes and batch files' lines, and of their sizes and copies.
-void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std::unordered_set<std::string>& names) {
+void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std::unordered_set<std::string>& names,
+                 std::string_view key) {
     const size_t n = ranked.size();
     std::vector<ProgramBytes> bytes(n);
     std::vector<bool> game(n);
@@ -583,12 +612,17 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
     for (size_t i = 0; i < n; ++i) {
         bool starts_game = false;
         bool loader = false;  // smaller than a program it starts
+        bool starts_named = false;
         for (size_t j = 0; j < n; ++j) {
             starts_game = starts_game || (game[j] && leads(i, j));
             loader = loader || (game[j] && leads(i, j) && bytes[j].size > bytes[i].size);
+            starts_named = starts_named || (game[j] && leads(i, j) && named_after(ranked[j].path, key));
         }
         if (starts_game && !ranked[i].started_by_other) {
-            ranked[i].starts_others = loader;
+            // A loader named after the game, starting programs that are not,
+            // is the game's own way in (TD for Test Drive starting its CGA
+            // and EGA programs).
+            ranked[i].starts_others = loader && !(named_after(ranked[i].path, key) && !starts_named);
             add_evidence(ranked[i], STARTER_WEIGHT, "starts the other programs");
         }
     }
@@ -623,6 +657,11 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
         }
         return rivals ? top : std::nullopt;
     };
+    // Beside set-up programs, drivers and extenders, the one program left.
+    if (std::count(game.begin(), game.end(), true) == 1) {
+        add_evidence(ranked[static_cast<size_t>(std::find(game.begin(), game.end(), true) - game.begin())], ONLY_WEIGHT,
+                     "the only program that is not a helper");
+    }
     if (const auto largest = far_ahead([&](size_t i) { return bytes[i].size; }, SIZE_FACTOR, std::uintmax_t{1})) {
         add_evidence(ranked[*largest], SIZE_WEIGHT, "the largest program");
     }
@@ -665,15 +704,29 @@ bool put_first(std::vector<ScoredExe>& ranked, const fs::path& path, std::string
     return true;
 }
 
-bool started_with_more(const fs::path& root, const std::vector<ScoredExe>& ranked, const fs::path& program) {
-    return std::any_of(ranked.begin(), ranked.end(), [&](const ScoredExe& c) {
+// The batch files that start `program` with more than the program alone:
+// arguments, a video mode, a driver.
+std::vector<fs::path> started_with_more(const fs::path& root, const std::vector<ScoredExe>& ranked,
+                                        const fs::path& program) {
+    std::vector<fs::path> batches;
+    for (const ScoredExe& c : ranked) {
         if (!is_batch(c.path) || is_helper_batch(lower_stem(c.path))) {
-            return false;
+            continue;
         }
         const BatchRun run = batch_runs(root, c.path);
-        return std::find(run.started.begin(), run.started.end(), program) != run.started.end() &&
-               (run.with_args || run.runs_others);
-    });
+        if (std::find(run.started.begin(), run.started.end(), program) != run.started.end() &&
+            (run.with_args || run.runs_others)) {
+            batches.push_back(c.path);
+        }
+    }
+    return batches;
+}
+
+// A batch file at the top named after the game, or a start script: the way
+// the game's publisher starts it.
+bool is_games_start_batch(const fs::path& batch, const fs::path& root, const GameKey& key) {
+    const std::string stem = lower_stem(batch);
+    return batch.parent_path() == root && (stem == key.key || contains(key.joined, stem) || is_start_script(batch));
 }
 
 std::string batch_reason(const BatchStart& start) {
@@ -775,10 +828,11 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
         result.reason = "no program";
         return result;
     }
-    // A start script at the top that leads to one program is the archive's
-    // own word, which beats the score.
+    // A start script at the top (AUTORUN.BAT, START.BAT...) that leads to
+    // one program, or to the game's own batch file starting several, is the
+    // archive's own word, which beats the score.
     const std::optional<BatchStart> start = start_by_batch(root, result.ranked, key.key);
-    if (start && start->strong && is_start_script(start->batch) &&
+    if (start && is_start_script(start->batch) &&
         put_first(result.ranked, start->target, batch_reason(*start))) {
         result.best = start->target;
         result.reason = batch_reason(*start);
@@ -791,7 +845,7 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     }
     // A program that another of the game starts is not the way in, whatever
     // its name says: a loader names the game's program, which then quits.
-    weigh_links(result.ranked, root, walk.names());
+    weigh_links(result.ranked, root, walk.names(), key.key);
     if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other) {
         result.best = result.ranked.front().path;
         result.reason = "clear score";
@@ -801,9 +855,21 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     weigh_evidence(result.ranked, hidden, key.key);
     std::stable_sort(result.ranked.begin(), result.ranked.end(),
                      [](const ScoredExe& a, const ScoredExe& b) { return weighed_score(a) > weighed_score(b); });
-    if (start && put_first(result.ranked, start->target, batch_reason(*start))) {
-        // A batch file that ends in one starting several programs says less:
-        // it leads the list for the user to confirm.
+    // A batch file that only hands over to the game's own start batch file
+    // (adding a setting for some player) is a wrapper of it: asked, the
+    // game's own leads.
+    if (start && !start->strong && start->reached != start->batch && is_batch(start->reached) &&
+        is_games_start_batch(start->reached, root, key) && !is_games_start_batch(start->batch, root, key)) {
+        put_first(result.ranked, start->reached, "the game's start batch file");
+        result.reason = "no clear winner";
+        return result;
+    }
+    // A batch file that ends in one starting several programs says less: it
+    // leads the list for the user to confirm. One that leads to a set-up or
+    // helper program (a copy tool's batch file running the installer) says
+    // nothing of the start.
+    if (start && program_kind(start->target) == ProgramKind::Game &&
+        put_first(result.ranked, start->target, batch_reason(*start))) {
         if (start->strong) {
             result.best = start->target;
             result.reason = batch_reason(*start);
@@ -817,13 +883,21 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     // Nor is a program that a batch file starts with more (arguments, a video
     // mode, a driver) the same start as the program alone.
     const ScoredExe& front = result.ranked.front();
+    const std::vector<fs::path> wrappers = started_with_more(root, result.ranked, front.path);
     if (clear_lead(result.ranked, weighed_score) && !front.evidence.empty() && !front.started_by_other &&
-        !front.starts_others && !started_with_more(root, result.ranked, front.path)) {
+        !front.starts_others && wrappers.empty()) {
         result.best = result.ranked.front().path;
         result.reason = result.ranked.front().evidence.front();
-    } else {
-        result.reason = "no clear winner";
+        return result;
     }
+    // Asked, the game's own start batch file for the likeliest program leads.
+    for (const fs::path& batch : wrappers) {
+        if (is_games_start_batch(batch, root, key)) {
+            put_first(result.ranked, batch, "the game's start batch file");
+            break;
+        }
+    }
+    result.reason = "no clear winner";
     return result;
 }
 

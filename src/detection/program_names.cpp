@@ -30,7 +30,14 @@ std::string without_version(std::string stem) {
 
 }  // namespace
 
-bool is_helper_stem(std::string stem) { return is_one_of(stem, HELPER_NAMES) || is_one_of(without_version(stem), HELPER_NAMES); }
+bool is_helper_stem(std::string stem) {
+    // Slow-down tools (Mo'Slo and its kin), trainers and cracks start the
+    // game's program themselves, as an extra.
+    if (stem.starts_with("moslo") || contains(stem, "trainer") || contains(stem, "crack") || stem.ends_with("crk")) {
+        return true;
+    }
+    return is_one_of(stem, HELPER_NAMES) || is_one_of(without_version(stem), HELPER_NAMES);
+}
 
 ProgramKind program_kind(const std::filesystem::path& program) {
     const std::string name = ascii_lower(program.filename().string());

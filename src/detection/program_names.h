@@ -25,7 +25,7 @@ inline constexpr auto HELPER_NAMES = std::to_array<std::string_view>({
 });
 
 // True when the stem names a helper program, also with a version number at
-// its end ("pkunzip2").
+// its end ("pkunzip2"), or a slow-down tool, trainer or crack.
 bool is_helper_stem(std::string stem);
 
 // What a program's name says it is, in the words the user reads beside it.

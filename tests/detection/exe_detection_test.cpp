@@ -186,7 +186,7 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
     const Case cases[] = {
         // DOS shortened names: WL for Wasteland; extenders and archivers never start a game.
         {"wasteland",
-         {{"WL.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}, {"PKUNZIP.EXE", "MZ"}},
+         {{"WL.EXE", "MZ"}, {"EDIT.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}, {"PKUNZIP.EXE", "MZ"}},
          "WL.EXE",
          "WL.EXE",
          "named after the game"},
@@ -202,22 +202,34 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
         // A DOS extender given the program runs that program.
         {"mk", {{"PLAY.BAT", "DOS32A MK\r\n"}, {"MK.EXE", "MZ"}, {"DOS32A.EXE", "MZ"}, {"SETUP.EXE", "MZ"}}, "MK.EXE",
          "MK.EXE", "started by PLAY.BAT"},
-        // A start script that leads to a menu of several programs says less:
-        // it leads the list, and the user confirms.
+        // A start script that leads to the game's own batch file starting
+        // several programs (a menu, a card detection) is the start.
         {"lemmings",
          {{"AUTORUN.BAT", "lemmings.bat\r\n"},
           {"LEMMINGS.BAT", "vgalemmi\r\ncgalemmi\r\n"},
           {"VGALEMMI.EXE", "MZ"},
           {"CGALEMMI.EXE", "MZ"}},
-         std::nullopt,
+         "AUTORUN.BAT",
          "AUTORUN.BAT",
          "the start batch file"},
+        // A batch file that only hands over to the game's own, adding a
+        // setting for some player, is no start script: the user confirms,
+        // the game's own first.
+        {"lemmings",
+         {{"WEB.BAT", "config -set cpu core=simple\r\ncall lemmings.bat\r\n"},
+          {"LEMMINGS.BAT", "vgalemmi\r\ncgalemmi\r\n"},
+          {"VGALEMMI.EXE", "MZ"},
+          {"CGALEMMI.EXE", "MZ"}},
+         std::nullopt,
+         "LEMMINGS.BAT",
+         "the game's start batch file"},
         // Nothing says more than the score, which the user is not shown.
         {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", ""},
     };
     TempDir tmp;
     for (const Case& c : cases) {
-        const fs::path game = make_game_with(tmp / c.name, c.files);
+        // A folder of its own for each case; some share the game's name.
+        const fs::path game = make_game_with(tmp / std::to_string(&c - cases) / c.name, c.files);
         const fs::path root = fs::canonical(game);
         const ExeDetection detection = detect_exe(game, c.name);
         EXPECT_EQ(detection.best, c.best ? std::optional(root / *c.best) : std::nullopt) << c.name;
@@ -477,7 +489,10 @@ TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
     ASSERT_TRUE(clear.succeeded()) << clear.err;
     const Json expected = {
         {"candidates",
-         {{{"path", (doom / "DOOM.EXE").string()}, {"score", 12}, {"evidence", Json::array()}, {"weighed", 12}},
+         {{{"path", (doom / "DOOM.EXE").string()},
+           {"score", 12},
+           {"evidence", {"the only program that is not a helper"}},
+           {"weighed", 14}},
           {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}, {"evidence", Json::array()}, {"weighed", -6}}}},
         {"best", (doom / "DOOM.EXE").string()},
         {"reason", "clear score"},
