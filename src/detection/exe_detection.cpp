@@ -846,6 +846,25 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     // A program that another of the game starts is not the way in, whatever
     // its name says: a loader names the game's program, which then quits.
     weigh_links(result.ranked, root, walk.names(), key.key);
+    // A batch file that runs something else first (a video mode, a driver)
+    // is another start than its program alone, which the user may prefer:
+    // asked, the program leads.
+    // One that runs its program alone is that program, as the top batch
+    // files are.
+    const std::optional<BatchStart> wrapper =
+        is_batch(result.ranked.front().path) ? batch_start(root, result.ranked.front().path) : std::nullopt;
+    const bool wraps = wrapper && wrapper->strong && wrapper->args.empty() &&
+                       program_kind(wrapper->reached) == ProgramKind::Game;
+    if (wraps && wrapper->runs_others &&
+        put_first(result.ranked, wrapper->reached, "started by " + wrapper->batch.filename().string())) {
+        result.reason = "no clear winner";
+        return result;
+    }
+    if (clear_lead(result.ranked, plain_score) && wraps && put_first(result.ranked, wrapper->reached, batch_reason(*wrapper))) {
+        result.best = wrapper->reached;
+        result.reason = batch_reason(*wrapper);
+        return result;
+    }
     if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other) {
         result.best = result.ranked.front().path;
         result.reason = "clear score";

@@ -223,6 +223,60 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
          std::nullopt,
          "LEMMINGS.BAT",
          "the game's start batch file"},
+        // Two batch files giving one program other arguments are two starts
+        // (a demo and the game); the start script says which.
+        {"blaster",
+         {{"DEMO.BAT", "blast /demo\r\n"}, {"START.BAT", "blast /full\r\n"}, {"BLAST.EXE", "MZ"}},
+         "START.BAT",
+         "START.BAT",
+         "the start batch file"},
+        // Alike, they agree on the program.
+        {"blaster",
+         {{"DEMO.BAT", "blast\r\n"}, {"START.BAT", "blast\r\n"}, {"BLAST.EXE", "MZ"}},
+         "BLAST.EXE",
+         "BLAST.EXE",
+         ""},
+        // A batch file that switches the screen first is another start than
+        // the game alone: asked, the game first.
+        {"quest",
+         {{"GAME/PLAY.BAT", "mode mono\r\nknight\r\n"}, {"GAME/KNIGHT.EXE", "MZ"}},
+         std::nullopt,
+         "GAME/KNIGHT.EXE",
+         "started by PLAY.BAT"},
+        // One that runs the game alone is the game.
+        {"quest", {{"GAME/PLAY.BAT", "knight\r\n"}, {"GAME/KNIGHT.EXE", "MZ"}}, "GAME/KNIGHT.EXE", "GAME/KNIGHT.EXE",
+         "started by PLAY.BAT"},
+        // A batch file holding the game's DOSBox configuration, whatever its
+        // name, mounts a folder of the collection it came from.
+        {"cyborg",
+         {{"IAFIX.BAT", "[autoexec]\r\nmount c .\\Games\\cyborg\r\nc:\r\ncd EPIC\r\npinball\r\n"},
+          {"EPIC/PINBALL.EXE", "MZ"},
+          {"EPIC/EP9.EXE", "MZ"},
+          {"FLOPPY/GO.EXE", "MZ"}},
+         "EPIC/PINBALL.EXE",
+         "EPIC/PINBALL.EXE",
+         "started by IAFIX.BAT"},
+        {"cyborg",
+         {{"IAFIX.BAT", "attrib -r *.*\r\ncd EPIC\r\npinball\r\n"},
+          {"EPIC/PINBALL.EXE", "MZ"},
+          {"EPIC/EP9.EXE", "MZ"},
+          {"FLOPPY/GO.EXE", "MZ"}},
+         std::nullopt,
+         "EPIC/EP9.EXE",
+         ""},
+        // The one program beside a set-up program and an extender.
+        {"quarantine",
+         {{"QDEMO.EXE", "MZ"}, {"INSTALL.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}},
+         "QDEMO.EXE",
+         "QDEMO.EXE",
+         "the only program that is not a helper"},
+        {"quarantine", {{"QDEMO.EXE", "MZ"}, {"EDITOR.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}}, std::nullopt, "EDITOR.EXE", ""},
+        // A slow-down tool that starts the game is a helper.
+        {"wizardry",
+         {{"MOSLOWIZ.COM", "\xe9 DS.EXE "}, {"DS.EXE", "MZ"}, {"PKZIP.EXE", "MZ"}},
+         "DS.EXE",
+         "DS.EXE",
+         "the only program that is not a helper"},
         // Nothing says more than the score, which the user is not shown.
         {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", ""},
     };
@@ -265,6 +319,13 @@ TEST(DetectExe, ProgramsBytesSizesAndCopiesSayWhichProgramIsTheGame) {
          std::nullopt,
          "SCIV.EXE",
          "started by SIERRA.COM"},
+        // A loader named after the game, starting programs that are not, is
+        // the way in (TD for Test Drive, starting its CGA and EGA programs).
+        {"testdrive",
+         {{"TD.EXE", "MZ\0TDCGA.EXE\0TDEGA.EXE\0"s}, {"TDCGA.EXE", "MZ" + big}, {"TDEGA.EXE", "MZ" + big}},
+         "TD.EXE",
+         "TD.EXE",
+         "starts the other programs"},
         // Counter: a loader that names nothing leaves the clear score alone.
         {"sciv", {{"SIERRA.COM", "\xe9"}, {"SCIV.EXE", "MZ" + big}}, "SCIV.EXE", "SCIV.EXE", "", "started by"},
         // Counter: an intro and a game naming each other are a ring.
