@@ -264,6 +264,7 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
     EXPECT_EQ(shown, ranked);
     EXPECT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], "  GAMES/ALPHA.EXE");
+    EXPECT_EQ(picker->list()->currentRow(), 0) << "the likeliest is selected";
     EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (a set-up program)");
 
     QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
