@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/file_text.h"
@@ -576,47 +579,73 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
     const size_t n = ranked.size();
     std::vector<ProgramBytes> bytes(n);
     std::vector<bool> game(n);
+    std::vector<bool> batch(n);
+    std::unordered_map<std::string, std::vector<size_t>> by_name;  // lower-cased file name: candidates
     for (size_t i = 0; i < n; ++i) {
         game[i] = program_kind(ranked[i].path) == ProgramKind::Game;
-        if (!is_batch(ranked[i].path)) {
+        batch[i] = is_batch(ranked[i].path);
+        if (!batch[i]) {
             bytes[i] = read_program_bytes(ranked[i].path, names);
         }
+        by_name[ascii_lower(ranked[i].path.filename().string())].push_back(i);
     }
     // Which program starts which: a program naming another's file name in
-    // its bytes, a batch file running it.
-    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    // its bytes, and what it starts in turn. Names are few per program, so
+    // each walk is short.
+    std::vector<std::vector<size_t>> starts(n);
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < n && !is_batch(ranked[i].path); ++j) {
-            reach[i][j] = j != i && bytes[i].named.contains(ascii_lower(ranked[j].path.filename().string()));
-        }
-    }
-    for (size_t k = 0; k < n; ++k) {
-        for (size_t i = 0; i < n; ++i) {
-            for (size_t j = 0; j < n; ++j) {
-                reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
+        for (const std::string& named : bytes[i].named) {
+            if (const auto it = by_name.find(named); it != by_name.end()) {
+                for (const size_t j : it->second) {
+                    if (j != i) {
+                        starts[i].push_back(j);
+                    }
+                }
             }
         }
     }
+    std::vector<std::vector<size_t>> reached(n);  // every program it leads to, directly or through others
+    for (size_t i = 0; i < n; ++i) {
+        std::unordered_set<size_t> seen;
+        std::vector<size_t> next = starts[i];
+        while (!next.empty()) {
+            const size_t j = next.back();
+            next.pop_back();
+            if (seen.insert(j).second) {
+                reached[i].push_back(j);
+                next.insert(next.end(), starts[j].begin(), starts[j].end());
+            }
+        }
+    }
+    const auto reaches = [&](size_t from, size_t to) {
+        return std::find(reached[from].begin(), reached[from].end(), to) != reached[from].end();
+    };
     // A program started by one it starts back is one of a ring (an intro
     // and its game): nobody of the ring is the entry point by that.
-    const auto leads = [&](size_t from, size_t to) { return game[from] && reach[from][to] && !reach[to][from]; };
-    for (size_t j = 0; j < n; ++j) {
-        for (size_t i = 0; i < n && game[j]; ++i) {
-            if (leads(i, j)) {
-                ranked[j].started_by_other = true;
-                add_evidence(ranked[j], STARTED_WEIGHT, "started by " + ranked[i].path.filename().string());
-                break;
+    // The programs of the game each one leads to, out of any ring.
+    std::vector<std::vector<size_t>> leads(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (const size_t j : reached[i]) {
+            if (game[i] && game[j] && !reaches(j, i)) {
+                leads[i].push_back(j);
             }
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        bool starts_game = false;
+        for (const size_t j : leads[i]) {
+            if (!ranked[j].started_by_other) {
+                ranked[j].started_by_other = true;
+                add_evidence(ranked[j], STARTED_WEIGHT, "started by " + ranked[i].path.filename().string());
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const bool starts_game = !leads[i].empty();
         bool loader = false;  // smaller than a program it starts
         bool starts_named = false;
-        for (size_t j = 0; j < n; ++j) {
-            starts_game = starts_game || (game[j] && leads(i, j));
-            loader = loader || (game[j] && leads(i, j) && bytes[j].size > bytes[i].size);
-            starts_named = starts_named || (game[j] && leads(i, j) && named_after(ranked[j].path, key));
+        for (const size_t j : leads[i]) {
+            loader = loader || bytes[j].size > bytes[i].size;
+            starts_named = starts_named || named_after(ranked[j].path, key);
         }
         if (starts_game && !ranked[i].started_by_other) {
             // A loader named after the game, starting programs that are not,
@@ -639,7 +668,7 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
     const auto far_ahead = [&](auto measure, auto factor, auto least) -> std::optional<size_t> {
         std::optional<size_t> top;
         for (size_t i = 0; i < n; ++i) {
-            if (game[i] && !is_batch(ranked[i].path) && (!top || measure(i) > measure(*top))) {
+            if (game[i] && !batch[i] && (!top || measure(i) > measure(*top))) {
                 top = i;
             }
         }
@@ -648,7 +677,7 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
         }
         bool rivals = false;
         for (size_t i = 0; i < n; ++i) {
-            if (i != *top && game[i] && !is_batch(ranked[i].path)) {
+            if (i != *top && game[i] && !batch[i]) {
                 if (measure(i) * factor > measure(*top)) {
                     return std::nullopt;
                 }
@@ -670,16 +699,28 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
     }
 
     // Two copies of one program: the packager meant the shallower one.
-    const auto depth = [&](size_t i) { return depth_of(relative_inside(ranked[i].path, root)); };
+    std::map<std::tuple<std::uintmax_t, size_t, std::string>, std::vector<size_t>> copies;
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < n; ++j) {
-            if (!is_batch(ranked[i].path) && bytes[i].size > 0 && bytes[i].size == bytes[j].size &&
-                bytes[i].digest == bytes[j].digest && depth(j) < depth(i) &&
-                ascii_lower(ranked[i].path.filename().string()) == ascii_lower(ranked[j].path.filename().string())) {
-                add_evidence(ranked[i], COPY_WEIGHT, "a copy of " + relative_inside(ranked[j].path, root).string());
-                add_evidence(ranked[j], 0, "the shallower of two copies");
-                break;
+        if (!batch[i] && bytes[i].size > 0) {
+            copies[{bytes[i].size, bytes[i].digest, ascii_lower(ranked[i].path.filename().string())}].push_back(i);
+        }
+    }
+    for (const auto& [same, group] : copies) {
+        std::vector<size_t> depth;
+        for (const size_t i : group) {
+            depth.push_back(depth_of(relative_inside(ranked[i].path, root)));
+        }
+        const size_t top = static_cast<size_t>(std::min_element(depth.begin(), depth.end()) - depth.begin());
+        bool shallower = false;
+        for (size_t k = 0; k < group.size(); ++k) {
+            if (depth[k] > depth[top]) {
+                add_evidence(ranked[group[k]], COPY_WEIGHT,
+                             "a copy of " + relative_inside(ranked[group[top]].path, root).string());
+                shallower = true;
             }
+        }
+        if (shallower) {
+            add_evidence(ranked[group[top]], 0, "the shallower of two copies");
         }
     }
 }
