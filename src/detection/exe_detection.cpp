@@ -705,17 +705,22 @@ void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std
             copies[{bytes[i].size, bytes[i].digest, ascii_lower(ranked[i].path.filename().string())}].push_back(i);
         }
     }
+    // Candidates are canonical paths below the canonical root: the folders
+    // between are the separators after it.
+    const auto below = [&](size_t i) { return std::string_view(ranked[i].path.native()).substr(root.native().size() + 1); };
     for (const auto& [same, group] : copies) {
+        if (group.size() < 2) {
+            continue;
+        }
         std::vector<size_t> depth;
         for (const size_t i : group) {
-            depth.push_back(depth_of(relative_inside(ranked[i].path, root)));
+            depth.push_back(static_cast<size_t>(std::count(below(i).begin(), below(i).end(), '/')));
         }
         const size_t top = static_cast<size_t>(std::min_element(depth.begin(), depth.end()) - depth.begin());
         bool shallower = false;
         for (size_t k = 0; k < group.size(); ++k) {
             if (depth[k] > depth[top]) {
-                add_evidence(ranked[group[k]], COPY_WEIGHT,
-                             "a copy of " + relative_inside(ranked[group[top]].path, root).string());
+                add_evidence(ranked[group[k]], COPY_WEIGHT, "a copy of " + std::string(below(group[top])));
                 shallower = true;
             }
         }
