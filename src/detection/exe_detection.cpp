@@ -906,12 +906,16 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
         result.reason = "no clear winner";
         return result;
     }
-    if (clear_lead(result.ranked, plain_score) && wraps && put_first(result.ranked, wrapper->reached, batch_reason(*wrapper))) {
+    if (clear_lead(result.ranked, plain_score) && wraps &&
+        put_first(result.ranked, wrapper->reached, batch_reason(*wrapper))) {
         result.best = wrapper->reached;
         result.reason = batch_reason(*wrapper);
         return result;
     }
-    if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other) {
+    // Nor is a loader chosen by its name alone: a COM of the game's name may
+    // start the EXE that is the game, or be a trainer of it.
+    if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other &&
+        !result.ranked.front().starts_others) {
         result.best = result.ranked.front().path;
         result.reason = "clear score";
         return result;

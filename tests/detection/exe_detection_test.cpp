@@ -326,6 +326,13 @@ TEST(DetectExe, ProgramsBytesSizesAndCopiesSayWhichProgramIsTheGame) {
          "TD.EXE",
          "TD.EXE",
          "starts the other programs"},
+        // Nor is a loader named after the game chosen by its name alone when
+        // what it starts is named so too (a trainer, or the game itself).
+        {"rogue",
+         {{"ROGUE.COM", "\xe9\0ROGUE.EXE\0"s}, {"ROGUE.EXE", "MZ" + big}},
+         std::nullopt,
+         "ROGUE.COM",
+         "starts the other programs"},
         // Counter: a loader that names nothing leaves the clear score alone.
         {"sciv", {{"SIERRA.COM", "\xe9"}, {"SCIV.EXE", "MZ" + big}}, "SCIV.EXE", "SCIV.EXE", "", "started by"},
         // Counter: an intro and a game naming each other are a ring.
