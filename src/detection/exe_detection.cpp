@@ -483,13 +483,18 @@ constexpr std::array<std::string_view, 7> START_BATCH_STEMS = {
 // then, preferring the program itself, else the outermost batch file.
 std::optional<BatchStart> agreed_start(const std::vector<BatchStart>& starts) {
     if (starts.empty() || std::any_of(starts.begin(), starts.end(),
-                                      [&](const BatchStart& s) { return !s.same_start(starts[0]); })) {
+                                      [&](const BatchStart& s) { return s.reached != starts[0].reached; })) {
         return std::nullopt;
     }
+    // The program started alone by one of them is the start they share.
     for (const BatchStart& s : starts) {
         if (s.target != s.batch) {
             return s;
         }
+    }
+    // Otherwise each gives it something: they agree only when alike.
+    if (std::any_of(starts.begin(), starts.end(), [&](const BatchStart& s) { return !s.same_start(starts[0]); })) {
+        return std::nullopt;
     }
     for (const BatchStart& s : starts) {
         const bool called = std::any_of(starts.begin(), starts.end(), [&](const BatchStart& other) {

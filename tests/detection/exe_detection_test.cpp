@@ -230,12 +230,12 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
          "START.BAT",
          "START.BAT",
          "the start batch file"},
-        // Alike, they agree on the program.
+        // One of them starting the program alone says the start they share.
         {"blaster",
-         {{"DEMO.BAT", "blast\r\n"}, {"START.BAT", "blast\r\n"}, {"BLAST.EXE", "MZ"}},
+         {{"DEMO.BAT", "blast /demo\r\n"}, {"START.BAT", "blast\r\n"}, {"BLAST.EXE", "MZ"}},
          "BLAST.EXE",
          "BLAST.EXE",
-         ""},
+         "started by START.BAT"},
         // A batch file that switches the screen first is another start than
         // the game alone: asked, the game first.
         {"quest",
