@@ -8,6 +8,12 @@ game key, and the choice is compared with the programs that start the game.
 
     scripts/corpus_detect.py MANIFEST.json --inspect build/tavrin_linux/tavrin_inspect
         [--min-right 0.9] [--max-wrong 0.01] [--max-missing 0] [--min-first 0.8] [--verbose]
+        [--leave-out-batch-with TEXT]
+
+--leave-out-batch-with lays the games out without the batch files whose text
+holds TEXT (any case), which then start no game: a collection's own start
+scripts taken away, to see how detection fares on the games as others ship
+them. A game that only such a batch file starts is left out.
 
 Prints the four figures, and for the games it asks about, the row of the
 picker that holds the right program and the share where it is the first.
@@ -52,6 +58,14 @@ def lay_out(game, folder):
             out.truncate(f["size"])
 
 
+def without_batches(game, text):
+    """The game without its batch files holding `text`, which start it no more."""
+    gone = {f["path"].lower() for f in game["files"]
+            if f["path"].lower().endswith(".bat") and text.lower() in f.get("text", "").lower()}
+    return dict(game, files=[f for f in game["files"] if f["path"].lower() not in gone],
+                starts_with=[p for p in game["starts_with"] if p.lower() not in gone])
+
+
 def relative(path, root):
     return os.path.relpath(os.path.realpath(path), os.path.realpath(root)).replace(os.sep, "/").lower()
 
@@ -80,10 +94,13 @@ def main():
     parser.add_argument("--max-missing", type=float)
     parser.add_argument("--min-first", type=float, help="least share of asked games with the right program first")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--leave-out-batch-with", metavar="TEXT")
     args = parser.parse_args()
 
     with open(args.manifest, encoding="utf-8") as f:
         games = json.load(f)["games"]
+    if args.leave_out_batch_with:
+        games = [g for g in (without_batches(g, args.leave_out_batch_with) for g in games) if g["starts_with"]]
 
     counts = {"right": 0, "asked": 0, "wrong": 0, "missing": 0}
     named = {"wrong": [], "missing": [], "asked": []}
