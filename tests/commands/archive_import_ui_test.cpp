@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <gmock/gmock.h>
 #include <unistd.h>
 
 #include "common/process.h"
@@ -26,6 +27,7 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::StartsWith;
 using test::ArchiveKind;
 using test::file_member;
 using test::open_dialog;
@@ -173,7 +175,7 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     add_zip(archive);
     ASSERT_EQ(platform.choosers.size(), 1u);
     EXPECT_EQ(platform.choosers[0].title, "Select a game archive");
-    EXPECT_EQ(platform.choosers[0].text, "All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+    EXPECT_THAT(platform.choosers[0].text.toStdString(), StartsWith("Archives (*.zip *.7z *.rar *.tar "));
 
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
@@ -385,9 +387,12 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
 }
 
-TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEntry) {
+// An archive cut short (a download that broke off) fails in the member it
+// breaks in, after the members before it were unpacked. The import takes
+// away the folder it made and names the archive, then the member.
+TEST_F(ArchiveImport, ArchiveCutShortLeavesNoFolderAndIsNamedInTheMessage) {
     start();
-    // Text that does not compress, so a cut in the stream falls inside the
+    // Data that does not compress, so a cut in the stream falls inside the
     // second member.
     std::string noise(400000, '\0');
     uint32_t state = 12345;
@@ -395,19 +400,26 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
         state = state * 1103515245u + 12345u;
         c = static_cast<char>(state >> 24);
     }
-    const fs::path whole = make_archive("whole.tar.gz", ArchiveKind::TarGz,
-                                        {file_member("HALF/README.TXT", "first"), file_member("HALF/HALF.EXE", noise)});
-    const std::string bytes = read_file(whole);
-    write_file(archives / "half.tar.gz", bytes.substr(0, bytes.size() / 2));
-    add_zip(archives / "half.tar.gz");
-    settle();
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].kind, "error");
-    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
-    EXPECT_FALSE(platform.messages[0].text.isEmpty());
-    EXPECT_EQ(read_file(games("half/HALF/README.TXT")), "first");
-    EXPECT_TRUE(library().empty());
-    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    for (const auto& [name, kind] : {std::pair{"muzax.zip", ArchiveKind::Zip}, {"half.tar.gz", ArchiveKind::TarGz}}) {
+        SCOPED_TRACE(name);
+        platform.messages.clear();
+        const fs::path whole = make_archive(std::string("whole-") + name, kind,
+                                            {file_member("GAME/README.TXT", "first"), file_member("GAME/MUZAX.LZS", noise),
+                                             file_member("GAME/GAME.EXE", "MZ")});
+        const std::string bytes = read_file(whole);
+        write_file(archives / name, bytes.substr(0, bytes.size() / 2));
+        add_zip(archives / name);
+        settle();
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].kind, "error");
+        EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
+        EXPECT_THAT(platform.messages[0].text.toStdString(),
+                    StartsWith(std::string("Could not unpack ") + name + ": GAME/MUZAX.LZS: "));
+        const std::string folder = archive_folder_name(name);
+        EXPECT_FALSE(fs::exists(games(folder))) << "the half-unpacked folder is gone";
+        EXPECT_TRUE(library().empty());
+        EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    }
 }
 
 TEST_F(ArchiveImport, GameFolderThatLinksOutsideIsNotUnpackedInto) {
