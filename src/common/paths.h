@@ -33,6 +33,8 @@ struct Paths {
     std::filesystem::path TOOLS_UNRAR;
     // Held by the one window open on this library.
     std::filesystem::path LOCK_FILE;
+    // Where the window stood and what Add Zip's chooser showed last.
+    std::filesystem::path WINDOW_FILE;
 };
 
 // Names looked up on PATH for the emulator, in this order.

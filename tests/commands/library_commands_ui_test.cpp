@@ -156,7 +156,10 @@ TEST_F(LibraryEdits, DeletingAGameKeepsWhatItsLinksPointTo) {
     EXPECT_EQ(read_file(dir / "saves" / "slot1.sav"), "precious");
     EXPECT_EQ(rows(), QStringList{"  Hexen"});  // every game again, filter kept in the box
     EXPECT_EQ(app->search_box->text(), "doom");
-    EXPECT_FALSE(app->btn_launch->isEnabled());
+    // The game that is left is selected: Delete or Return work on at once.
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Hexen");
+    EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
 TEST_F(LibraryEdits, YesKeepsAFolderThatAnotherEntryStillUses) {

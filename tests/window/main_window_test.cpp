@@ -61,7 +61,7 @@ TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
     start();
     EXPECT_EQ(app->root()->windowTitle(), "Tavrin");
     EXPECT_GE(app->root()->minimumWidth(), 520);
-    EXPECT_EQ(app->root()->minimumHeight(), 820);
+    EXPECT_LE(app->root()->minimumHeight(), 600);
     for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     }
@@ -107,22 +107,33 @@ TEST_F(MainWindow, RowColoursStartAgainAfterAFilter) {
     EXPECT_EQ(row_colour(1), QColor("#f7f7f7"));
 }
 
-TEST_F(MainWindow, SelectingEnablesLaunchAndEveryRebuildDisablesIt) {
-    start_with_games({"Doom", "Heretic"});
-    click_row(1);
-    EXPECT_TRUE(app->btn_launch->isEnabled());
-    EXPECT_EQ(entry_name(*app->selected_entry()), "Heretic");
+// Whenever the list shows rows, one is selected and current, so Return,
+// F2 and Delete work at once: the first row at the start and when the game
+// selected before no longer shows, else that game.
+TEST_F(MainWindow, EveryRebuildLeavesARowSelectedAndCurrent) {
+    start_with_games({"Doom", "Heretic", "Hexen"});
+    const auto selected = [this] {
+        const Entry entry = app->selected_entry();
+        EXPECT_EQ(app->listbox->currentIndex().row(), app->listbox->selectionModel()->selectedRows().value(0).row());
+        EXPECT_EQ(app->btn_launch->isEnabled(), entry != nullptr);
+        return entry ? entry_name(*entry) : std::string("(none)");
+    };
+    EXPECT_EQ(selected(), "Doom");
 
-    type_in_search("d");
-    EXPECT_FALSE(app->btn_launch->isEnabled());
-    click_row(0);
-    EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
-    EXPECT_EQ(app->selected_index(), 0u);
+    click_row(2);
+    EXPECT_EQ(selected(), "Hexen");
+    type_in_search("he");
+    EXPECT_EQ(rows(), (QStringList{"  Heretic", "  Hexen"}));
+    EXPECT_EQ(selected(), "Hexen");
+    type_in_search("r");
+    EXPECT_EQ(selected(), "Heretic") << "the game selected before is gone: the first row";
+    type_in_search("zzz");
+    EXPECT_EQ(selected(), "(none)");
 
-    app->refresh_list();  // as after an import: every game, no selection
-    EXPECT_EQ(rows().size(), 2);
-    EXPECT_FALSE(app->btn_launch->isEnabled());
-    EXPECT_EQ(app->search_box->text(), "d");
+    app->refresh_list();  // as after an import: every game
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_EQ(selected(), "Doom");
+    EXPECT_EQ(app->search_box->text(), "herzzz");
 }
 
 TEST_F(MainWindow, SelectionMapsThroughTheFilterToTheLibraryIndex) {
