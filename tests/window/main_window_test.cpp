@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "support/app_fixture.h"
@@ -105,6 +106,56 @@ TEST_F(MainWindow, RowColoursStartAgainAfterAFilter) {
     ASSERT_EQ(rows(), (QStringList{"  Doom", "  DOOM II"}));
     EXPECT_EQ(row_colour(0), QColor("#ffffff"));
     EXPECT_EQ(row_colour(1), QColor("#f7f7f7"));
+}
+
+// The window fits a small screen with its panel: it opens within the screen,
+// and however short it is made, the list gives up its rows before any
+// button leaves the window.
+TEST_F(MainWindow, FitsASmallScreenWithEveryButtonInside) {
+    start_with_games({"Doom"});
+    QWidget* window = app->root();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_LE(window->minimumHeight(), 600);
+    const auto buttons_inside = [&] {
+        for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller,
+                               app->btn_remove}) {
+            if (!window->rect().contains(QRect(b->mapTo(window, QPoint(0, 0)), b->size()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_LE(window->frameGeometry().height(), room.height());
+    EXPECT_TRUE(room.contains(window->geometry()));
+    EXPECT_TRUE(buttons_inside());
+    window->resize(window->width(), window->minimumHeight());
+    EXPECT_TRUE(test::wait_until([&] { return window->height() == window->minimumHeight() && buttons_inside(); }));
+}
+
+// The place and size the window was left at come back at the next start;
+// a memory of them that cannot be read is none, and the window opens as
+// at a first start.
+TEST_F(MainWindow, ComesBackWhereItWasLeftAndABrokenMemoryIsNone) {
+    start_with_games({"Doom"});
+    const QSize first = app->root()->size();
+    const QSize left(first.width() + 40, app->root()->minimumHeight() + 30);
+    app->root()->resize(left);
+    ASSERT_TRUE(test::wait_until([&] { return app->root()->size() == left; }));
+    app->root()->close();
+    ASSERT_TRUE(std::filesystem::exists(paths().WINDOW_FILE));
+    program.reset();
+    start_with_games({"Doom"});
+    EXPECT_EQ(app->root()->size(), left);
+
+    for (const char* broken : {"", "{", "[1, 2]", "{\"geometry\": 5}", "{\"geometry\": \"not a geometry\"}",
+                               "\x01\x02 garbage"}) {
+        SCOPED_TRACE(broken);
+        program.reset();
+        test::write_file(paths().WINDOW_FILE, broken);
+        start_with_games({"Doom"});
+        EXPECT_EQ(app->root()->size(), first);
+        EXPECT_EQ(rows(), QStringList{"  Doom"});
+    }
 }
 
 // Whenever the list shows rows, one is selected and current, so Return,
