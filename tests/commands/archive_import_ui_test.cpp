@@ -387,6 +387,43 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
 }
 
+// Add Zip's chooser opens with the archives filter, in the folder the last
+// archive came from and with the filter chosen then, also after a new start;
+// a remembered filter the chooser no longer offers gives the archives one.
+TEST_F(ArchiveImport, AddZipOpensWithTheArchivesFilterInTheFolderUsedLast) {
+    start();
+    const QString all_files = QStringLiteral("All Files (*)");
+    platform.chosen_filter = all_files;
+    add_zip(dir / "downloads" / "missing.zip");  // nothing to import: only the choice counts here
+    settle();
+    ASSERT_EQ(platform.choosers.size(), 1u);
+    const QStringList filters = platform.choosers[0].text.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(platform.choosers[0].filter, filters[0]);
+    EXPECT_TRUE(filters[0].startsWith("Archives (") && filters[0].contains("*.zip") && filters[0].contains("*.ZIP"));
+    EXPECT_EQ(filters[1], all_files);
+    EXPECT_EQ(platform.choosers[0].folder, "");
+
+    platform.chosen_filter.reset();
+    platform.chosen_files.push_back(std::nullopt);  // cancelled: nothing remembered anew
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    program.reset();
+    start();
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    ASSERT_EQ(platform.choosers.size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(platform.choosers[i].folder, QString::fromStdString((dir / "downloads").string()));
+        EXPECT_EQ(platform.choosers[i].filter, all_files);
+    }
+
+    program.reset();
+    write_file(paths().WINDOW_FILE, R"js({"archive_folder": "/nowhere", "archive_filter": "Old (*.arj)"})js");
+    start();
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    EXPECT_EQ(platform.choosers.back().filter, filters[0]);
+    EXPECT_EQ(platform.choosers.back().folder, "/nowhere");
+}
+
 // An archive cut short (a download that broke off) fails in the member it
 // breaks in, after the members before it were unpacked. The import takes
 // away the folder it made and names the archive, then the member.
