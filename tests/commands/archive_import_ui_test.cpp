@@ -839,6 +839,38 @@ TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnask
                                              "keen " + games("keen").string()}));
 }
 
+// Closing the window during a batch asks whether to stop it. When the
+// batch ends while the question is open, the question closes unanswered and
+// the batch's report shows, never on top of it; the window stays open.
+TEST_F(ArchiveImport, TheQuitQuestionClosesWhenTheBatchItAsksAboutEnds) {
+    start();
+    platform.hold_workers = true;
+    platform.answers = {ui::Answer::Yes, ui::Answer::Yes};  // import them; stop them and quit
+    drop({make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}),
+          make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")})});
+    ASSERT_TRUE(wait_until([&] { return app->batch_bar->isVisible(); }));
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message& shown) {
+        if (shown.title == "Quit") {
+            platform.release_workers();
+            wait_until([&] { return platform.questions_dismissed > 0 && !message_titles().empty() &&
+                                    message_titles().back() == "report: Import Finished"; });
+        }
+    };
+    EXPECT_FALSE(app->root()->close());
+    platform.while_box_open = {};
+    EXPECT_EQ(message_titles(),
+              (std::vector<std::string>{"yes_no: Import Games", "yes_no: Quit", "report: Import Finished"}));
+    EXPECT_EQ(platform.questions_dismissed, 1);
+    EXPECT_FALSE(platform.messages.back().over_open_question);
+    EXPECT_TRUE(app->root()->isVisible());
+    EXPECT_EQ(library().size(), 2u);
+    EXPECT_EQ(platform.answers.size(), 1u) << "the dismissed question took no answer";
+
+    // Nothing runs now: the window closes without a question.
+    EXPECT_TRUE(app->root()->close());
+    EXPECT_EQ(platform.messages.size(), 3u);
+}
+
 TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {
     start();
     write_file(dir / "installed" / "tyrian" / "TYRIAN.EXE", "MZ");

@@ -34,11 +34,13 @@ public:
         QString default_button = {};                  // the one Return presses
         QString folder = {};                          // where a file chooser opened
         QString filter = {};                          // the filter in force when it opened
+        bool over_open_question = false;              // shown while a question was still open
     };
 
     std::vector<Message> messages;
     // Called while each message box is open (a box is modal: the window
-    // goes on only once it is dismissed).
+    // goes on only once it is dismissed). The message it is given lasts only
+    // until the next box shows.
     std::function<void(const Message&)> while_box_open;
     std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
     std::deque<int> choices;         // for the choices, by button index; -1 closes the box
@@ -126,7 +128,7 @@ private:
     };
     std::deque<Held> held_;
     void run_worker(JobRunner& owner, std::stop_source stop, JobRunner::Work work);
-    void show(Message message);
+    void show(Message message, bool question = false);
     // Shows a question; false when it was dismissed while open.
     bool ask(Message message);
     ui::Answer next_answer();

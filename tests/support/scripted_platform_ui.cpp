@@ -15,11 +15,14 @@ ui::Answer ScriptedPlatform::next_answer() {
     return a;
 }
 
-void ScriptedPlatform::show(Message message) {
+void ScriptedPlatform::show(Message message, bool question) {
+    message.over_open_question = open_questions_ > dismissed_open_;
     messages.push_back(std::move(message));
+    open_questions_ += question ? 1 : 0;
     if (while_box_open) {
         while_box_open(messages.back());
     }
+    open_questions_ -= question ? 1 : 0;
 }
 
 void ScriptedPlatform::show_error(QWidget*, const QString& title, const QString& text) {
@@ -39,9 +42,7 @@ void ScriptedPlatform::show_report(QWidget*, const QString& title, const QString
 }
 
 bool ScriptedPlatform::ask(Message message) {
-    ++open_questions_;
-    show(std::move(message));
-    --open_questions_;
+    show(std::move(message), true);
     if (dismissed_open_ > open_questions_) {
         dismissed_open_ = open_questions_;
         return false;
