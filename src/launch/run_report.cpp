@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 
 namespace tavrin {
 
@@ -10,13 +11,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool holds_any(const std::string& line, std::initializer_list<const char*> parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return line.find(part) != std::string::npos; });
+}
+
 // What both emulators print when they end on an error, and what Staging
 // prints when it keeps its window open because the program quit at once.
-constexpr const char* ERROR_MARKS[] = {"Exit to error", "Exit blocked because program quit"};
-
 bool reports_error(const std::string& line) {
-    return std::any_of(std::begin(ERROR_MARKS), std::end(ERROR_MARKS),
-                       [&](const char* mark) { return line.find(mark) != std::string::npos; });
+    return holds_any(line, {"Exit to error", "Exit blocked because program quit"});
+}
+
+// A line that complains, in the words both emulators use.
+bool complains(const std::string& line) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return holds_any(lower, {"error", "not found", "failed", "can't", "cannot", "unable", "doesn't exist", "illegal"});
 }
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -90,7 +100,7 @@ bool run_went_wrong(const ProcessResult& run, std::chrono::milliseconds ran, con
 }
 
 std::vector<std::string> last_words(const std::string& said, size_t most) {
-    std::vector<std::string> lines;
+    std::vector<std::string> complaints;
     std::vector<std::string> errors;
     size_t at = 0;
     while (at < said.size()) {
@@ -103,9 +113,13 @@ std::vector<std::string> last_words(const std::string& said, size_t most) {
         if (is_noise(line)) {
             continue;
         }
-        (reports_error(line) ? errors : lines).push_back(std::move(line));
+        if (reports_error(line)) {
+            errors.push_back(std::move(line));
+        } else if (complains(line)) {
+            complaints.push_back(std::move(line));
+        }
     }
-    std::vector<std::string>& chosen = errors.empty() ? lines : errors;
+    std::vector<std::string>& chosen = errors.empty() ? complaints : errors;
     if (chosen.size() > most) {
         chosen.erase(chosen.begin(), chosen.end() - static_cast<std::ptrdiff_t>(most));
     }

@@ -25,9 +25,10 @@ std::optional<std::string> missing_game_files(const Json& entry);
 // printed (`said`) reports an error of its own.
 bool run_went_wrong(const ProcessResult& run, std::chrono::milliseconds ran, const std::string& said);
 
-// The last lines worth reading of what the emulator printed: its error
-// reports when there are any, else its last lines; without the time stamps,
-// back traces and sound-system chatter. At most `most` lines.
+// The last lines worth reading of what the emulator printed: its reports of
+// an end on an error when there are any, else the lines that complain;
+// without the time stamps, back traces and the sound system's complaints
+// about devices a desktop may lack. At most `most` lines, the last ones.
 std::vector<std::string> last_words(const std::string& said, size_t most = 4);
 
 // How long a run lasted, in words ("less than a second", "2 seconds",
