@@ -26,6 +26,8 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
     QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
     QObject::connect(launch_commands.get(), &LaunchCommands::running_changed, &shown, keep_view);
+    QObject::connect(import_commands.get(), &ImportCommands::game_acted_on, &shown, &App::select_game);
+    QObject::connect(launch_commands.get(), &LaunchCommands::game_acted_on, &shown, &App::select_game);
     ImportCommands& imports = *import_commands;
     QObject::connect(&imports, &ImportCommands::imports_changed, &shown,
                      [&shown, &imports] { shown.show_imports(imports.running_labels(), imports.shown_batch()); });

@@ -146,6 +146,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);
         emit games_changed();
+        emit game_acted_on(entry);
         launch_.name_then_launch(entry);
     };
     ui::Platform& platform = context_.platform;
@@ -279,6 +280,7 @@ void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     }
     _add_new_game(entry, true);
     emit games_changed();
+    emit game_acted_on(entry);
     // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty()) {
         launch_.show_disc_tip(entry);

@@ -60,6 +60,8 @@ public:
 signals:
     // A game joined: the list shows every game anew.
     void games_changed();
+    // The game joined is the one the user works on now.
+    void game_acted_on(const Entry& entry);
     // A game of a batch joined: the list keeps what it shows.
     void game_joined();
     // The running imports or a batch's progress changed.

@@ -191,6 +191,7 @@ void LaunchCommands::_store_and_name(const Entry& record) {
     context_.library.put_last(record);
     library_.save();
     emit games_changed();
+    emit game_acted_on(record);
     name_then_launch(record);
 }
 

@@ -40,6 +40,8 @@ public:
 signals:
     // The list shows every game anew.
     void games_changed();
+    // The game whose program was chosen is the one the user works on now.
+    void game_acted_on(const Entry& entry);
     // A game started or ended: the list shows which run.
     void running_changed();
 

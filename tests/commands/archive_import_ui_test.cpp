@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -374,6 +375,10 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(count_id(library(), "doom"), 1u);
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  My Doom"}));  // the name given stays
+    // The game imported is the one selected and current.
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(app->selected_entry(), library()[1]);
+    EXPECT_EQ(app->listbox->currentIndex().row(), 1);
 
     rename->name_entry()->setText("Doom Again");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
@@ -385,6 +390,7 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
         EXPECT_EQ(entry_string(*library[1], "exe_path"), "DOOM.EXE");
     }
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
+    EXPECT_EQ(app->selected_entry(), library()[1]);
 }
 
 // Add Zip's chooser opens with the archives filter, in the folder the last
