@@ -76,6 +76,9 @@ TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRena
     start();
     add_cd(game);
     ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    // The list shows the game's end too.
+    platform.wait_for_workers();
+    test::run_posted_work();
 
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "info");
