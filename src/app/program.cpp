@@ -15,8 +15,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, games_database, window->root()};
     library_commands = std::make_unique<LibraryCommands>(context, running_games);
     launch_commands = std::make_unique<LaunchCommands>(context, *library_commands, running_games);
-    import_commands =
-        std::make_unique<ImportCommands>(context, *library_commands, *launch_commands, window_settings);
+    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands, window_settings);
 
     App& shown = *window;
     const auto show_every_game = [&shown] { shown.refresh_list(); };

@@ -359,9 +359,9 @@ void ImportCommands::_drop_stale_quit_question() {
 bool ImportCommands::may_close() {
     if (batches_->active() || !running_->labels().empty()) {
         asking_to_quit_ = true;
-        const bool stop = context_.platform.ask_yes_no(
-            context_.window, QStringLiteral("Quit"), QStringLiteral("Imports are still running. Stop them and quit?"),
-            ui::Answer::No);
+        const bool stop = context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
+                                                       QStringLiteral("Imports are still running. Stop them and quit?"),
+                                                       ui::Answer::No);
         // Dismissed because the imports ended meanwhile: the window stays
         // and shows how they ended.
         const bool still_meant = std::exchange(asking_to_quit_, false);

@@ -3,12 +3,12 @@
 #include <QString>
 
 #include "common/fs_paths.h"
+#include "common/held_file.h"
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
 #include "discs/iso_scan.h"
 #include "importing/import_target.h"
-#include "common/held_file.h"
 #include "launch/launch_command.h"
 #include "launch/run_report.h"
 #include "ui/platform.h"
@@ -58,8 +58,7 @@ void LaunchCommands::launch(const Entry& entry) {
             break;
     }
     if (const std::optional<std::string> missing = missing_game_files(*entry)) {
-        _report_failed_run(entry, QStringLiteral("'%1' cannot start.").arg(qtext(entry_name(*entry))),
-                           qtext(*missing));
+        _report_failed_run(entry, QStringLiteral("'%1' cannot start.").arg(qtext(entry_name(*entry))), qtext(*missing));
         return;
     }
     const Paths& paths = context_.paths;
@@ -92,8 +91,7 @@ void LaunchCommands::launch(const Entry& entry) {
     });
 }
 
-void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said,
-                                bool stopped) {
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped) {
     running_.ended(entry_id(*entry));
     emit running_changed();
     // A run stopped with the window did not fail: the game goes on.
@@ -115,8 +113,9 @@ void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, co
     for (const std::string& line : last_words(said)) {
         why += QStringLiteral("\n    ") + QString::fromUtf8(line.c_str());
     }
-    why = why.isEmpty() ? QStringLiteral("DOSBox printed nothing about it: what the game printed showed in its "
-                                         "window.")
+    why = why.isEmpty() ? QStringLiteral(
+                              "DOSBox printed nothing about it: what the game printed showed in its "
+                              "window.")
                         : QStringLiteral("DOSBox printed last:") + why;
     if (run.started && !run.exited_normally) {
         why = QStringLiteral("DOSBox did not exit by itself.\n") + why;

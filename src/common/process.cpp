@@ -166,8 +166,8 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
         posix_spawn_file_actions_adddup2(&actions, out_pipe.write_end(), STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err_pipe.write_end(), STDERR_FILENO);
     } else if (!output_file.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
 

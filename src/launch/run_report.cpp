@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool holds_any(const std::string& line, std::initializer_list<const char*> parts) {
-    return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return line.find(part) != std::string::npos; });
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const char* part) { return line.find(part) != std::string::npos; });
 }
 
 // What both emulators print when they end on an error, and what Staging

@@ -446,9 +446,10 @@ TEST_F(ArchiveImport, ArchiveCutShortLeavesNoFolderAndIsNamedInTheMessage) {
     for (const auto& [name, kind] : {std::pair{"muzax.zip", ArchiveKind::Zip}, {"half.tar.gz", ArchiveKind::TarGz}}) {
         SCOPED_TRACE(name);
         platform.messages.clear();
-        const fs::path whole = make_archive(std::string("whole-") + name, kind,
-                                            {file_member("GAME/README.TXT", "first"), file_member("GAME/MUZAX.LZS", noise),
-                                             file_member("GAME/GAME.EXE", "MZ")});
+        const fs::path whole =
+            make_archive(std::string("whole-") + name, kind,
+                         {file_member("GAME/README.TXT", "first"), file_member("GAME/MUZAX.LZS", noise),
+                          file_member("GAME/GAME.EXE", "MZ")});
         const std::string bytes = read_file(whole);
         write_file(archives / name, bytes.substr(0, bytes.size() / 2));
         add_zip(archives / name);

@@ -151,8 +151,8 @@ TEST_F(LaunchFlow, EmulatorThatCannotStartIsSaidSo) {
 TEST_F(LaunchFlow, GameWhoseFilesAreGoneIsNotStartedAndTheBoxNamesWhatIsMissing) {
     install_fake_dosbox();
     const fs::path game = make_game("doom", {"DOOM.EXE"});
-    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "," + entry_json("moved", "Moved", dir / "gone", "A.EXE") +
-          "]");
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "," +
+          entry_json("moved", "Moved", dir / "gone", "A.EXE") + "]");
     fs::remove(game / "DOOM.EXE");
     const std::pair<int, std::string> cases[] = {
         {0, "'Doom' cannot start.\n\nThe game's program DOOM.EXE is not in its folder:\n" + game.string()},

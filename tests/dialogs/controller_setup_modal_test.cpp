@@ -2,12 +2,12 @@
 #include <string_view>
 
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QListView>
 #include <QTest>
 
 #include "controller/controller_setup.h"

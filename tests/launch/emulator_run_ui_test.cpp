@@ -242,7 +242,7 @@ TEST_P(RealDosboxQuickEnd, AGameThatStopsAtOnceIsReportedWithWhatDosboxPrinted) 
     const RealEmulator& emulator = GetParam();
     ASSERT_NO_FATAL_FAILURE(use_display());
     ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
-    platform.emulator = nullptr;        // the program's own way: output to the run's file
+    platform.emulator = nullptr;         // the program's own way: output to the run's file
     platform.run_length = std::nullopt;  // and the run's real length
     const fs::path game = dir / "games" / "stops";
     write_file(game / "STOPS.BAT",

@@ -74,9 +74,12 @@ TEST(RunReport, TheLastWordsAreDosboxsComplaintsWithoutItsChatter) {
 
 TEST(RunReport, RunLengthsInWords) {
     const std::pair<milliseconds, const char*> cases[] = {
-        {milliseconds(0), "less than a second"}, {milliseconds(999), "less than a second"},
-        {milliseconds(1500), "1 second"},        {seconds(2), "2 seconds"},
-        {seconds(60), "1 minute"},               {seconds(185), "3 minutes 5 seconds"},
+        {milliseconds(0), "less than a second"},
+        {milliseconds(999), "less than a second"},
+        {milliseconds(1500), "1 second"},
+        {seconds(2), "2 seconds"},
+        {seconds(60), "1 minute"},
+        {seconds(185), "3 minutes 5 seconds"},
         {seconds(121), "2 minutes 1 second"},
     };
     for (const auto& [ran, text] : cases) {

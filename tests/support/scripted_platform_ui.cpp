@@ -68,8 +68,7 @@ ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, c
 
 int ScriptedPlatform::ask_choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons,
                                  int default_index) {
-    if (!ask({"choice", title, text, ui::Answer::Yes, {}, buttons, buttons.value(default_index)}) ||
-        choices.empty()) {
+    if (!ask({"choice", title, text, ui::Answer::Yes, {}, buttons, buttons.value(default_index)}) || choices.empty()) {
         return -1;
     }
     const int chosen = choices.front();
