@@ -258,6 +258,9 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
 
 void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     const Entry entry = make_entry(found.entry);
+    if (const Entry earlier = entry_with_folder(context_.library.games(), entry_string(*entry, "extracted_path"))) {
+        keep_what_the_user_set(*earlier, *entry);
+    }
     if (closing_) {
         _add_new_game(entry, false);
         return;

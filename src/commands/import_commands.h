@@ -61,8 +61,9 @@ signals:
 
 private:
     void _finish_archive_import(ArchiveImportResult result);
-    // A new disc game joins in place of any earlier one with its id, then
-    // its program is taken or chosen.
+    // A new disc game joins in place of any earlier one with its id, keeping
+    // what the user set on the game of its folder, then its program is taken
+    // or chosen.
     void _finish_disc_import(const DiscGameFound& found);
     // An imported game joins the library last, in place of the entry of its
     // folder or of its id, and is saved. Another game's entry with its id is

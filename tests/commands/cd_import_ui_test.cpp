@@ -319,15 +319,65 @@ TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId
     EXPECT_EQ(platform.messages[0].text, "'rally' is already in your library. Re-import it?");
     EXPECT_EQ(platform.workers_started(), 2);
 
-    // Yes imports anew; the earlier entry gives way to the new one.
+    // Yes imports anew; the earlier entry gives way to the new one, which
+    // keeps the program chosen for it and so launches at once.
     platform.answers.push_back(ui::Answer::Yes);
-    import_and_pick(second, 3);
+    add_cd(second);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
     stored = stored_library();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["id"], "keen");
     EXPECT_EQ(stored[1]["id"], "rally");
     EXPECT_EQ(stored[1]["cd_exe"], "RALLY2.EXE");
     EXPECT_EQ(library().size(), 2u);
+}
+
+TEST_F(CdImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "CD" / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
+    Json earlier = Json::parse(game_json("rally", "My Rally", game.string()));
+    earlier["archive_name"] = "rally";
+    earlier["cycles"] = "max";
+    earlier["memsize"] = 64;
+    earlier["xms"] = false;
+    earlier["ems"] = false;
+    earlier["controller_map"] = Json{{"btn_a", "key_lctrl"}};
+    earlier["cd_isos"] = {(game / "old.iso").string()};  // the disc has been renamed since
+    earlier["cd_mount"] = true;
+    earlier["cd_exe"] = "RALLYX.EXE";
+    start("[" + earlier.dump() + "]");
+    const auto expect_kept = [&] {
+        for (const Library& games : {library(), *parse_library(read_file(paths().LIBRARY_FILE))}) {
+            ASSERT_EQ(std::count_if(games.begin(), games.end(), [](const Entry& e) { return entry_id(*e) == "rally"; }),
+                      1);
+            const Json& e = **std::find_if(games.begin(), games.end(),
+                                           [](const Entry& e) { return entry_id(*e) == "rally"; });
+            for (const char* kept : {"id", "name", "cycles", "memsize", "xms", "ems", "controller_map", "cd_exe"}) {
+                EXPECT_EQ(e.at(kept), earlier.at(kept)) << kept;
+            }
+            EXPECT_EQ(e.at("cd_isos"), Json::array({(game / "CD" / "rally.iso").string()}));
+        }
+    };
+
+    // Add CD, the same folder again: the chosen program runs, nothing is asked
+    // but the re-import.
+    platform.answers.push_back(ui::Answer::Yes);
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(platform.messages.size(), 1u) << "the Duplicate question alone";
+    const std::vector<std::string> cmd = platform.emulator_commands()[0];
+    EXPECT_NE(std::find(cmd.begin(), cmd.end(), "RALLYX.EXE"), cmd.end());
+    expect_kept();
+
+    // In a batch.
+    write_file(dir / "other" / "OTHER.EXE", "MZ");
+    platform.answers.push_back(ui::Answer::Yes);
+    program->import_commands->import_paths({game, dir / "other"});
+    ASSERT_TRUE(wait_until([&] { return platform.messages.back().kind == "report"; }));
+    EXPECT_EQ(library().size(), 2u);
+    expect_kept();
 }
 
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {
