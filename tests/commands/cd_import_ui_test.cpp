@@ -380,6 +380,36 @@ TEST_F(CdImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram) {
     expect_kept();
 }
 
+TEST_F(CdImport, BatchDiscGameWhoseProgramIsUnclearIsOfferedItsProgramsAtItsFirstLaunch) {
+    const fs::path game = dir / "wing";
+    write_file(game / "WING" / "WING.EXE", "MZ");
+    make_disc(game / "CD" / "wing.iso", {"WING/WING.EXE", "MOVIES/PLAYER.EXE"});
+    write_file(dir / "other" / "OTHER.EXE", "MZ");
+    start();
+    platform.answers.push_back(ui::Answer::Yes);
+    program->import_commands->import_paths({game, dir / "other"});
+    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty() && platform.messages.back().kind == "report"; }));
+    EXPECT_TRUE(platform.messages.back().text.contains("Games whose program is chosen at their first launch: 1\n"))
+        << platform.messages.back().text.toStdString();
+    platform.messages.clear();
+
+    const int wing = rows().indexOf(QStringLiteral("  Wing"));
+    ASSERT_GE(wing, 0);
+    click_row(wing);
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_EQ(picker->list()->count(), 3);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  C:\\WING\\WING.EXE");
+    EXPECT_TRUE(platform.messages.empty());
+    test::double_click_row(picker->list(), 2, Qt::LeftButton);
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    const std::vector<std::string> cmd = platform.emulator_commands()[0];
+    EXPECT_NE(std::find(cmd.begin(), cmd.end(), "WING.EXE"), cmd.end()) << ::testing::PrintToString(cmd);
+    EXPECT_EQ(entry_string(*library()[static_cast<size_t>(wing)], "cd_exe"), "D:\\WING\\WING.EXE");
+}
+
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {
     const fs::path game = dir / "rally";
     make_disc(game / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
