@@ -108,9 +108,12 @@ void BatchImporter::pump() {
                 ArchiveImportResult result =
                     item.folder ? ingest_folder(item.source, *games, today)
                                 : ingest_archive({item.source, dest, stem, today}, paths, *games, stop);
-                held.reset();  // the folder is free before the next item may take it
-                platform.post(context, [self, id, name, result = std::move(result)]() mutable {
+                // The folder stays claimed until the game has joined: an
+                // item of the same archive then finds it in the library.
+                held->work_done();
+                platform.post(context, [self, id, name, result = std::move(result), held = std::move(held)]() mutable {
                     self->item_done(id, name, std::move(result));
+                    held.reset();
                 });
             });
         }

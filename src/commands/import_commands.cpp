@@ -104,9 +104,13 @@ void ImportCommands::import_archive(const fs::path& archive) {
                                           held](std::stop_token stop) mutable {
         ArchiveImportResult result = ingest_archive(job, paths, *games, stop);
         // To the commands themselves, which the close waits for and
-        // which take in what was handed over when it closes.
-        platform.post(this, [this, result = std::move(result)] { _finish_archive_import(result); });
-        held.reset();  // the release shows in the hint
+        // which take in what was handed over when it closes. The folder
+        // stays claimed until the game has joined.
+        held->work_done();
+        platform.post(this, [this, result = std::move(result), held = std::move(held)]() mutable {
+            _finish_archive_import(result);
+            held.reset();  // the release shows in the hint
+        });
     });
     emit imports_changed();
 }
