@@ -52,7 +52,7 @@ public:
     const ImportBatch* shown_batch() const { return batches_->shown(); }
 
 signals:
-    // A game joined: the list shows every game anew.
+    // A game joined: the list is made anew, with no row selected.
     void games_changed();
     // A game of a batch joined: the list keeps what it shows.
     void game_joined();

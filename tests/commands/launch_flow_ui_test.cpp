@@ -174,6 +174,23 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
 }
 
+TEST_F(LaunchFlow, AProgramChosenForAGameFoundBySearchingKeepsTheSearch) {
+    const fs::path keen = make_game("keen", {"KEEN4E.EXE", "KEEN5E.EXE"});
+    start("[" + entry_json("keen", "Keen", keen, "KEEN4E.EXE") + "," + game_json("hex", "Hexen", "/y") + "," +
+          game_json("kq", "King's Quest", "/z") + "]");
+    type_in_search("ke");
+    ASSERT_EQ(rows(), (QStringList{"  Keen"}));
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    app->context_menu->actions()[2]->trigger();  // Change EXE
+    ExePickerModal* picker = open_dialog<ExePickerModal>(app->root());
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    EXPECT_EQ(app->search_box->text(), "ke");
+    EXPECT_EQ(rows(), (QStringList{"  Keen"}));
+    open_dialog<RenameModal>(app->root())->close();
+}
+
 TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     install_fake_dosbox();
     const fs::path game = make_game("doom", {"DOOM.EXE", "DOOM2.EXE"});
