@@ -147,7 +147,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
             return;
         case ArchiveImportResult::End::NoExecutable:
             platform.show_error(context_.window, QStringLiteral("No Executable Found"),
-                                QStringLiteral("No .exe files were found in this archive."));
+                                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
             welcome(result.entry);

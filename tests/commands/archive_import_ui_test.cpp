@@ -315,7 +315,7 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].kind, "error");
         EXPECT_EQ(platform.messages[0].title, "No Executable Found");
-        EXPECT_EQ(platform.messages[0].text, "No .exe files were found in this archive.");
+        EXPECT_EQ(platform.messages[0].text, "No DOS programs (.exe, .com or .bat files) were found in this archive.");
         EXPECT_FALSE(fs::exists(games(archive_folder_name(archive))));
         EXPECT_TRUE(fs::is_directory(paths().GAMES_DIR));
         EXPECT_TRUE(library().empty());
