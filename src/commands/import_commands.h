@@ -60,6 +60,8 @@ signals:
     void imports_changed();
 
 private:
+    // The box saying that an import into `folder` runs already.
+    void _say_import_running(const QString& folder);
     void _finish_archive_import(ArchiveImportResult result);
     // A new disc game joins in place of any earlier one with its id, keeping
     // what the user set on the game of its folder, then its program is taken

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -273,6 +274,32 @@ TEST_F(CdImport, DiscWithoutProgramWarnsAndKeepsTheGame) {
     EXPECT_EQ(rows(), QStringList{"  Demo Disc"});
     EXPECT_EQ(stored_library()[0]["cd_exe"], "");
     EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+}
+
+TEST_F(CdImport, AnImportRunningAsTheWindowClosesIsAskedAboutAndItsGameJoins) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
+    start();
+    platform.hold_workers = true;
+    add_cd(game);
+    EXPECT_TRUE(app->hint_label->text().contains("rally")) << app->hint_label->text().toStdString();
+    // A second Add CD of the folder while it runs is refused.
+    add_cd(game);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Import Running");
+    platform.messages.clear();
+
+    // The import goes on while the question is open, and ends before the close.
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message&) { platform.release_workers(); };
+    platform.answers.push_back(ui::Answer::Yes);
+    ASSERT_TRUE(app->root()->close());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Quit");
+    program.reset();
+    const Json stored = stored_library();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["extracted_path"], game.string());
+    EXPECT_EQ(stored[0]["cd_exe"], "");  // chosen at its first launch
 }
 
 TEST_F(CdImport, ChooserCancelledChangesNothing) {
