@@ -161,8 +161,10 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
             batch->failures.push_back(name + ": " + result.error);
             break;
         case ArchiveImportResult::End::NoExecutable:
-            batch->failures.push_back(
-                name + ": " + (result.error.empty() ? "No DOS programs (.exe, .com or .bat files) were found in this archive." : result.error));
+            batch->failures.push_back(name + ": " +
+                                      (result.error.empty()
+                                           ? "No DOS programs (.exe, .com or .bat files) were found in this archive."
+                                           : result.error));
             break;
         case ArchiveImportResult::End::ClearWinner:
         case ArchiveImportResult::End::NeedsChoice:

@@ -150,8 +150,9 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
                                 QString::fromStdString(result.error));
             return;
         case ArchiveImportResult::End::NoExecutable:
-            platform.show_error(context_.window, QStringLiteral("No Executable Found"),
-                                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
+            platform.show_error(
+                context_.window, QStringLiteral("No Executable Found"),
+                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
             welcome(result.entry);

@@ -343,8 +343,9 @@ TEST_F(ExtractTest, FullDiscEndsTheExtractionNamingTheMember) {
 // find the member cut short there.
 TEST_F(ExtractTest, AStopEndsALargeMemberHalfWayAndRemovesIt) {
     const fs::path made = archive("made.tar");
-    test::write_archive(made, ArchiveKind::Tar,
-                        {file_member("GAME/README.TXT", "read me"), file_member("GAME/MOVIE.DAT", std::string(4 << 20, 'm'))});
+    test::write_archive(
+        made, ArchiveKind::Tar,
+        {file_member("GAME/README.TXT", "read me"), file_member("GAME/MOVIE.DAT", std::string(4 << 20, 'm'))});
     const std::string bytes = test::read_file(made);
     const size_t movie = bytes.find(std::string(4096, 'm'));
     ASSERT_NE(movie, std::string::npos);

@@ -378,8 +378,8 @@ TEST_F(CdImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram) {
         for (const Library& games : {library(), *parse_library(read_file(paths().LIBRARY_FILE))}) {
             ASSERT_EQ(std::count_if(games.begin(), games.end(), [](const Entry& e) { return entry_id(*e) == "rally"; }),
                       1);
-            const Json& e = **std::find_if(games.begin(), games.end(),
-                                           [](const Entry& e) { return entry_id(*e) == "rally"; });
+            const Json& e =
+                **std::find_if(games.begin(), games.end(), [](const Entry& e) { return entry_id(*e) == "rally"; });
             for (const char* kept : {"id", "name", "cycles", "memsize", "xms", "ems", "controller_map", "cd_exe"}) {
                 EXPECT_EQ(e.at(kept), earlier.at(kept)) << kept;
             }

@@ -38,8 +38,8 @@ TEST(CueSheetForDosbox, CopyNamesByTheirPathsTheFilesBesideTheSheet) {
         {"another case, and one found from the sheet's folder with a backslash",
          "FILE \"sub\\Track.bin\" BINARY\r\n" + tracks + "FILE \"game (track 2).bin\" BINARY\r\n" + audio,
          "FILE \"" + sub + "\" BINARY\r\n" + tracks + "FILE \"" + two + "\" BINARY\r\n" + audio},
-        {"another case, and one named by its path", "FILE \"" + one + "\" BINARY\r\n" + tracks +
-             "FILE \"GAME (TRACK 2).BIN\" BINARY\r\n" + audio,
+        {"another case, and one named by its path",
+         "FILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"GAME (TRACK 2).BIN\" BINARY\r\n" + audio,
          "FILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"" + two + "\" BINARY\r\n" + audio},
         {"a path of where it was made, an unquoted name",
          "FILE \"C:\\GAMES\\Game (Track 1).bin\" BINARY\r\n" + tracks + "FILE ../x/GAME~1.BIN WAVE\r\n" + audio,
