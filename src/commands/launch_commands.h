@@ -38,7 +38,7 @@ public:
     void show_disc_tip(const Entry& entry);
 
 signals:
-    // The list shows every game anew.
+    // The list is made anew, with no row selected.
     void games_changed();
     // The game whose program was chosen is the one the user works on now.
     void game_acted_on(const Entry& entry);

@@ -36,7 +36,8 @@ public:
     void remove(const Entry& entry);
 
 signals:
-    // The games or their names changed: the list shows every game anew.
+    // The games or their names changed: the list is made anew, with no row
+    // selected.
     void games_changed();
 
 private:
