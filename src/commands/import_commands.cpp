@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "archives/extract.h"
 #include "common/game_values.h"
@@ -14,6 +15,7 @@
 #include "importing/install.h"
 #include "library/library_ops.h"
 #include "ui/platform.h"
+#include "ui/window_settings.h"
 
 namespace tavrin {
 
@@ -21,8 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "All Files" first: it is the filter in force when the chooser opens.
-const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+// Every name an archive Tavrin unpacks may have, in both cases: archives of
+// DOS games are often named in capitals.
+const QString ARCHIVES_FILTER = QStringLiteral(
+    "Archives (*.zip *.7z *.rar *.tar *.tar.* *.gz *.tgz *.jsdos *.ZIP *.7Z *.RAR *.TAR *.TAR.* *.GZ *.TGZ "
+    "*.JSDOS)");
+const QString ARCHIVE_FILTERS = ARCHIVES_FILTER + QStringLiteral(";;All Files (*)");
 
 QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 
@@ -35,12 +41,14 @@ struct DiscImportFound {
 
 }  // namespace
 
-ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch)
-    : context_(context), library_(library), launch_(launch), batches_(_make_batch_importer()) {
+ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch,
+                               ui::WindowSettings& settings)
+    : context_(context), library_(library), launch_(launch), settings_(settings), batches_(_make_batch_importer()) {
     // A folder let go of may be the one a batch item waits for.
     running_->set_on_release([this] {
         context_.platform.post(this, [this] {
             batches_->pump();
+            _drop_stale_quit_question();
             emit imports_changed();
         });
     });
@@ -49,8 +57,15 @@ ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& l
 ImportCommands::~ImportCommands() { running_->set_on_release({}); }
 
 void ImportCommands::add_archive() {
-    const std::vector<fs::path> chosen =
-        context_.platform.choose_files(context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    QString filter = settings_.archive_filter();
+    if (!ARCHIVE_FILTERS.split(QStringLiteral(";;")).contains(filter)) {
+        filter = ARCHIVES_FILTER;
+    }
+    const std::vector<fs::path> chosen = context_.platform.choose_files(
+        context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS, settings_.archive_folder(), filter);
+    if (!chosen.empty()) {
+        settings_.set_archive_choice(file_text(chosen.front().parent_path()), filter);
+    }
     if (chosen.size() == 1) {
         import_archive(chosen.front());
     } else if (chosen.size() > 1) {
@@ -84,10 +99,7 @@ void ImportCommands::import_archive(const fs::path& archive) {
     std::optional<RunningImports::Claim> claim =
         same_running ? std::nullopt : running_->claim(target.dest, file_name, archive);
     if (!claim) {
-        platform.show_info(window, QStringLiteral("Import Running"),
-                           QStringLiteral("A game is being imported into the folder '%1' right now.\n"
-                                          "Try again when that import has finished.")
-                               .arg(same_running ? file_text(stem) : file_text(target.dest.filename())));
+        _say_import_running(same_running ? file_text(stem) : file_text(target.dest.filename()));
         return;
     }
     if (target.earlier &&
@@ -105,11 +117,22 @@ void ImportCommands::import_archive(const fs::path& archive) {
                                           held](std::stop_token stop) mutable {
         ArchiveImportResult result = ingest_archive(job, paths, *games, stop);
         // To the commands themselves, which the close waits for and
-        // which take in what was handed over when it closes.
-        platform.post(this, [this, result = std::move(result)] { _finish_archive_import(result); });
-        held.reset();  // the release shows in the hint
+        // which take in what was handed over when it closes. The folder
+        // stays claimed until the game has joined.
+        held->work_done();
+        platform.post(this, [this, result = std::move(result), held = std::move(held)]() mutable {
+            _finish_archive_import(result);
+            held.reset();  // the release shows in the hint
+        });
     });
     emit imports_changed();
+}
+
+void ImportCommands::_say_import_running(const QString& folder) {
+    context_.platform.show_info(context_.window, QStringLiteral("Import Running"),
+                                QStringLiteral("A game is being imported into the folder '%1' right now.\n"
+                                               "Try again when that import has finished.")
+                                    .arg(folder));
 }
 
 void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
@@ -129,7 +152,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
         return;
     }
     // A game that came as disc or floppy images joins as Add CD's would.
-    if (result.entry && is_disc_game(*result.entry) &&
+    if (result.entry && result.media_game &&
         (result.end == ArchiveImportResult::End::ClearWinner || result.end == ArchiveImportResult::End::NeedsChoice)) {
         _finish_disc_import({*result.entry, result.disc_choices});
         return;
@@ -138,6 +161,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);
         emit games_changed();
+        emit game_acted_on(entry);
         launch_.name_then_launch(entry);
     };
     ui::Platform& platform = context_.platform;
@@ -149,8 +173,9 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
                                 QString::fromStdString(result.error));
             return;
         case ArchiveImportResult::End::NoExecutable:
-            platform.show_error(context_.window, QStringLiteral("No Executable Found"),
-                                QStringLiteral("No .exe files were found in this archive."));
+            platform.show_error(
+                context_.window, QStringLiteral("No Executable Found"),
+                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
             welcome(result.entry);
@@ -224,6 +249,12 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
     ui::Platform& platform = context_.platform;
     const std::string stem = folder_name(folder);
     const std::string path_text = folder.string();
+    // Counted as running, so that the close waits for its game.
+    std::optional<RunningImports::Claim> claim = running_->claim(folder, stem, folder);
+    if (!claim) {
+        _say_import_running(file_text(stem));
+        return;
+    }
     for (const Entry& e : context_.library.games()) {
         if (entry_string(*e, "extracted_path") == path_text) {
             if (!platform.ask_yes_no(context_.window, QStringLiteral("Duplicate"),
@@ -234,9 +265,10 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
             break;
         }
     }
-    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem,
-                                          today =
-                                              platform.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
+    auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
+    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem, held,
+                                          today = platform.today().toString(Qt::ISODate).toStdString()](
+                                             std::stop_token) mutable {
         // The lookup comes first, even for a folder that turns out to hold no disc.
         std::optional<ExodosMatch> match = games->current()->lookup(display_name_from_folder(stem));
         std::optional<Json> record;
@@ -250,7 +282,8 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 found.installed = game_found({stem, stem, dest.string(), today}, std::move(installed), record);
             }
         }
-        platform.post(this, [this, found = std::move(found)] {
+        held->work_done();
+        platform.post(this, [this, found = std::move(found), held = std::move(held)]() mutable {
             if (found.disc) {
                 _finish_disc_import(*found.disc);
             } else if (found.installed) {
@@ -259,27 +292,32 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 context_.platform.show_error(context_.window, QStringLiteral("No Disc Images Found"),
                                              QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
             }
+            held.reset();
         });
     });
+    emit imports_changed();
 }
 
 void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     const Entry entry = make_entry(found.entry);
+    if (const Entry earlier = entry_with_folder(context_.library.games(), entry_string(*entry, "extracted_path"))) {
+        keep_what_the_user_set(*earlier, *entry);
+    }
     if (closing_) {
         _add_new_game(entry, false);
         return;
     }
     if (found.installer) {
-        const ui::Answer answer = context_.platform.ask_yes_no_cancel(
+        const int answer = context_.platform.ask_choice(
             context_.window, QStringLiteral("Install"),
-            QStringLiteral("Install %1 now?").arg(QString::fromStdString(entry_name(*entry))), ui::Answer::Yes,
-            {QStringLiteral("Install"), QStringLiteral("Run from disc"), QStringLiteral("Cancel")});
-        if (answer == ui::Answer::Cancel) {
-            return;
-        }
-        if (answer == ui::Answer::Yes) {
+            QStringLiteral("Install %1 now?").arg(QString::fromStdString(entry_name(*entry))),
+            {QStringLiteral("Install"), QStringLiteral("Run from disc"), QStringLiteral("Cancel")}, 0);
+        if (answer == 0) {
             _install(entry, *found.installer);
             return;
+        }
+        if (answer != 1) {
+            return;  // Cancel, or the box closed
         }
     }
     _join_disc_game(entry, found.choices);
@@ -348,6 +386,7 @@ void ImportCommands::install_again(const Entry& entry) {
 void ImportCommands::_join_disc_game(const Entry& entry, const std::vector<std::string>& choices) {
     _add_new_game(entry, true);
     emit games_changed();
+    emit game_acted_on(entry);
     // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty() || boots_from_floppy(*entry)) {
         launch_.show_disc_tip(entry);
@@ -385,6 +424,7 @@ std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
     callbacks.save = [this] { return context_.library.save(); };
     callbacks.progress = [this] { emit imports_changed(); };
     callbacks.report = [this](const std::string& summary, const std::string& details) {
+        _drop_stale_quit_question();
         context_.platform.show_report(context_.window, QStringLiteral("Import Finished"),
                                       QString::fromStdString(summary), QFile::decodeName(details.c_str()));
     };
@@ -415,11 +455,23 @@ void ImportCommands::start_batch(std::vector<BatchItem> items) {
 
 void ImportCommands::stop_batch() { batches_->stop(); }
 
+void ImportCommands::_drop_stale_quit_question() {
+    if (asking_to_quit_ && !batches_->active() && running_->labels().empty()) {
+        asking_to_quit_ = false;
+        context_.platform.dismiss_question();
+    }
+}
+
 bool ImportCommands::may_close() {
     if (batches_->active() || !running_->labels().empty()) {
-        if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
-                                          QStringLiteral("Imports are still running. Stop them and quit?"),
-                                          ui::Answer::No)) {
+        asking_to_quit_ = true;
+        const bool stop = context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
+                                                       QStringLiteral("Imports are still running. Stop them and quit?"),
+                                                       ui::Answer::No);
+        // Dismissed because the imports ended meanwhile: the window stays
+        // and shows how they ended.
+        const bool still_meant = std::exchange(asking_to_quit_, false);
+        if (!stop || !still_meant) {
             return false;
         }
         // Each stopped import removes the folder it made; a tool is killed.

@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "common/fs_paths.h"
+#include "common/held_file.h"
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
 #include "importing/import_target.h"
 #include "launch/launch_command.h"
+#include "launch/run_report.h"
 #include "launch/setup_program.h"
 #include "ui/platform.h"
 
@@ -22,42 +24,53 @@ const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
     "or install dosbox-staging or dosbox so that it is on the search path,\n"
     "or download from: https://www.dosbox-staging.org/");
 
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
-LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library)
-    : context_(context), library_(library) {}
+LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running)
+    : context_(context), library_(library), running_(running) {}
 
 void LaunchCommands::launch(const Entry& entry) {
     ui::Platform& platform = context_.platform;
+    const std::string id = entry_id(*entry);
+    if (running_.running(id)) {
+        // A second emulator on the same files would have two programs
+        // writing the same saved games.
+        platform.show_info(context_.window, QStringLiteral("Game Running"),
+                           QStringLiteral("'%1' is running already: its DOSBox window is open.\n"
+                                          "Switch to that window to play, or close it to start the game anew.")
+                               .arg(qtext(entry_name(*entry))));
+        return;
+    }
     switch (launch_refusal(context_.dosbox, *entry)) {
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
             return;
+        // Without its program the game's picker opens: a disc game's offers
+        // its disc's programs and those installed beside it.
         case LaunchRefusal::NoDiscExe:
-            platform.show_warning(context_.window, QStringLiteral("No Disc Exe Set"),
-                                  QStringLiteral("No executable set for this CD game.\n"
-                                                 "Remove and re-add via Add CD to scan the disc."));
-            return;
         case LaunchRefusal::NoExePath:
             change_exe(entry);
             return;
         case LaunchRefusal::None:
             break;
     }
-    _start_run(entry, compose_launch_command(*context_.dosbox, *entry, context_.paths.DOSBOX_CONF), true);
-}
-
-void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game,
-                                std::function<void()> then) {
-    ui::Platform& platform = context_.platform;
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, QStringLiteral("'%1' cannot start.").arg(qtext(entry_name(*entry))), qtext(*missing));
+        return;
+    }
     const Paths& paths = context_.paths;
-    // A game whose set-up never ran here and that has a set-up program is
-    // pointed to it once a session, at its launch.
-    const bool hint = game && entry_string(*entry, "setup_exe").empty() && hinted_.insert(entry_id(*entry)).second;
+    const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    running_.started(id);
+    emit running_changed();
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself.
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), game, hint, then,
+    // A game whose set-up never ran here and that has a set-up program is
+    // pointed to it once a session, at its launch.
+    const bool hint = entry_string(*entry, "setup_exe").empty() && hinted_.insert(id).second;
+    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), hint,
                                           runs = context_.emulator_runs, location = *context_.dosbox,
                                           places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
                                                              paths.RUNS_DIR}](std::stop_token stop) {
@@ -65,25 +78,102 @@ void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::strin
             platform.post(this, [this, name = entry_name(copy)] {
                 emit status(QStringLiteral("%1 has a set-up program for its sound and controls: "
                                            "right-click it \u2192 Run Set-up")
-                                .arg(QString::fromStdString(name)));
+                                .arg(qtext(name)));
             });
         }
+        // What DOSBox prints, kept while the run lasts.
+        const HeldFile output(places.runs_dir, "output-", ".txt", "");
         run_emulator(
             *runs, location, cmd, copy, places,
-            [&platform, &stop](const std::vector<std::string>& command) {
-                return platform.run_emulator(command, stop);
+            [&platform, &stop, &output](const std::vector<std::string>& command) {
+                return platform.run_emulator(command, output.path(), stop);
             },
-            [this, &platform, &entry, &stop, game](const ProcessResult& run) {
-                // A run stopped with the window did not fail: the game goes on.
-                // A game booted from its floppy, or a set-up program, has no
-                // program to choose.
-                if (game && run.started && !run.succeeded() && !stop.stop_requested() && !boots_from_floppy(*entry)) {
-                    platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
+            [this, &platform, &entry, &stop, &output](const ProcessResult& run) {
+                std::string said = run.out + run.err;
+                if (said.empty()) {
+                    said = file_tail(output.path());
                 }
+                platform.post(this, [this, entry, run, said = std::move(said), stopped = stop.stop_requested()] {
+                    _run_ended(entry, run, said, stopped);
+                });
             });
-        if (then && !stop.stop_requested()) {
-            platform.post(this, then);
-        }
+    });
+}
+
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped) {
+    running_.ended(entry_id(*entry));
+    emit running_changed();
+    // A run stopped with the window did not fail: the game goes on. A game
+    // booted from its floppy ends only when its window is closed, and has no
+    // program to choose.
+    if (stopped || boots_from_floppy(*entry) || !run_went_wrong(run, run.ran, said)) {
+        return;
+    }
+    const QString name = qtext(entry_name(*entry));
+    if (!run.started) {
+        _report_failed_run(entry, QStringLiteral("'%1' did not start.").arg(name),
+                           QStringLiteral("DOSBox could not be started: %1").arg(qtext(run.start_error)));
+        return;
+    }
+    const QString ended = QStringLiteral("'%1' ended after %2.").arg(name, qtext(run_length_text(run.ran)));
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, ended, qtext(*missing));
+        return;
+    }
+    QString why;
+    for (const std::string& line : last_words(said)) {
+        why += QStringLiteral("\n    ") + QString::fromUtf8(line.c_str());
+    }
+    why = why.isEmpty() ? QStringLiteral(
+                              "DOSBox printed nothing about it: what the game printed showed in its "
+                              "window.")
+                        : QStringLiteral("DOSBox printed last:") + why;
+    if (run.started && !run.exited_normally) {
+        why = QStringLiteral("DOSBox did not exit by itself.\n") + why;
+    }
+    _report_failed_run(entry, ended, why);
+}
+
+void LaunchCommands::_report_failed_run(const Entry& entry, const QString& what_happened, const QString& why) {
+    const QStringList buttons{QStringLiteral("Change EXE"), QStringLiteral("Game Settings"), QStringLiteral("Close")};
+    const int chosen = context_.platform.ask_choice(
+        context_.window, QStringLiteral("Game Did Not Run"),
+        QStringLiteral("%1\n\n%2\n\nChange EXE chooses another program of the game; Game Settings changes how "
+                       "DOSBox runs it.")
+            .arg(what_happened, why),
+        buttons, 2);
+    const Entry record = context_.library.current_record(entry);
+    if (chosen == 0) {
+        change_exe(record);
+    } else if (chosen == 1 && context_.library.holds(record)) {
+        library_.game_settings(record);
+    }
+}
+
+void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, std::function<void()> then) {
+    ui::Platform& platform = context_.platform;
+    const Paths& paths = context_.paths;
+    // A set-up or an installer works on the game's files as the game does.
+    running_.started(entry_id(*entry));
+    emit running_changed();
+    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), then,
+                                          runs = context_.emulator_runs, location = *context_.dosbox,
+                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
+                                                             paths.RUNS_DIR}](std::stop_token stop) {
+        const HeldFile output(places.runs_dir, "output-", ".txt", "");
+        run_emulator(
+            *runs, location, cmd, copy, places,
+            [&platform, &stop, &output](const std::vector<std::string>& command) {
+                return platform.run_emulator(command, output.path(), stop);
+            },
+            [](const ProcessResult&) {});
+        platform.post(this, [this, entry, then, stopped = stop.stop_requested()] {
+            running_.ended(entry_id(*entry));
+            emit running_changed();
+            if (then && !stopped) {
+                then();
+            }
+        });
     });
 }
 
@@ -92,7 +182,7 @@ bool LaunchCommands::run_installer(const Entry& entry, const std::string& instal
         context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
         return false;
     }
-    _start_run(entry, compose_setup_command(*context_.dosbox, *entry, installer, context_.paths.DOSBOX_CONF), false,
+    _start_run(entry, compose_setup_command(*context_.dosbox, *entry, installer, context_.paths.DOSBOX_CONF),
                std::move(then));
     return true;
 }
@@ -119,7 +209,7 @@ void LaunchCommands::_choose_setup(const Entry& entry, const SetupPrograms& prog
     if (programs.all.empty()) {
         context_.platform.show_error(context_.window, QStringLiteral("No Set-up Program"),
                                      QStringLiteral("%1 has no program to run as its set-up.")
-                                         .arg(QString::fromStdString(entry_name(*record))));
+                                         .arg(qtext(entry_name(*record))));
         return;
     }
     // The set-up programs first, then every other program of the game.
@@ -137,13 +227,19 @@ void LaunchCommands::_choose_setup(const Entry& entry, const SetupPrograms& prog
 }
 
 void LaunchCommands::_run_setup(const Entry& record, const std::string& setup) {
+    if (running_.running(entry_id(*record))) {
+        context_.platform.show_info(context_.window, QStringLiteral("Game Running"),
+                                    QStringLiteral("'%1' is running: close its DOSBox window first.")
+                                        .arg(qtext(entry_name(*record))));
+        return;
+    }
     // Kept, so that the next Run Set-up asks nothing.
     if (entry_string(*record, "setup_exe") != setup) {
         (*record)["setup_exe"] = setup;
         context_.library.put_back(record);
         library_.save();
     }
-    _start_run(record, compose_setup_command(*context_.dosbox, *record, setup, context_.paths.DOSBOX_CONF), false);
+    _start_run(record, compose_setup_command(*context_.dosbox, *record, setup, context_.paths.DOSBOX_CONF), {});
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {
@@ -189,6 +285,10 @@ bool LaunchCommands::take_chosen_exe(const Entry& entry, const std::filesystem::
                                          .arg(QString::fromStdString(chosen.string())));
         return false;
     }
+    // Arguments belong to the program they were given to.
+    if (entry_string(*entry, "exe_path") != relative.string()) {
+        entry->erase("exe_args");
+    }
     (*entry)["exe_path"] = relative.string();
     return true;
 }
@@ -197,6 +297,7 @@ void LaunchCommands::_store_and_name(const Entry& record) {
     context_.library.put_last(record);
     library_.save();
     emit games_changed();
+    emit game_acted_on(record);
     name_then_launch(record);
 }
 
@@ -220,17 +321,20 @@ void LaunchCommands::_change_disc_exe(const Entry& entry) {
     // Reading a disc image takes a while: the scan runs on a worker, and the
     // picker opens when it hands the programs back.
     const std::filesystem::path folder = entry_string(*entry, "extracted_path");
-    context_.platform.start_worker(
-        context_.jobs, [this, &platform = context_.platform, entry, folder, isos = entry_string_list(*entry, "cd_isos"),
-                        floppies = entry_string_list(*entry, "floppies"), stem = entry_id(*entry)](std::stop_token) {
-            std::vector<std::string> exes = media_game_choices(installed_programs(folder, stem), isos, floppies);
-            platform.post(this,
-                          [this, entry, exes = std::move(exes)]() mutable { pick_disc_exe(entry, std::move(exes)); });
-        });
+    context_.platform.start_worker(context_.jobs, [this, &platform = context_.platform, entry, folder,
+                                                   isos = entry_string_list(*entry, "cd_isos"),
+                                                   floppies = entry_string_list(*entry, "floppies"),
+                                                   stem = entry_id(*entry)](std::stop_token) {
+        std::vector<std::string> exes = media_game_choices(installed_programs(folder, stem), isos, floppies);
+        platform.post(this, [this, entry, exes = std::move(exes)]() mutable { pick_disc_exe(entry, std::move(exes)); });
+    });
 }
 
 void LaunchCommands::_store_disc_exe(const Entry& entry, const std::string& cd_exe) {
     const Entry record = context_.library.current_record(entry);
+    if (entry_string(*record, "cd_exe") != cd_exe) {
+        record->erase("exe_args");  // they were the other program's
+    }
     (*record)["cd_exe"] = cd_exe;
     context_.library.put_back(record);
     library_.save();

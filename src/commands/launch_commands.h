@@ -9,6 +9,8 @@
 
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
+#include "common/process.h"
+#include "launch/running_games.h"
 #include "launch/setup_program.h"
 #include "library/entry.h"
 
@@ -21,8 +23,9 @@ class LaunchCommands : public QObject {
     Q_OBJECT
 
 public:
-    LaunchCommands(const CommandContext& context, LibraryCommands& library);
+    LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running);
 
+    // Starts the game in DOSBox, unless it runs already: then it says so.
     void launch(const Entry& entry);
     // Change EXE: the programs of the game's folder, or of a disc game's disc.
     void change_exe(const Entry& entry);
@@ -47,17 +50,26 @@ public:
     bool run_installer(const Entry& entry, const std::string& installer, std::function<void()> then);
 
 signals:
-    // The list shows every game anew.
+    // The list is made anew, with no row selected.
     void games_changed();
     // A line for the window's status area.
     void status(const QString& text);
+    // The game whose program was chosen is the one the user works on now.
+    void game_acted_on(const Entry& entry);
+    // A game started or ended: the list shows which run.
+    void running_changed();
 
 private:
-    // Starts one emulator run of `cmd` on a worker. A failed run of the game
-    // (`game`) opens the picker of its program; a set-up's does not.
-    // `then`, when given, runs on the UI thread after the run.
-    void _start_run(const Entry& entry, const std::vector<std::string>& cmd, bool game,
-                    std::function<void()> then = {});
+    // A run that ended as a game that plays does not, or a game whose files
+    // are gone: one box says so, with what DOSBox printed last, and offers
+    // the program chooser and the game's settings.
+    void _report_failed_run(const Entry& entry, const QString& what_happened, const QString& why);
+    void _run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped);
+    // One run of a set-up program or an installer (`cmd`) on a worker, the
+    // game counted as running meanwhile; `then`, when given, runs on the UI
+    // thread after it. How it ended is not reported: the program has its
+    // own say on the screen.
+    void _start_run(const Entry& entry, const std::vector<std::string>& cmd, std::function<void()> then);
     void _choose_setup(const Entry& entry, const SetupPrograms& programs);
     void _run_setup(const Entry& record, const std::string& setup);
     // Change EXE of a disc game: its first image is read anew, on a worker.
@@ -70,6 +82,7 @@ private:
 
     CommandContext context_;
     LibraryCommands& library_;
+    RunningGames& running_;
     // The games whose set-up hint was shown in this session, by id.
     std::set<std::string> hinted_;
 };

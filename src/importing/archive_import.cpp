@@ -6,6 +6,7 @@
 #include "common/fs_paths.h"
 #include "common/game_values.h"
 #include "archives/extract.h"
+#include "archives/extraction_error.h"
 #include "discs/disc_game.h"
 #include "library/library_ops.h"
 
@@ -50,21 +51,35 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
         if (stop.stop_requested()) {
             return stopped();
         }
-        result.error = e.what();
+        // A folder half unpacked is no game: what this import made goes. One
+        // that was there holds an earlier game and stays.
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        // The archive is named first: a member's name alone does not tell
+        // which archive failed.
+        const auto* extraction = dynamic_cast<const ExtractionError*>(&e);
+        const std::string why = extraction != nullptr && !extraction->member.empty()
+                                    ? extraction->member + ": " + extraction->reason
+                                    : std::string(e.what());
+        result.error = "Could not unpack " + job.archive.filename().string() + ": " + why;
         return result;
     }
 
     ExeDetection found = detect_exe(job.dest, job.stem);
+    const std::optional<ConfDiscs> discs = conf_discs(job.dest);
     std::optional<Json> record;
     const auto look_up = [&] {
         if (std::optional<ExodosMatch> match = database.current()->lookup(display_name_from_folder(job.stem))) {
             record = std::move(match->record);
         }
     };
-    if (found.candidates.empty()) {
+    // A game its configuration runs from a disc image may hold no program;
+    // one that came as its disc or floppy images is a disc game.
+    if (found.candidates.empty() && !(discs && runs_from_disc(*discs))) {
         look_up();
-        if (std::optional<DiscGameFound> disc = find_disc_game(job.dest, job.dest.filename().string(), record,
-                                                               job.date_added)) {
+        if (std::optional<DiscGameFound> disc =
+                find_disc_game(job.dest, job.dest.filename().string(), record, job.date_added)) {
             disc->entry["archive_name"] = job.archive.filename().string();
             result = disc_game_found(std::move(*disc));
         } else if (made_here) {
@@ -80,14 +95,11 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
     if (stop.stop_requested()) {
         return stopped();
     }
-    if (result.entry) {
-        std::error_code path_error;
-        (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
-        return result;
+    if (!result.entry) {
+        result = game_found({job.dest.filename().string(), job.archive.filename().string(), job.dest.string(),
+                             job.date_added, job.stem},
+                            std::move(found), record, discs);
     }
-    result = game_found(
-        {job.dest.filename().string(), job.archive.filename().string(), job.dest.string(), job.date_added, job.stem},
-        std::move(found), record);
     std::error_code path_error;
     (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
     return result;
@@ -98,20 +110,32 @@ ArchiveImportResult disc_game_found(DiscGameFound found) {
     const bool named = !entry_string(found.entry, "cd_exe").empty() || boots_from_floppy(found.entry);
     result.end = named ? ArchiveImportResult::End::ClearWinner : ArchiveImportResult::End::NeedsChoice;
     result.entry = make_entry(std::move(found.entry));
+    result.media_game = true;
     result.disc_choices = std::move(found.choices);
     return result;
 }
 
-ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record,
+                               const std::optional<ConfDiscs>& discs) {
     ArchiveImportResult result;
     result.entry = make_entry(make_import_entry(game, record));
     // The database knows the game better than the configuration it came with.
     if (!is_known_record(record) && found.game_conf) {
         take_game_conf_settings(*result.entry, found.game_conf->conf);
     }
+    if (discs) {
+        take_conf_discs(*result.entry, *discs);
+        if (is_disc_game(*result.entry)) {
+            result.end = ArchiveImportResult::End::ClearWinner;
+            return result;
+        }
+    }
     const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
     if (!exe_path.empty()) {
         (*result.entry)["exe_path"] = exe_path.string();
+        if (!found.best_args.empty()) {
+            (*result.entry)["exe_args"] = found.best_args;
+        }
         result.end = ArchiveImportResult::End::ClearWinner;
     } else {
         result.end = ArchiveImportResult::End::NeedsChoice;

@@ -42,8 +42,10 @@ struct ArchiveImportResult {
     Entry entry;
     std::vector<std::filesystem::path> candidates;
     std::vector<std::string> reasons;  // beside each candidate: why it ranks there
-    // A game that came as disc or floppy images (`entry` is a disc game):
-    // the programs to choose from when its program is not named.
+    // A game that came as its disc, floppy or hard-disk images, found as
+    // Add CD finds one (`media_game`): the programs to choose from when its
+    // program is not named.
+    bool media_game = false;
     std::vector<std::string> disc_choices;
 };
 
@@ -58,15 +60,17 @@ struct ArchiveImportResult {
 ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths, const GamesDatabase& database,
                                    std::stop_token stop = {});
 
-// The end of an import whose game folder holds programs (`found` is not
-// empty): the game's entry, with its executable when detection is sure, or
-// the ranked candidates to choose from. `record` is the database's record
-// for the game's display name.
 // The end of an import whose folder holds a disc game: ClearWinner when
 // its program is named or it boots from its floppy, NeedsChoice with the
 // disc's programs otherwise.
 ArchiveImportResult disc_game_found(DiscGameFound found);
 
-ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record);
+// The end of an import whose game folder holds programs (`found` is not
+// empty) or whose configuration runs it from its discs: the game's entry,
+// with the discs its configuration mounts, its executable when detection or
+// the configuration is sure, or else the ranked candidates to choose from.
+// `record` is the database's record for the game's display name.
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record,
+                               const std::optional<ConfDiscs>& discs = std::nullopt);
 
 }  // namespace tavrin

@@ -15,10 +15,12 @@ namespace {
 
 // A batch file typed on its own never gives control back to the start-up
 // commands, so the closing "exit" would never run; "call" returns after it.
-std::string run_command(const std::string& program) {
+// The game's arguments follow the program as it would be typed at the prompt.
+std::string run_command(const std::string& program, const std::string& args) {
     const std::string quoted = dos_quoted(program);
     const bool batch = program.size() >= 4 && ascii_lower(program.substr(program.size() - 4)) == ".bat";
-    return batch ? "call " + quoted : quoted;
+    const std::string_view given = trim(args);
+    return (batch ? "call " + quoted : quoted) + (given.empty() ? "" : " " + std::string(given));
 }
 
 }  // namespace
@@ -102,7 +104,7 @@ std::string_view refusal_reason(LaunchRefusal refusal) {
     case LaunchRefusal::NoEmulator:
         return "DOSBox Not Found: no emulator was found at start";
     case LaunchRefusal::NoDiscExe:
-        return "No Disc Exe Set: the CD game has no cd_exe";
+        return "no cd_exe: the launch opens the disc program picker instead";
     case LaunchRefusal::NoExePath:
         return "no exe_path: the launch opens the executable picker instead";
     }
@@ -144,7 +146,7 @@ std::vector<std::string> command_running(const EmulatorLocation& location, const
     if (!place.folder.empty()) {
         type("cd " + dos_quoted("\\" + place.folder));
     }
-    type(run_command(place.file));
+    type(run_command(place.file, entry_string(entry, "exe_args")));
     type("exit");
     return command;
 }

@@ -56,9 +56,10 @@ std::string_view refusal_reason(LaunchRefusal refusal);
 
 // The emulator's argument list for one entry that launch_refusal lets
 // through: the program first, then "-conf" and the commands typed into
-// DOSBox's shell, "exit" last so that DOSBox ends with the game. A game that
-// boots from its floppy ends with "boot" instead: DOSBox's shell is gone
-// once the floppy's own code runs.
+// DOSBox's shell, the game's program with its `exe_args` among them, "exit"
+// last so that DOSBox ends with the game. A game that boots from its floppy
+// ends with "boot" instead: DOSBox's shell is gone once the floppy's own
+// code runs.
 std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
                                                 const std::filesystem::path& dosbox_conf);
 
