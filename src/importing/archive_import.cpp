@@ -84,6 +84,9 @@ ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const st
     if (!is_known_record(record) && found.game_conf) {
         take_game_conf_settings(*result.entry, found.game_conf->conf);
     }
+    if (found.game_conf) {
+        take_game_conf_dosbox_settings(*result.entry, found.game_conf->conf);
+    }
     const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
     if (!exe_path.empty()) {
         (*result.entry)["exe_path"] = exe_path.string();

@@ -47,4 +47,16 @@ void take_game_conf_settings(Json& entry, const GameConf& conf) {
     flag("ems", conf.ems);
 }
 
+void take_game_conf_dosbox_settings(Json& entry, const GameConf& conf) {
+    DosboxSettings kept;
+    for (const DosboxSetting& setting : conf.settings) {
+        if (!has_entry_field(setting) && !names_host_place(setting)) {
+            kept.push_back(setting);
+        }
+    }
+    if (!kept.empty()) {
+        entry["dosbox_settings"] = dosbox_settings_json(kept);
+    }
+}
+
 }  // namespace tavrin

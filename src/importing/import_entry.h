@@ -35,4 +35,10 @@ bool is_known_record(const std::optional<Json>& record);
 // or writes in a form DOSBox would not take, stays.
 void take_game_conf_settings(Json& entry, const GameConf& conf);
 
+// The rest of the game's own settings go into its "dosbox_settings" (absent
+// when there are none): every one but cycles, memsize, xms and ems, which
+// have fields of their own, and those that name a file, folder, device or
+// port of the host, which would reach outside the game.
+void take_game_conf_dosbox_settings(Json& entry, const GameConf& conf);
+
 }  // namespace tavrin

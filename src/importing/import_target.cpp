@@ -77,7 +77,7 @@ void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {
         return;
     }
     Json& fresh = *result.entry;
-    for (const char* field : {"name", "cycles", "memsize", "xms", "ems", "controller_map"}) {
+    for (const char* field : {"name", "cycles", "memsize", "xms", "ems", "dosbox_settings", "emulator", "controller_map"}) {
         if (const auto kept = earlier.find(field); kept != earlier.end()) {
             fresh[field] = *kept;
         }

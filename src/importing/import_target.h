@@ -55,7 +55,8 @@ ArchiveTarget archive_target(const Library& library, const std::filesystem::path
 std::string game_key(const Json& entry);
 
 // A game imported again into the folder of `earlier` keeps what the user
-// set there: the name, the emulator settings, the controller map, and the
+// set there: the name, the emulator settings (its DOSBox settings and which
+// DOSBox runs it among them), the controller map, and the
 // program while it is still in the folder (the import then has its program
 // whatever detection found). Ends without a game are left alone.
 void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result);

@@ -47,7 +47,16 @@ int inspect_run_conf(const Args& given) {
     const std::optional<std::string> mapper = take_option(args, "--mapper");
     const auto [entry, flavor] =
         entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]");
-    std::cout << run_conf_text(entry, flavor, mapper ? std::optional<std::filesystem::path>(*mapper) : std::nullopt);
+    const RunConf conf =
+        compose_run_conf(entry, flavor, mapper ? std::optional<std::filesystem::path>(*mapper) : std::nullopt);
+    std::cout << conf.text;
+    // What the run leaves out is listed after the file, as comments DOSBox
+    // would pass over: the file itself never holds it.
+    for (const LeftOutSetting& left : conf.left_out) {
+        std::cout << "# left out: [" << left.setting.section << "] " << left.setting.key << "="
+                  << left.setting.value.substr(0, left.setting.value.find_first_of("\r\n")) << " (" << left.why
+                  << ")\n";
+    }
     return 0;
 }
 

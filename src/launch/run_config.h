@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/dosbox_flavor.h"
+#include "common/dosbox_setting.h"
 #include "common/held_file.h"
 #include "library/entry.h"
 
@@ -25,11 +26,40 @@ namespace tavrin {
 // the parts come in any order, each at most once.
 std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 
+// What the user's preferences add to every run.
+struct RunOptions {
+    bool fullscreen = false;
+    // A General MIDI SoundFont for Staging's FluidSynth; none leaves MIDI as
+    // the game's settings have it.
+    std::optional<std::filesystem::path> soundfont;
+};
+
+// A setting of the game that the run's configuration leaves out, and why.
+struct LeftOutSetting {
+    DosboxSetting setting;
+    std::string why;
+};
+
+struct RunConf {
+    std::string text;
+    std::vector<LeftOutSetting> left_out;
+};
+
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
-// EMS, cycles) and the run's mapper file.
-std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
-                          const std::optional<std::filesystem::path>& mapper_file);
+// EMS, cycles), the run's mapper file, and the game's own settings
+// ("dosbox_settings") that the emulator knows, under its own names. The
+// entry's own fields win over its settings; full screen and the SoundFont of
+// `options` over both. Staging plays General MIDI through FluidSynth with the
+// SoundFont unless the game's settings choose another MIDI device.
+RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor,
+                         const std::optional<std::filesystem::path>& mapper_file, const RunOptions& options = {});
+
+inline std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
+                                 const std::optional<std::filesystem::path>& mapper_file,
+                                 const RunOptions& options = {}) {
+    return compose_run_conf(entry, flavor, mapper_file, options).text;
+}
 
 // The launch command with "-conf RUN_CONF" right after the shipped
 // configuration's "-conf" pair.

@@ -10,7 +10,9 @@
 
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
+#include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"
+#include "support/archive_builder.h"
 #include "support/xvfb.h"
 
 namespace tavrin {
@@ -170,6 +172,66 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return emulator_name(std::get<0>(info.param)) + "_" + cycles;
     });
+
+class RealDosboxGameConf : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {
+protected:
+    // Add Zip with `archive`, then Skip in the rename dialog, which launches.
+    void import_and_launch(const fs::path& archive) {
+        platform.chosen_files.push_back(archive);
+        QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return test::open_dialog<RenameModal>(*app) != nullptr; }, 60000));
+        QTest::mouseClick(test::button(test::open_dialog<RenameModal>(*app), "Skip"), Qt::LeftButton);
+    }
+};
+
+// A game's own configuration, imported from its archive, reaches the
+// emulator that runs it: what that emulator knows, under its names; never a
+// host path, never a key it does not know.
+TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
+    const RealEmulator& emulator = GetParam();
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
+    start();
+    const fs::path host_captures = dir / "host_captures";
+    const std::string conf = "[sblaster]\r\nsbtype=sbpro1\r\nsbbase=240\r\n[speaker]\r\ntandy=on\r\n"
+                             "[voodoo]\r\nvoodoo=false\r\n[dosbox]\r\ncaptures=" + host_captures.string() +
+                             "\r\n[autoexec]\r\nmount c .\r\nc:\r\ncall PROBE.BAT\r\n";
+    const std::string probe =
+        "@echo off\r\n"
+        "config -get sblaster sbtype > C:\\SBTYPE.TXT\r\n"
+        "config -get sblaster sbbase > C:\\SBBASE.TXT\r\n"
+        "config -get speaker tandy > C:\\TANDY.TXT\r\n"
+        "config -get voodoo voodoo > C:\\VOODOO.TXT\r\n"
+        "choice /t:y,2 /n\r\n";
+    const fs::path archive = dir / "tuned.zip";
+    test::write_archive(archive, test::ArchiveKind::Zip,
+                        {test::file_member("dosbox.conf", conf), test::file_member("PROBE.BAT", probe)});
+    std::string run_conf;
+    platform.emulator = [&](const std::vector<std::string>& cmd) {
+        run_conf = read_file(run_conf_of(cmd));
+        ProcessResult run = run_process(cmd, ProcessIo::Capture);
+        const std::lock_guard lock(output_mutex);
+        output += run.out + run.err;
+        return run;
+    };
+    ASSERT_NO_FATAL_FAILURE(import_and_launch(archive));
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }, 60000)) << printed();
+    const fs::path game = paths().GAMES_DIR / "tuned";
+    EXPECT_EQ(trimmed(read_file(game / "SBTYPE.TXT")), "sbpro1") << printed();
+    EXPECT_EQ(trimmed(read_file(game / "SBBASE.TXT")), "240");
+    EXPECT_EQ(trimmed(read_file(game / "TANDY.TXT")), "on");
+    EXPECT_EQ(run_conf.find(host_captures.string()), std::string::npos) << run_conf;
+    EXPECT_FALSE(fs::exists(host_captures));
+    if (emulator.flavor == DosboxFlavor::Staging) {
+        EXPECT_EQ(trimmed(read_file(game / "VOODOO.TXT")), "false") << "Staging's own key reached it";
+    } else {
+        EXPECT_EQ(run_conf.find("voodoo"), std::string::npos) << "a key classic DOSBox does not know: " << run_conf;
+    }
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxGameConf, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
 
 // A launch started from a folder holding the mapper file DOSBox reads by
 // default (there, or where LOCALAPPDATA points) leaves both alone: the

@@ -57,6 +57,76 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
     }
 }
 
+// The game's own settings reach the emulator that runs it under its names;
+// what it does not know, host places and the entry's own fields stay out.
+TEST(RunConf, TheGamesOwnSettingsForEachEmulator) {
+    const Json entry = Json::parse(R"({"memsize": 8, "cycles": "fixed 4000", "dosbox_settings": {
+        "sblaster": {"sbtype": "sbpro1", "sbbase": "240"},
+        "speaker": {"tandy": "on", "disney": "true"},
+        "voodoo": {"voodoo": "false"},
+        "dosbox": {"machine": "tandy", "memsize": "64"},
+        "cpu": {"cpu_cycles": "20000"},
+        "sdl": {"autolock": "true", "mapperfile": "/home/me/x.map"},
+        "render": {"scaler": "none", "glshader": "/home/me/crt.glsl"},
+        "dos": {"umb": "two\nlines"}}})");
+    const RunConf classic = compose_run_conf(entry, DosboxFlavor::Classic, std::nullopt);
+    EXPECT_EQ(classic.text,
+              "[dosbox]\nmemsize=8\nmachine=tandy\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=fixed 4000\n"
+              "[sdl]\nautolock=true\n[speaker]\npcspeaker=true\ntandy=on\ndisney=true\n"
+              "[sblaster]\nsbtype=sbpro1\nsbbase=240\n[render]\nscaler=none\n");
+    const RunConf staging = compose_run_conf(entry, DosboxFlavor::Staging, fs::path("/m/g.map"));
+    EXPECT_EQ(staging.text,
+              "[dosbox]\nmemsize=8\nmachine=tandy\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=fixed 4000\n"
+              "[sdl]\nmapperfile=/m/g.map\n[mouse]\nmouse_capture=onclick\n"
+              "[speaker]\npcspeaker=impulse\ntandy=on\nlpt_dac=disney\n"
+              "[sblaster]\nsbtype=sbpro1\nsbbase=240\n[voodoo]\nvoodoo=false\n");
+    const auto left_out = [](const RunConf& conf) {
+        std::vector<std::string> keys;
+        for (const LeftOutSetting& left : conf.left_out) {
+            keys.push_back(left.setting.section + "." + left.setting.key);
+            EXPECT_FALSE(left.why.empty());
+        }
+        return keys;
+    };
+    EXPECT_EQ(left_out(classic), (std::vector<std::string>{"voodoo.voodoo", "dosbox.memsize", "cpu.cpu_cycles",
+                                                           "sdl.mapperfile", "render.glshader", "dos.umb"}));
+    EXPECT_EQ(left_out(staging), (std::vector<std::string>{"dosbox.memsize", "cpu.cpu_cycles", "sdl.mapperfile",
+                                                           "render.scaler", "render.glshader", "dos.umb"}));
+}
+
+// Full screen and Staging's General MIDI come from the preferences; a game
+// that chose its own MIDI device keeps it, and classic DOSBox, which plays
+// no SoundFont, is left as it was.
+TEST(RunConf, FullScreenAndMusicFromThePreferences) {
+    const fs::path sf2 = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const struct {
+        const char* what;
+        Json settings;
+        DosboxFlavor flavor;
+        bool music;
+    } cases[] = {
+        {"no MIDI setting", Json::object(), DosboxFlavor::Staging, true},
+        {"auto", Json{{"midi", {{"mididevice", "auto"}}}}, DosboxFlavor::Staging, true},
+        {"classic's default", Json{{"midi", {{"mididevice", "default"}}}}, DosboxFlavor::Staging, true},
+        {"fluidsynth", Json{{"midi", {{"mididevice", "FluidSynth"}}}}, DosboxFlavor::Staging, true},
+        {"an MT-32", Json{{"midi", {{"mididevice", "mt32"}}}}, DosboxFlavor::Staging, false},
+        {"none", Json{{"midi", {{"mididevice", "none"}}}}, DosboxFlavor::Staging, false},
+        {"classic", Json::object(), DosboxFlavor::Classic, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = run_conf_text(Json{{"dosbox_settings", c.settings}}, c.flavor, std::nullopt,
+                                               RunOptions{true, sf2});
+        EXPECT_EQ(text.find("[midi]\nmididevice=fluidsynth\n") != std::string::npos, c.music) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("[fluidsynth]\nsoundfont=" + sf2.string() + "\n") != std::string::npos, c.music)
+            << c.what;
+        EXPECT_NE(text.find("[sdl]\n"), std::string::npos);
+        EXPECT_NE(text.find("fullscreen=true\n"), std::string::npos) << c.what;
+    }
+    const std::string windowed = run_conf_text(Json::object(), DosboxFlavor::Staging, std::nullopt);
+    EXPECT_EQ(windowed.find("fullscreen"), std::string::npos);
+    EXPECT_EQ(windowed.find("midi"), std::string::npos) << "no SoundFont, no MIDI setting";
+}
+
 // The forms both emulators read pass through as stored, less the white space
 // around them; anything else writes no cycles line.
 TEST(RunConf, CyclesAsDosboxReadsThem) {
