@@ -5,13 +5,16 @@ namespace tavrin {
 Program::Program(Paths paths_given, ui::Platform& platform)
     : paths(std::move(paths_given)),
       library(paths.LIBRARY_FILE),
+      preferences(paths.PREFERENCES_FILE),
       games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)) {
     // Read before the window is built: the memory the reading used and gave
     // back then serves the widgets and fonts, instead of adding to them.
     library.load();
-    dosbox = find_dosbox(paths);
+    preferences.load();
+    emulators = find_emulators(paths);
     window = std::make_unique<App>(paths, library);
-    const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, games_database, window->root()};
+    const CommandContext context{library,        platform,       jobs,           paths,          emulators,
+                                 preferences,    emulator_runs,  games_database, window->root()};
     library_commands = std::make_unique<LibraryCommands>(context);
     launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
     import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);

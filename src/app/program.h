@@ -12,6 +12,7 @@
 #include "launch/emulator_run.h"
 #include "library/library_store.h"
 #include "metadata/games_database.h"
+#include "preferences/preferences.h"
 #include "window/app.h"
 
 namespace tavrin {
@@ -36,10 +37,12 @@ public:
 
     const Paths paths;
     LibraryStore library;
+    PreferencesStore preferences;
     JobRunner jobs;
     // The user's own database when there is one, else the shipped one.
     const std::shared_ptr<const GamesDatabase> games_database;
-    std::optional<EmulatorLocation> dosbox;
+    // Every DOSBox found at start, in the order they are looked for.
+    std::vector<EmulatorLocation> emulators;
     std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
     std::unique_ptr<App> window;
     std::unique_ptr<LibraryCommands> library_commands;

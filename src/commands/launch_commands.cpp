@@ -23,12 +23,20 @@ const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
 
 }  // namespace
 
+QString emulator_title(DosboxFlavor flavor) {
+    return flavor == DosboxFlavor::Staging ? QStringLiteral("DOSBox Staging") : QStringLiteral("classic DOSBox");
+}
+
 LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library)
     : context_(context), library_(library) {}
 
-void LaunchCommands::launch(const Entry& entry) {
+void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> instead) {
     ui::Platform& platform = context_.platform;
-    switch (launch_refusal(context_.dosbox, *entry)) {
+    const Preferences& preferences = context_.preferences.current();
+    std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    const std::optional<EmulatorLocation> any =
+        candidates.empty() ? std::nullopt : std::optional<EmulatorLocation>(candidates.front());
+    switch (launch_refusal(any, *entry)) {
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
             return;
@@ -44,16 +52,26 @@ void LaunchCommands::launch(const Entry& entry) {
             break;
     }
     const Paths& paths = context_.paths;
-    const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    const std::optional<DosboxFlavor> wanted =
+        instead ? instead : wanted_emulator(entry_string_in_place(*entry, "emulator"), preferences.emulator);
+    const RunOptions options{preferences.fullscreen, find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
-    // what it posts; a stop leaves the emulator running by itself.
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry),
-                                          runs = context_.emulator_runs, location = *context_.dosbox,
+    // what it posts; a stop leaves the emulator running by itself. Which
+    // DOSBox is which may take asking them, so the choice is made there too.
+    platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), wanted, options,
+                                          candidates = std::move(candidates), runs = context_.emulator_runs,
+                                          conf = paths.DOSBOX_CONF,
                                           places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
                                                              paths.RUNS_DIR}](std::stop_token stop) {
+        const std::optional<EmulatorLocation> location =
+            choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); });
+        if (!location) {
+            platform.post(this, [this, entry, missing = *wanted] { _offer_other_emulator(entry, missing); });
+            return;
+        }
         run_emulator(
-            *runs, location, cmd, copy, places,
+            *runs, *location, compose_launch_command(*location, copy, conf), copy, places,
             [&platform, &stop](const std::vector<std::string>& command) {
                 return platform.run_emulator(command, stop);
             },
@@ -62,8 +80,22 @@ void LaunchCommands::launch(const Entry& entry) {
                 if (run.started && !run.succeeded() && !stop.stop_requested()) {
                     platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
                 }
-            });
+            },
+            options);
     });
+}
+
+void LaunchCommands::_offer_other_emulator(const Entry& entry, DosboxFlavor missing) {
+    const DosboxFlavor other = missing == DosboxFlavor::Staging ? DosboxFlavor::Classic : DosboxFlavor::Staging;
+    const QString text =
+        QStringLiteral("'%1' is set to run in %2, which was not found.\nLooked for: %3.\n\nRun it in %4 this time?")
+            .arg(QString::fromStdString(entry_name(*entry)), emulator_title(missing),
+                 QString::fromStdString(emulator_places(context_.paths, context_.preferences.current().own_dosbox)),
+                 emulator_title(other));
+    if (context_.platform.ask_yes_no(context_.window, QStringLiteral("%1 Not Found").arg(emulator_title(missing)),
+                                     text)) {
+        launch(context_.library.current_record(entry), other);
+    }
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {

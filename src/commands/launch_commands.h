@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
+#include "common/dosbox_flavor.h"
 #include "library/entry.h"
 
 namespace tavrin {
+
+// "DOSBox Staging" or "classic DOSBox", as the program's texts name them.
+QString emulator_title(DosboxFlavor flavor);
 
 // Launching a game: the checks before a launch, the emulator run on a
 // worker, and the program pickers (Change EXE, a disc game's program) that
@@ -20,7 +26,10 @@ class LaunchCommands : public QObject {
 public:
     LaunchCommands(const CommandContext& context, LibraryCommands& library);
 
-    void launch(const Entry& entry);
+    // Runs the game in the DOSBox its entry or the preferences ask for, or in
+    // the one of `instead`; when the one asked for is missing, says so and
+    // offers the other.
+    void launch(const Entry& entry, std::optional<DosboxFlavor> instead = std::nullopt);
     // Change EXE: the programs of the game's folder, or of a disc game's disc.
     void change_exe(const Entry& entry);
     // Stores a program chosen in the picker, then names and launches the game.
@@ -39,6 +48,7 @@ signals:
     void games_changed();
 
 private:
+    void _offer_other_emulator(const Entry& entry, DosboxFlavor missing);
     // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     void _store_disc_exe(const Entry& entry, const std::string& cd_exe);

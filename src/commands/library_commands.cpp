@@ -70,16 +70,27 @@ void LibraryCommands::controller(const Entry& entry) {
     }
     auto* dialog = new ControllerSetupModal(context_.window, platform, entry,
                                             [this](const Entry& e, const Json& map) { store_controller_map(e, map); });
-    if (!context_.dosbox) {
+    const Preferences& preferences = context_.preferences.current();
+    std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    if (candidates.empty()) {
         return;
     }
-    // Whether DOSBox Staging ships a map for the game: its folders are looked
-    // through, and the emulator may be asked which family it is.
+    // Whether the DOSBox Staging the game runs in ships a map for it: its
+    // folders are looked through, and the emulators may be asked which family
+    // they are.
     platform.start_worker(context_.jobs, [&platform, dialog = QPointer(dialog), runs = context_.emulator_runs,
-                                          location = *context_.dosbox, bundled = context_.paths.BUNDLED_MAPPERS_DIR,
+                                          candidates = std::move(candidates),
+                                          wanted = wanted_emulator(entry_string_in_place(*entry, "emulator"),
+                                                                   preferences.emulator),
+                                          bundled = context_.paths.BUNDLED_MAPPERS_DIR,
                                           game = Json(*entry)](std::stop_token) {
+        const auto flavor_of = [&](const EmulatorLocation& l) { return runs->flavor(l); };
+        const std::optional<EmulatorLocation> location = choose_emulator(candidates, wanted, flavor_of);
+        if (!location) {
+            return;
+        }
         std::optional<std::filesystem::path> shipped =
-            shipped_map_for(game, bundled, location, [&] { return runs->flavor(location); });
+            shipped_map_for(game, bundled, *location, [&] { return flavor_of(*location); });
         if (!shipped) {
             return;
         }

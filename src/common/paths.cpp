@@ -21,6 +21,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.CONTROLLER_MAPS_DIR = base_dir / "controller_maps";
     p.LIBRARY_FILE = base_dir / "library.json";
     p.RUNS_DIR = p.LIBRARY_FILE.parent_path() / "runs";
+    p.PREFERENCES_FILE = p.LIBRARY_FILE.parent_path() / "preferences.json";
     p.TOOLS_DIR = base_dir / "tools";
     p.LOGO_FILE = asset_dir / "logo.png";
     p.ICON_FILE = asset_dir / "icon.ico";
@@ -44,6 +45,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("CONTROLLER_MAPS_DIR", p.CONTROLLER_MAPS_DIR);
     visit("LIBRARY_FILE", p.LIBRARY_FILE);
     visit("RUNS_DIR", p.RUNS_DIR);
+    visit("PREFERENCES_FILE", p.PREFERENCES_FILE);
     visit("TOOLS_DIR", p.TOOLS_DIR);
     visit("LOGO_FILE", p.LOGO_FILE);
     visit("ICON_FILE", p.ICON_FILE);

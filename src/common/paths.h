@@ -18,6 +18,8 @@ struct Paths {
     std::filesystem::path LIBRARY_FILE;
     // Files of the emulator runs under way, beside the library.
     std::filesystem::path RUNS_DIR;
+    // The user's preferences for every game, beside the library.
+    std::filesystem::path PREFERENCES_FILE;
     std::filesystem::path TOOLS_DIR;
     std::filesystem::path LOGO_FILE;
     std::filesystem::path ICON_FILE;

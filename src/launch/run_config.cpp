@@ -193,6 +193,19 @@ RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor, const std::opti
     return conf;
 }
 
+std::optional<fs::path> find_soundfont(const std::string& chosen, const std::vector<fs::path>& usual) {
+    std::error_code ec;
+    if (!chosen.empty() && fs::is_regular_file(chosen, ec)) {
+        return fs::path(chosen);
+    }
+    for (const fs::path& file : usual) {
+        if (fs::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> with_run_conf(std::vector<std::string> cmd, const fs::path& run_conf) {
     const auto conf = std::find(cmd.begin(), cmd.end(), "-conf");
     const auto at = conf == cmd.end() || conf + 1 == cmd.end() ? cmd.end() : conf + 2;

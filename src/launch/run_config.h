@@ -34,6 +34,20 @@ struct RunOptions {
     std::optional<std::filesystem::path> soundfont;
 };
 
+// Debian's General MIDI SoundFonts, in the order a run takes the first one
+// installed: the system's own choice among those installed
+// (fluid-soundfont-gm's when it is there), then each package's file.
+inline const std::vector<std::filesystem::path> DEBIAN_SOUNDFONTS = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+// The SoundFont a run plays General MIDI with: `chosen` when it names a
+// file, else the first of `usual` that is one; nothing when there is none.
+std::optional<std::filesystem::path> find_soundfont(const std::string& chosen,
+                                                    const std::vector<std::filesystem::path>& usual);
+
 // A setting of the game that the run's configuration leaves out, and why.
 struct LeftOutSetting {
     DosboxSetting setting;

@@ -501,7 +501,7 @@ TEST_F(RealDosboxCd, ImportedDiscGameRunsFromD) {
     const fs::path game = dir / "my cd games" / "hello_cd";
     test::make_iso(content, game / "hello.iso");
     start();
-    ASSERT_TRUE(program->dosbox);
+    ASSERT_FALSE(program->emulators.empty());
     platform.chosen_folders.push_back(game);
     QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));

@@ -124,6 +124,35 @@ TEST_F(LaunchFlow, MissingEmulatorIsReportedOnEveryLaunchEvenOnceInstalled) {
     EXPECT_EQ(platform.workers_started(), 0);
 }
 
+// A game set to run in DOSBox Staging where only classic DOSBox is installed:
+// the launch says which one is missing and where it was looked for, and
+// offers the other; No starts nothing, Yes runs the game in classic DOSBox.
+TEST_F(LaunchFlow, MissingChosenEmulatorIsNamedAndTheOtherOffered) {
+    install_fake_dosbox("exit 0");
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    Json e = Json::parse(entry_json("doom", "Doom", game, "DOOM.EXE"));
+    e["emulator"] = "staging";
+    start("[" + e.dump() + "]");
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        platform.answers.push_back(answer);
+        launch_row(0);
+        ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
+        const auto& asked = platform.messages.back();
+        EXPECT_EQ(asked.kind, "yes_no");
+        EXPECT_EQ(asked.title, "DOSBox Staging Not Found");
+        EXPECT_TRUE(asked.text.startsWith("'Doom' is set to run in DOSBox Staging, which was not found.\n"))
+            << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QString::fromStdString(paths().DOSBOX_LINUX_PATH.string())));
+        EXPECT_TRUE(asked.text.contains("dosbox-staging, dosbox"));
+        EXPECT_TRUE(asked.text.endsWith("Run it in classic DOSBox this time?"));
+        platform.messages.clear();
+    }
+    ASSERT_TRUE(run_finished(3));
+    EXPECT_EQ(platform.emulator_commands().size(), 1u) << "only Yes ran the game";
+    EXPECT_EQ(platform.emulator_commands().front().front(), "dosbox");
+    EXPECT_EQ(library().front()->value("emulator", ""), "staging") << "the game's choice stays";
+}
+
 TEST_F(LaunchFlow, DiscGameWithoutDiscExecutableIsRefused) {
     install_fake_dosbox();
     const fs::path game = make_game("wc3", {"WC3.EXE"});
@@ -238,7 +267,7 @@ TEST_F(RealDosbox, RunsABatchFileAndEnds) {
     Json e = Json::parse(test::AppFixture::game_json("hello", "Hello", game.string()));
     e["exe_path"] = "BIN/RUN.BAT";
     start("[" + e.dump() + "]");
-    ASSERT_TRUE(program->dosbox);
+    ASSERT_FALSE(program->emulators.empty());
     click_row(0);
     QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));

@@ -451,7 +451,7 @@ TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
 TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     test::write_file(paths().BUNDLED_MAPPERS_DIR / "xbox" / "hexen.map", "shipped\n");
     test::write_script(dir / "staging", "echo 'dosbox-staging, version 0.82.2'\n");
-    program->dosbox = EmulatorLocation{(dir / "staging").string(), {}};
+    program->emulators = {EmulatorLocation{(dir / "staging").string(), {}}};
     ControllerSetupModal* dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::wait_until([&] { return dialog->shipped_label()->isVisible(); }));
@@ -467,7 +467,7 @@ TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     dialog->close();
 
     test::write_script(dir / "classic", "echo 'DOSBox version 0.74-3'\n");
-    program->dosbox = EmulatorLocation{(dir / "classic").string(), {}};
+    program->emulators = {EmulatorLocation{(dir / "classic").string(), {}}};
     program->emulator_runs = std::make_shared<EmulatorRuns>();
     dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);

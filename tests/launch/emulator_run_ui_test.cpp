@@ -11,6 +11,8 @@
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "dialogs/rename_modal.h"
+#include "launch/emulator_run.h"
+#include "launch/run_config.h"
 #include "support/app_fixture.h"
 #include "support/archive_builder.h"
 #include "support/xvfb.h"
@@ -96,8 +98,8 @@ protected:
 
     void launch(const RealEmulator& emulator, const Json& entry) {
         start("[" + entry.dump() + "]");
-        ASSERT_TRUE(program->dosbox);
-        EXPECT_EQ(program->dosbox->program, emulator.program);
+        ASSERT_FALSE(program->emulators.empty());
+        EXPECT_EQ(program->emulators.front().program, emulator.program);
         click_row(0);
         QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     }
@@ -232,6 +234,67 @@ TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
 
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxGameConf, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
+
+// A game that asks for no MIDI device plays General MIDI through Staging's
+// FluidSynth with the SoundFont installed; one whose settings chose another
+// device keeps it.
+TEST_F(RealDosboxRun, StagingPlaysMusicWithTheSoundFontUnlessTheGameChoseAnotherDevice) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(STAGING));
+    const std::optional<fs::path> soundfont = find_soundfont("", DEBIAN_SOUNDFONTS);
+    ASSERT_TRUE(soundfont) << "the set-up installs timgm6mb-soundfont";
+    const fs::path game = dir / "games" / "tune";
+    write_file(game / "TUNE.BAT", "@echo off\r\nchoice /t:y,2 /n\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("tune", "Tune", game.string()));
+    e["exe_path"] = "TUNE.BAT";
+    Json own_device = e;
+    own_device["id"] = "own";
+    own_device["dosbox_settings"] = {{"midi", {{"mididevice", "none"}}}};
+    start("[" + e.dump() + "," + own_device.dump() + "]");
+    const std::string loaded = "FSYNTH: Using SoundFont '" + soundfont->string() + "'";
+    for (const int row : {0, 1}) {
+        click_row(row);
+        QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == row + 1; }, 60000)) << printed();
+        if (row == 0) {
+            EXPECT_NE(printed().find(loaded), std::string::npos) << printed();
+            EXPECT_NE(printed().find("MIDI: Opened device: fluidsynth"), std::string::npos);
+            const std::lock_guard lock(output_mutex);
+            output.clear();
+        } else {
+            EXPECT_EQ(printed().find("FSYNTH"), std::string::npos) << printed();
+        }
+    }
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+// A game set to classic DOSBox runs in it although Staging comes first; the
+// others still run in Staging.
+TEST_F(RealDosboxRun, AGameSetToClassicRunsInClassicDosboxBesideStaging) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(STAGING));
+    const fs::path game = dir / "games" / "old";
+    write_file(game / "OLD.BAT", "@echo off\r\nchoice /t:y,2 /n\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("old", "Old", game.string()));
+    e["exe_path"] = "OLD.BAT";
+    e["emulator"] = "classic";
+    Json staging = e;
+    staging["id"] = "new";
+    staging.erase("emulator");
+    start("[" + e.dump() + "," + staging.dump() + "]");
+    ASSERT_EQ(program->emulators.front().program, "dosbox-staging");
+    for (const int row : {0, 1}) {
+        click_row(row);
+        QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == row + 1; }, 60000)) << printed();
+    }
+    const std::vector<std::vector<std::string>> runs = platform.emulator_commands();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(detect_dosbox_flavor({runs[0][0], {}}), DosboxFlavor::Classic) << runs[0][0];
+    EXPECT_EQ(runs[1][0], "dosbox-staging");
+    EXPECT_NE(printed().find("DOSBox version 0.74"), std::string::npos) << printed();
+    EXPECT_TRUE(platform.messages.empty());
+}
 
 // A launch started from a folder holding the mapper file DOSBox reads by
 // default (there, or where LOCALAPPDATA points) leaves both alone: the
