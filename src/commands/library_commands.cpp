@@ -47,7 +47,8 @@ void LibraryCommands::game_settings(const Entry& entry) {
 }
 
 void LibraryCommands::store_settings(const Entry& entry, const Entry& edited) {
-    // Only the fields the dialog edits go into the game's current record: a
+    // Only the fields the dialog edits go into the game's current record (one
+    // it left empty is taken out): a
     // rename or a controller map saved while the dialog was open stays. A
     // game removed meanwhile stays removed; the file is written all the same.
     const Entry record = context_.library.current_record(entry);
@@ -55,6 +56,8 @@ void LibraryCommands::store_settings(const Entry& entry, const Entry& edited) {
         for (const char* field : GameSettingsModal::edited_fields(*edited)) {
             if (const auto it = edited->find(field); it != edited->end()) {
                 (*record)[field] = *it;
+            } else {
+                record->erase(field);
             }
         }
     }

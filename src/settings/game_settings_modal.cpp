@@ -14,6 +14,7 @@
 #include "ui/style.h"
 #include "common/game_values.h"
 #include "dialogs/dialog_layout.h"
+#include "settings/dosbox_settings_panel.h"
 
 namespace tavrin {
 
@@ -77,7 +78,7 @@ GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::s
 }
 
 std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
-    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems"};
+    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems", "emulator", "dosbox_settings"};
     if (is_disc_game(entry)) {
         fields.push_back("cd_exe");
     }
@@ -86,7 +87,7 @@ std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
 
 void GameSettingsModal::_build() {
     setWindowTitle(QStringLiteral("Game Settings \u2014 %1").arg(qs(entry_name(*entry_))));
-    ui::style_dialog(*this, 480, 520);
+    ui::style_dialog(*this, 480, 760);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 8);
@@ -96,6 +97,9 @@ void GameSettingsModal::_build() {
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
     layout->addLayout(_build_form());
+    layout->addSpacing(10);
+    dosbox_panel_ = new DosboxSettingsPanel(*entry_, this);
+    layout->addWidget(dosbox_panel_, 1);
     layout->addSpacing(10);
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
@@ -262,6 +266,7 @@ void GameSettingsModal::_save() {
     if (disc_exe_entry_ != nullptr) {
         e["cd_exe"] = disc_exe_entry_->text().trimmed().toStdString();
     }
+    dosbox_panel_->store_into(e);
     // Accepting closes this dialog and schedules its deletion: take what the
     // callback needs first.
     const OnSave on_save = on_save_;

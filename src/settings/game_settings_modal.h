@@ -15,8 +15,10 @@ class QListWidget;
 
 namespace tavrin {
 
-// Edits a game's emulator settings (cycles, memory size, XMS, EMS, and the
-// disc executable of a disc game) on a copy of its entry, and searches the
+class DosboxSettingsPanel;
+
+// Edits a game's emulator settings (cycles, memory size, XMS, EMS, the disc
+// executable of a disc game, which DOSBox runs it and its own DOSBox settings) on a copy of its entry, and searches the
 // games database as the user types so that a record's settings apply and
 // save in one step. Save closes the window, then hands the edited copy to
 // `on_save`; Cancel, Escape and the close box hand nothing back. Return
@@ -32,8 +34,9 @@ public:
     // it for its current reading.
     GameSettingsModal(QWidget* parent, const Entry& entry, std::shared_ptr<const GamesDatabase> games, OnSave on_save);
 
-    // The fields Save writes into the copy: the four settings, and `cd_exe`
-    // for a disc game.
+    // The fields Save writes into the copy: the four settings, the DOSBox
+    // that runs the game and its own DOSBox settings (either taken out when
+    // left empty), and `cd_exe` for a disc game.
     static std::vector<const char*> edited_fields(const Json& entry);
 
     QLabel* match_line() const { return match_line_; }
@@ -46,6 +49,7 @@ public:
     QLineEdit* search_entry() const { return search_entry_; }
     QListWidget* result_list() const { return result_list_; }
     QLabel* status_line() const { return status_line_; }
+    DosboxSettingsPanel* dosbox_panel() const { return dosbox_panel_; }
 
 private:
     void _build();
@@ -73,6 +77,7 @@ private:
     QLineEdit* search_entry_ = nullptr;
     QListWidget* result_list_ = nullptr;
     QLabel* status_line_ = nullptr;
+    DosboxSettingsPanel* dosbox_panel_ = nullptr;
 };
 
 }  // namespace tavrin
