@@ -18,6 +18,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     library_commands = std::make_unique<LibraryCommands>(context);
     launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
     import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
+    preferences_commands = std::make_unique<PreferencesCommands>(context);
 
     App& shown = *window;
     const auto show_every_game = [&shown] { shown.refresh_list(); };
@@ -44,6 +45,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     requests.stop_batch = [&imports] { imports.stop_batch(); };
     requests.import_paths = [&imports](const std::vector<std::filesystem::path>& p) { imports.import_paths(p); };
     requests.may_close = [&imports] { return imports.may_close(); };
+    requests.preferences = [this] { preferences_commands->open(); };
 }
 
 Program::~Program() {

@@ -6,6 +6,7 @@
 #include "commands/import_commands.h"
 #include "commands/launch_commands.h"
 #include "commands/library_commands.h"
+#include "commands/preferences_commands.h"
 #include "common/job_runner.h"
 #include "common/paths.h"
 #include "launch/emulator.h"
@@ -48,6 +49,7 @@ public:
     std::unique_ptr<LibraryCommands> library_commands;
     std::unique_ptr<LaunchCommands> launch_commands;
     std::unique_ptr<ImportCommands> import_commands;
+    std::unique_ptr<PreferencesCommands> preferences_commands;
 };
 
 }  // namespace tavrin

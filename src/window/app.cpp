@@ -416,6 +416,8 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
         [this, entry] { requests.change_exe(entry); });
     menu->addSeparator();
     add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
+    menu->addSeparator();
+    add(QStringLiteral("\U0001f527  Preferences"), WindowKeys::PREFERENCES, [this] { requests.preferences(); });
     context_menu = menu;
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
 }

@@ -42,6 +42,7 @@ struct WindowRequests {
     std::function<void(const std::vector<std::filesystem::path>&)> import_paths;
     // Asked when the window is closed; false keeps it open.
     std::function<bool()> may_close;
+    std::function<void()> preferences;
 };
 
 // The main window: the library's games in a list with a search box, the

@@ -21,6 +21,7 @@ const QKeySequence WindowKeys::CHANGE_EXE{Qt::CTRL | Qt::Key_E};
 const QKeySequence WindowKeys::GAME_SETTINGS{Qt::CTRL | Qt::Key_G};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
+const QKeySequence WindowKeys::PREFERENCES{Qt::CTRL | Qt::Key_Comma};
 
 namespace {
 
@@ -70,6 +71,7 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(FIND, [this] { _focus_search(Qt::ShortcutFocusReason); });
     _add_shortcut(ADD_ZIP, [this] { app_.requests.add_archive(); });
     _add_shortcut(ADD_CD, [this] { app_.requests.add_cd(); });
+    _add_shortcut(PREFERENCES, [this] { app_.requests.preferences(); });
     _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });

@@ -144,7 +144,7 @@ TEST_F(MainWindow, RightClickOnARowSelectsItAloneAndOpensTheMenu) {
         items << (a->isSeparator() ? "-" : a->text());
     }
     EXPECT_EQ(items, (QStringList{"\u270f  Rename", "\u2699  Game Settings", "\U0001f504  Change EXE", "-",
-                                  "\U0001f5d1  Remove"}));
+                                  "\U0001f5d1  Remove", "-", "\U0001f527  Preferences"}));
     app->context_menu->close();
 }
 
