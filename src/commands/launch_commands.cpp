@@ -67,7 +67,10 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
         const std::optional<EmulatorLocation> location =
             choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); });
         if (!location) {
-            platform.post(this, [this, entry, missing = *wanted] { _offer_other_emulator(entry, missing); });
+            // Only a family asked for can be missing: without one any DOSBox will do.
+            if (wanted) {
+                platform.post(this, [this, entry, missing = *wanted] { _offer_other_emulator(entry, missing); });
+            }
             return;
         }
         run_emulator(

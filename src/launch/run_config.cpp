@@ -143,17 +143,13 @@ RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor, const std::opti
             leave_out("a value of more than one line");
         } else if (names_host_place(game)) {
             leave_out("names a file, folder, device or port of this computer");
+        } else if (has_entry_field(game) || (game.section == "cpu" && game.key.starts_with("cpu_cycles"))) {
+            leave_out("set by the game's own field");
         } else if (const std::optional<DosboxSetting> known = setting_for_flavor(game, flavor)) {
-            const bool decided_here = has_entry_field(*known) || (known->section == "sdl" && known->key == "mapperfile") ||
-                                      (known->section == "cpu" && known->key.starts_with("cpu_cycles"));
-            if (decided_here) {
-                leave_out("set by the game's own field");
-            } else {
-                if (known->section == "midi" && known->key == "mididevice") {
-                    midi_device = ascii_lower(known->value);
-                }
-                set_dosbox_setting(settings, *known);
+            if (known->section == "midi" && known->key == "mididevice") {
+                midi_device = ascii_lower(known->value);
             }
+            set_dosbox_setting(settings, *known);
         } else {
             leave_out(std::string("not a setting of ") +
                       (flavor == DosboxFlavor::Staging ? "DOSBox Staging" : "classic DOSBox"));
