@@ -34,6 +34,7 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
     ui::Platform& platform = context_.platform;
     const Preferences& preferences = context_.preferences.current();
     std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    const bool own_first = candidates.size() > context_.emulators.size();
     const std::optional<EmulatorLocation> any =
         candidates.empty() ? std::nullopt : std::optional<EmulatorLocation>(candidates.front());
     switch (launch_refusal(any, *entry)) {
@@ -59,13 +60,13 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself. Which
     // DOSBox is which may take asking them, so the choice is made there too.
-    platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), wanted, options,
+    platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), wanted, options, own_first,
                                           candidates = std::move(candidates), runs = context_.emulator_runs,
                                           conf = paths.DOSBOX_CONF,
                                           places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
                                                              paths.RUNS_DIR}](std::stop_token stop) {
         const std::optional<EmulatorLocation> location =
-            choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); });
+            choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); }, own_first);
         if (!location) {
             // Only a family asked for can be missing: without one any DOSBox will do.
             if (wanted) {

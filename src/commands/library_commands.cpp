@@ -75,6 +75,7 @@ void LibraryCommands::controller(const Entry& entry) {
                                             [this](const Entry& e, const Json& map) { store_controller_map(e, map); });
     const Preferences& preferences = context_.preferences.current();
     std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    const bool own_first = candidates.size() > context_.emulators.size();
     if (candidates.empty()) {
         return;
     }
@@ -82,13 +83,13 @@ void LibraryCommands::controller(const Entry& entry) {
     // folders are looked through, and the emulators may be asked which family
     // they are.
     platform.start_worker(context_.jobs, [&platform, dialog = QPointer(dialog), runs = context_.emulator_runs,
-                                          candidates = std::move(candidates),
+                                          candidates = std::move(candidates), own_first,
                                           wanted = wanted_emulator(entry_string_in_place(*entry, "emulator"),
                                                                    preferences.emulator),
                                           bundled = context_.paths.BUNDLED_MAPPERS_DIR,
                                           game = Json(*entry)](std::stop_token) {
         const auto flavor_of = [&](const EmulatorLocation& l) { return runs->flavor(l); };
-        const std::optional<EmulatorLocation> location = choose_emulator(candidates, wanted, flavor_of);
+        const std::optional<EmulatorLocation> location = choose_emulator(candidates, wanted, flavor_of, own_first);
         if (!location) {
             return;
         }

@@ -88,7 +88,11 @@ std::string emulator_places(const Paths& paths, const std::string& own_program) 
 
 std::optional<EmulatorLocation> choose_emulator(const std::vector<EmulatorLocation>& candidates,
                                                 std::optional<DosboxFlavor> wanted,
-                                                const std::function<DosboxFlavor(const EmulatorLocation&)>& flavor_of) {
+                                                const std::function<DosboxFlavor(const EmulatorLocation&)>& flavor_of,
+                                                bool first_is_own) {
+    if (!wanted && first_is_own && !candidates.empty()) {
+        return candidates.front();
+    }
     const DosboxFlavor family = wanted.value_or(DosboxFlavor::Staging);
     for (const EmulatorLocation& candidate : candidates) {
         if (flavor_of(candidate) == family) {

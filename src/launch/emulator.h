@@ -39,12 +39,14 @@ std::vector<EmulatorLocation> emulator_candidates(const std::string& own_program
 std::string emulator_places(const Paths& paths, const std::string& own_program);
 
 // The emulator a game runs in. `wanted`: the first candidate of that family,
-// nothing when there is none. No `wanted`: DOSBox Staging when there is one,
+// nothing when there is none. No `wanted`: the first candidate when it is the
+// user's own program (`first_is_own`), else DOSBox Staging when there is one,
 // else the first candidate. `flavor_of` tells a candidate's family (it may
 // ask the program).
 std::optional<EmulatorLocation> choose_emulator(const std::vector<EmulatorLocation>& candidates,
                                                 std::optional<DosboxFlavor> wanted,
-                                                const std::function<DosboxFlavor(const EmulatorLocation&)>& flavor_of);
+                                                const std::function<DosboxFlavor(const EmulatorLocation&)>& flavor_of,
+                                                bool first_is_own = false);
 
 // The family a game asks for: its "emulator" field ("staging" or "classic"),
 // else the user's `preference`; nothing when neither says.

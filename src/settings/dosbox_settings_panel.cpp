@@ -60,6 +60,13 @@ DosboxSettingsPanel::DosboxSettingsPanel(const Json& entry, QWidget* parent) : Q
     auto* heading = new QLabel(QStringLiteral("DOSBox settings"), this);
     heading->setFont(ui::ui_font(11, true));
     layout->addWidget(heading);
+    auto* hint = new QLabel(QStringLiteral("Written for the DOSBox that runs the game, where it knows them; cycles, "
+                                           "memory, XMS and EMS are set above."),
+                            this);
+    hint->setFont(ui::ui_font(8));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ui::MUTED));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     table_ = new QTableWidget(0, 3, this);
     table_->setHorizontalHeaderLabels({QStringLiteral("Section"), QStringLiteral("Key"), QStringLiteral("Value")});
     table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);

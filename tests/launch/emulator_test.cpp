@@ -99,6 +99,9 @@ TEST(ChooseEmulator, TheFamilyAskedForElseStagingElseTheFirst) {
     EXPECT_EQ(choose_emulator(only_classic, std::nullopt, flavor_of), classic);
     EXPECT_EQ(choose_emulator(only_classic, DosboxFlavor::Staging, flavor_of), std::nullopt);
     EXPECT_EQ(choose_emulator({}, std::nullopt, flavor_of), std::nullopt);
+    // The user's own program, first, wins unless a game asks for the other family.
+    EXPECT_EQ(choose_emulator(both, std::nullopt, flavor_of, true), classic);
+    EXPECT_EQ(choose_emulator(both, DosboxFlavor::Staging, flavor_of, true), staging);
 
     const std::string staging_text = "staging", junk = "dosbox-x";
     EXPECT_EQ(wanted_emulator(&staging_text, DosboxFlavor::Classic), DosboxFlavor::Staging);
