@@ -195,7 +195,7 @@ TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
     ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
     start();
     const fs::path host_captures = dir / "host_captures";
-    const std::string conf = "[sblaster]\r\nsbtype=sbpro1\r\nsbbase=240\r\n[speaker]\r\ntandy=on\r\n"
+    const std::string conf = "[sblaster]\r\nsbtype=sbpro1\r\nsbbase=240\r\n[speaker]\r\ntandy=on\r\ndisney=true\r\n"
                              "[voodoo]\r\nvoodoo=false\r\n[dosbox]\r\ncaptures=" + host_captures.string() +
                              "\r\n[autoexec]\r\nmount c .\r\nc:\r\ncall PROBE.BAT\r\n";
     const std::string probe =
@@ -204,6 +204,8 @@ TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
         "config -get sblaster sbbase > C:\\SBBASE.TXT\r\n"
         "config -get speaker tandy > C:\\TANDY.TXT\r\n"
         "config -get voodoo voodoo > C:\\VOODOO.TXT\r\n"
+        "config -get speaker disney > C:\\DISNEY.TXT\r\n"
+        "config -get speaker lpt_dac > C:\\LPTDAC.TXT\r\n"
         "choice /t:y,2 /n\r\n";
     const fs::path archive = dir / "tuned.zip";
     test::write_archive(archive, test::ArchiveKind::Zip,
@@ -226,7 +228,10 @@ TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
     EXPECT_FALSE(fs::exists(host_captures));
     if (emulator.flavor == DosboxFlavor::Staging) {
         EXPECT_EQ(trimmed(read_file(game / "VOODOO.TXT")), "false") << "Staging's own key reached it";
+        EXPECT_EQ(trimmed(read_file(game / "LPTDAC.TXT")), "disney") << "classic DOSBox's name, translated";
+        EXPECT_EQ(run_conf.find("disney=true"), std::string::npos) << run_conf;
     } else {
+        EXPECT_EQ(trimmed(read_file(game / "DISNEY.TXT")), "true");
         EXPECT_EQ(run_conf.find("voodoo"), std::string::npos) << "a key classic DOSBox does not know: " << run_conf;
     }
     EXPECT_TRUE(platform.messages.empty());
