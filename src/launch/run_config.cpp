@@ -78,6 +78,26 @@ bool valid_cycles_options(const std::vector<std::string_view>& parts, bool after
     return true;
 }
 
+// One block per section, in the order the sections first come.
+std::string configuration_text(const DosboxSettings& settings) {
+    std::vector<std::string> sections;
+    for (const DosboxSetting& s : settings) {
+        if (std::find(sections.begin(), sections.end(), s.section) == sections.end()) {
+            sections.push_back(s.section);
+        }
+    }
+    std::string text;
+    for (const std::string& section : sections) {
+        text += "[" + section + "]\n";
+        for (const DosboxSetting& s : settings) {
+            if (s.section == section) {
+                text += s.key + "=" + s.value + "\n";
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text) {
@@ -171,21 +191,7 @@ RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor, const std::opti
         set_dosbox_setting(settings, {"fluidsynth", "soundfont", options.soundfont->string()});
     }
 
-    // One block per section, in the order the sections first come.
-    std::vector<std::string> sections;
-    for (const DosboxSetting& s : settings) {
-        if (std::find(sections.begin(), sections.end(), s.section) == sections.end()) {
-            sections.push_back(s.section);
-        }
-    }
-    for (const std::string& section : sections) {
-        conf.text += "[" + section + "]\n";
-        for (const DosboxSetting& s : settings) {
-            if (s.section == section) {
-                conf.text += s.key + "=" + s.value + "\n";
-            }
-        }
-    }
+    conf.text = configuration_text(settings);
     return conf;
 }
 
