@@ -59,6 +59,8 @@ PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)) {}
 void PreferencesStore::load() {
     preferences_ = {};
     unreadable_ = false;
+    // A save cut short left its temporary file beside the preferences.
+    remove_abandoned_saves(file_);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file_, ec))) {
         return;

@@ -14,9 +14,12 @@ using test::write_file;
 
 TEST(Preferences, WrittenAndReadBack) {
     TempDir dir;
+    // A save cut short (by a process that is gone) left its temporary file.
+    write_file(dir / "preferences.json.saving-999999999", "{\"fullsc");
     PreferencesStore store(dir / "preferences.json");
     store.load();
     EXPECT_EQ(store.current(), Preferences{}) << "no file: the defaults";
+    EXPECT_FALSE(fs::exists(dir / "preferences.json.saving-999999999"));
     EXPECT_FALSE(store.unreadable());
     EXPECT_EQ(serialize_preferences({}), "{}\n");
 
