@@ -6,27 +6,32 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     : paths(std::move(paths_given)),
       library(paths.LIBRARY_FILE),
       preferences(paths.PREFERENCES_FILE),
-      games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)) {
+      games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)),
+      window_settings(paths.WINDOW_FILE) {
     // Read before the window is built: the memory the reading used and gave
     // back then serves the widgets and fonts, instead of adding to them.
     library.load();
     preferences.load();
     emulators = find_emulators(paths);
-    window = std::make_unique<App>(paths, library);
+    window = std::make_unique<App>(paths, library, running_games, window_settings);
     const CommandContext context{library,        platform,       jobs,           paths,          emulators,
                                  preferences,    emulator_runs,  games_database, window->root()};
-    library_commands = std::make_unique<LibraryCommands>(context);
-    launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
-    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
+    library_commands = std::make_unique<LibraryCommands>(context, running_games);
+    launch_commands = std::make_unique<LaunchCommands>(context, *library_commands, running_games);
+    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands, window_settings);
     preferences_commands = std::make_unique<PreferencesCommands>(context);
 
     App& shown = *window;
-    const auto show_every_game = [&shown] { shown.refresh_list(); };
-    QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
-    QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
-    QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
-    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown,
-                     [&shown] { shown.refresh_keeping_view(); });
+    // The list always shows what the search box says.
+    const auto show_games = [&shown] { shown.refresh_list(shown.search_text()); };
+    QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_games);
+    QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_games);
+    QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_games);
+    const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
+    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
+    QObject::connect(launch_commands.get(), &LaunchCommands::running_changed, &shown, keep_view);
+    QObject::connect(import_commands.get(), &ImportCommands::game_acted_on, &shown, &App::select_game);
+    QObject::connect(launch_commands.get(), &LaunchCommands::game_acted_on, &shown, &App::select_game);
     ImportCommands& imports = *import_commands;
     QObject::connect(&imports, &ImportCommands::imports_changed, &shown,
                      [&shown, &imports] { shown.show_imports(imports.running_labels(), imports.shown_batch()); });

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "archives/extract.h"
 #include "common/game_values.h"
@@ -13,6 +14,7 @@
 #include "importing/import_target.h"
 #include "library/library_ops.h"
 #include "ui/platform.h"
+#include "ui/window_settings.h"
 
 namespace tavrin {
 
@@ -20,8 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "All Files" first: it is the filter in force when the chooser opens.
-const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+// Every name an archive Tavrin unpacks may have, in both cases: archives of
+// DOS games are often named in capitals.
+const QString ARCHIVES_FILTER = QStringLiteral(
+    "Archives (*.zip *.7z *.rar *.tar *.tar.* *.gz *.tgz *.jsdos *.ZIP *.7Z *.RAR *.TAR *.TAR.* *.GZ *.TGZ "
+    "*.JSDOS)");
+const QString ARCHIVE_FILTERS = ARCHIVES_FILTER + QStringLiteral(";;All Files (*)");
 
 QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 
@@ -34,12 +40,14 @@ struct DiscImportFound {
 
 }  // namespace
 
-ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch)
-    : context_(context), library_(library), launch_(launch), batches_(_make_batch_importer()) {
+ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch,
+                               ui::WindowSettings& settings)
+    : context_(context), library_(library), launch_(launch), settings_(settings), batches_(_make_batch_importer()) {
     // A folder let go of may be the one a batch item waits for.
     running_->set_on_release([this] {
         context_.platform.post(this, [this] {
             batches_->pump();
+            _drop_stale_quit_question();
             emit imports_changed();
         });
     });
@@ -48,8 +56,15 @@ ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& l
 ImportCommands::~ImportCommands() { running_->set_on_release({}); }
 
 void ImportCommands::add_archive() {
-    const std::vector<fs::path> chosen =
-        context_.platform.choose_files(context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    QString filter = settings_.archive_filter();
+    if (!ARCHIVE_FILTERS.split(QStringLiteral(";;")).contains(filter)) {
+        filter = ARCHIVES_FILTER;
+    }
+    const std::vector<fs::path> chosen = context_.platform.choose_files(
+        context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS, settings_.archive_folder(), filter);
+    if (!chosen.empty()) {
+        settings_.set_archive_choice(file_text(chosen.front().parent_path()), filter);
+    }
     if (chosen.size() == 1) {
         import_archive(chosen.front());
     } else if (chosen.size() > 1) {
@@ -83,10 +98,7 @@ void ImportCommands::import_archive(const fs::path& archive) {
     std::optional<RunningImports::Claim> claim =
         same_running ? std::nullopt : running_->claim(target.dest, file_name, archive);
     if (!claim) {
-        platform.show_info(window, QStringLiteral("Import Running"),
-                           QStringLiteral("A game is being imported into the folder '%1' right now.\n"
-                                          "Try again when that import has finished.")
-                               .arg(same_running ? file_text(stem) : file_text(target.dest.filename())));
+        _say_import_running(same_running ? file_text(stem) : file_text(target.dest.filename()));
         return;
     }
     if (target.earlier &&
@@ -104,11 +116,22 @@ void ImportCommands::import_archive(const fs::path& archive) {
                                           held](std::stop_token stop) mutable {
         ArchiveImportResult result = ingest_archive(job, paths, *games, stop);
         // To the commands themselves, which the close waits for and
-        // which take in what was handed over when it closes.
-        platform.post(this, [this, result = std::move(result)] { _finish_archive_import(result); });
-        held.reset();  // the release shows in the hint
+        // which take in what was handed over when it closes. The folder
+        // stays claimed until the game has joined.
+        held->work_done();
+        platform.post(this, [this, result = std::move(result), held = std::move(held)]() mutable {
+            _finish_archive_import(result);
+            held.reset();  // the release shows in the hint
+        });
     });
     emit imports_changed();
+}
+
+void ImportCommands::_say_import_running(const QString& folder) {
+    context_.platform.show_info(context_.window, QStringLiteral("Import Running"),
+                                QStringLiteral("A game is being imported into the folder '%1' right now.\n"
+                                               "Try again when that import has finished.")
+                                    .arg(folder));
 }
 
 void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
@@ -131,6 +154,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);
         emit games_changed();
+        emit game_acted_on(entry);
         launch_.name_then_launch(entry);
     };
     ui::Platform& platform = context_.platform;
@@ -142,8 +166,9 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
                                 QString::fromStdString(result.error));
             return;
         case ArchiveImportResult::End::NoExecutable:
-            platform.show_error(context_.window, QStringLiteral("No Executable Found"),
-                                QStringLiteral("No .exe files were found in this archive."));
+            platform.show_error(
+                context_.window, QStringLiteral("No Executable Found"),
+                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
             welcome(result.entry);
@@ -217,6 +242,12 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
     ui::Platform& platform = context_.platform;
     const std::string stem = folder_name(folder);
     const std::string path_text = folder.string();
+    // Counted as running, so that the close waits for its game.
+    std::optional<RunningImports::Claim> claim = running_->claim(folder, stem, folder);
+    if (!claim) {
+        _say_import_running(file_text(stem));
+        return;
+    }
     for (const Entry& e : context_.library.games()) {
         if (entry_string(*e, "extracted_path") == path_text) {
             if (!platform.ask_yes_no(context_.window, QStringLiteral("Duplicate"),
@@ -227,9 +258,10 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
             break;
         }
     }
-    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem,
-                                          today =
-                                              platform.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
+    auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
+    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem, held,
+                                          today = platform.today().toString(Qt::ISODate).toStdString()](
+                                             std::stop_token) mutable {
         // The lookup comes first, even for a folder that turns out to hold no disc.
         std::optional<ExodosMatch> match = games->current()->lookup(display_name_from_folder(stem));
         std::optional<Json> record;
@@ -243,7 +275,8 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 found.installed = game_found({stem, stem, dest.string(), today}, std::move(installed), record);
             }
         }
-        platform.post(this, [this, found = std::move(found)] {
+        held->work_done();
+        platform.post(this, [this, found = std::move(found), held = std::move(held)]() mutable {
             if (found.disc) {
                 _finish_disc_import(*found.disc);
             } else if (found.installed) {
@@ -252,18 +285,24 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 context_.platform.show_error(context_.window, QStringLiteral("No Disc Images Found"),
                                              QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
             }
+            held.reset();
         });
     });
+    emit imports_changed();
 }
 
 void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     const Entry entry = make_entry(found.entry);
+    if (const Entry earlier = entry_with_folder(context_.library.games(), entry_string(*entry, "extracted_path"))) {
+        keep_what_the_user_set(*earlier, *entry);
+    }
     if (closing_) {
         _add_new_game(entry, false);
         return;
     }
     _add_new_game(entry, true);
     emit games_changed();
+    emit game_acted_on(entry);
     // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty()) {
         launch_.show_disc_tip(entry);
@@ -301,6 +340,7 @@ std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
     callbacks.save = [this] { return context_.library.save(); };
     callbacks.progress = [this] { emit imports_changed(); };
     callbacks.report = [this](const std::string& summary, const std::string& details) {
+        _drop_stale_quit_question();
         context_.platform.show_report(context_.window, QStringLiteral("Import Finished"),
                                       QString::fromStdString(summary), QFile::decodeName(details.c_str()));
     };
@@ -331,11 +371,23 @@ void ImportCommands::start_batch(std::vector<BatchItem> items) {
 
 void ImportCommands::stop_batch() { batches_->stop(); }
 
+void ImportCommands::_drop_stale_quit_question() {
+    if (asking_to_quit_ && !batches_->active() && running_->labels().empty()) {
+        asking_to_quit_ = false;
+        context_.platform.dismiss_question();
+    }
+}
+
 bool ImportCommands::may_close() {
     if (batches_->active() || !running_->labels().empty()) {
-        if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
-                                          QStringLiteral("Imports are still running. Stop them and quit?"),
-                                          ui::Answer::No)) {
+        asking_to_quit_ = true;
+        const bool stop = context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
+                                                       QStringLiteral("Imports are still running. Stop them and quit?"),
+                                                       ui::Answer::No);
+        // Dismissed because the imports ended meanwhile: the window stays
+        // and shows how they ended.
+        const bool still_meant = std::exchange(asking_to_quit_, false);
+        if (!stop || !still_meant) {
             return false;
         }
         // Each stopped import removes the folder it made; a tool is killed.

@@ -16,6 +16,10 @@
 
 namespace tavrin {
 
+namespace ui {
+class WindowSettings;
+}
+
 // The commands that bring games in: Add Zip, Add CD, archives and folders
 // dropped or given on the command line, batches of them, and what the
 // window's close means while imports run.
@@ -23,7 +27,9 @@ class ImportCommands : public QObject {
     Q_OBJECT
 
 public:
-    ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch);
+    // Add Zip's chooser opens where `settings` remember it.
+    ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch,
+                   ui::WindowSettings& settings);
     ~ImportCommands() override;
 
     void add_archive();
@@ -52,17 +58,22 @@ public:
     const ImportBatch* shown_batch() const { return batches_->shown(); }
 
 signals:
-    // A game joined: the list shows every game anew.
+    // A game joined: the list is made anew, with no row selected.
     void games_changed();
+    // The game joined is the one the user works on now.
+    void game_acted_on(const Entry& entry);
     // A game of a batch joined: the list keeps what it shows.
     void game_joined();
     // The running imports or a batch's progress changed.
     void imports_changed();
 
 private:
+    // The box saying that an import into `folder` runs already.
+    void _say_import_running(const QString& folder);
     void _finish_archive_import(ArchiveImportResult result);
-    // A new disc game joins in place of any earlier one with its id, then
-    // its program is taken or chosen.
+    // A new disc game joins in place of any earlier one with its id, keeping
+    // what the user set on the game of its folder, then its program is taken
+    // or chosen.
     void _finish_disc_import(const DiscGameFound& found);
     // An imported game joins the library last, in place of the entry of its
     // folder or of its id, and is saved. Another game's entry with its id is
@@ -71,15 +82,21 @@ private:
     void _add_new_game(const Entry& entry, bool ask);
     void _join_library(const Entry& entry, bool ask);
     std::unique_ptr<BatchImporter> _make_batch_importer();
+    // The question whether to stop the imports and quit means nothing once
+    // they have all ended: it closes, and the window shows what came of them.
+    void _drop_stale_quit_question();
 
     CommandContext context_;
     LibraryCommands& library_;
     LaunchCommands& launch_;
+    ui::WindowSettings& settings_;
     std::shared_ptr<RunningImports> running_ = RunningImports::create();
     std::unique_ptr<BatchImporter> batches_;
     // The window is closing: an import that ends now adds its game without
     // asking or launching anything.
     bool closing_ = false;
+    // The close asks whether to stop the imports.
+    bool asking_to_quit_ = false;
 };
 
 }  // namespace tavrin

@@ -3,12 +3,14 @@
 #include <QString>
 
 #include "common/fs_paths.h"
+#include "common/held_file.h"
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
 #include "discs/iso_scan.h"
 #include "importing/import_target.h"
 #include "launch/launch_command.h"
+#include "launch/run_report.h"
 #include "ui/platform.h"
 
 namespace tavrin {
@@ -21,17 +23,29 @@ const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
     "or install dosbox-staging or dosbox so that it is on the search path,\n"
     "or download from: https://www.dosbox-staging.org/");
 
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
 QString emulator_title(DosboxFlavor flavor) {
     return flavor == DosboxFlavor::Staging ? QStringLiteral("DOSBox Staging") : QStringLiteral("classic DOSBox");
 }
 
-LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library)
-    : context_(context), library_(library) {}
+LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running)
+    : context_(context), library_(library), running_(running) {}
 
 void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> instead) {
     ui::Platform& platform = context_.platform;
+    const std::string id = entry_id(*entry);
+    if (running_.running(id)) {
+        // A second emulator on the same files would have two programs
+        // writing the same saved games.
+        platform.show_info(context_.window, QStringLiteral("Game Running"),
+                           QStringLiteral("'%1' is running already: its DOSBox window is open.\n"
+                                          "Switch to that window to play, or close it to start the game anew.")
+                               .arg(qtext(entry_name(*entry))));
+        return;
+    }
     const Preferences& preferences = context_.preferences.current();
     std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
     const bool own_first = candidates.size() > context_.emulators.size();
@@ -41,21 +55,25 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
             return;
+        // Without its program the game's picker opens: a disc game's offers
+        // its disc's programs and those installed beside it.
         case LaunchRefusal::NoDiscExe:
-            platform.show_warning(context_.window, QStringLiteral("No Disc Exe Set"),
-                                  QStringLiteral("No executable set for this CD game.\n"
-                                                 "Remove and re-add via Add CD to scan the disc."));
-            return;
         case LaunchRefusal::NoExePath:
             change_exe(entry);
             return;
         case LaunchRefusal::None:
             break;
     }
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, QStringLiteral("'%1' cannot start.").arg(qtext(entry_name(*entry))), qtext(*missing));
+        return;
+    }
     const Paths& paths = context_.paths;
     const std::optional<DosboxFlavor> wanted =
         instead ? instead : wanted_emulator(entry_string_in_place(*entry, "emulator"), preferences.emulator);
     const RunOptions options{preferences.fullscreen, find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
+    running_.started(id);
+    emit running_changed();
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself. Which
@@ -68,22 +86,31 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
         const std::optional<EmulatorLocation> location =
             choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); }, own_first);
         if (!location) {
-            // Only a family asked for can be missing: without one any DOSBox will do.
-            if (wanted) {
-                platform.post(this, [this, entry, missing = *wanted] { _offer_other_emulator(entry, missing); });
-            }
+            platform.post(this, [this, entry, wanted] {
+                running_.ended(entry_id(*entry));
+                emit running_changed();
+                // Only a family asked for can be missing: without one any DOSBox will do.
+                if (wanted) {
+                    _offer_other_emulator(entry, *wanted);
+                }
+            });
             return;
         }
+        // What DOSBox prints, kept while the run lasts.
+        const HeldFile output(places.runs_dir, "output-", ".txt", "");
         run_emulator(
             *runs, *location, compose_launch_command(*location, copy, conf), copy, places,
-            [&platform, &stop](const std::vector<std::string>& command) {
-                return platform.run_emulator(command, stop);
+            [&platform, &stop, &output](const std::vector<std::string>& command) {
+                return platform.run_emulator(command, output.path(), stop);
             },
-            [this, &platform, &entry, &stop](const ProcessResult& run) {
-                // A run stopped with the window did not fail: the game goes on.
-                if (run.started && !run.succeeded() && !stop.stop_requested()) {
-                    platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
+            [this, &platform, &entry, &stop, &output](const ProcessResult& run) {
+                std::string said = run.out + run.err;
+                if (said.empty()) {
+                    said = file_tail(output.path());
                 }
+                platform.post(this, [this, entry, run, said = std::move(said), stopped = stop.stop_requested()] {
+                    _run_ended(entry, run, said, stopped);
+                });
             },
             options);
     });
@@ -93,12 +120,60 @@ void LaunchCommands::_offer_other_emulator(const Entry& entry, DosboxFlavor miss
     const DosboxFlavor other = missing == DosboxFlavor::Staging ? DosboxFlavor::Classic : DosboxFlavor::Staging;
     const QString text =
         QStringLiteral("'%1' is set to run in %2, which was not found.\nLooked for: %3.\n\nRun it in %4 this time?")
-            .arg(QString::fromStdString(entry_name(*entry)), emulator_title(missing),
-                 QString::fromStdString(emulator_places(context_.paths, context_.preferences.current().own_dosbox)),
+            .arg(qtext(entry_name(*entry)), emulator_title(missing),
+                 qtext(emulator_places(context_.paths, context_.preferences.current().own_dosbox)),
                  emulator_title(other));
     if (context_.platform.ask_yes_no(context_.window, QStringLiteral("%1 Not Found").arg(emulator_title(missing)),
                                      text)) {
         launch(context_.library.current_record(entry), other);
+    }
+}
+
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped) {
+    running_.ended(entry_id(*entry));
+    emit running_changed();
+    // A run stopped with the window did not fail: the game goes on.
+    if (stopped || !run_went_wrong(run, run.ran, said)) {
+        return;
+    }
+    const QString name = qtext(entry_name(*entry));
+    if (!run.started) {
+        _report_failed_run(entry, QStringLiteral("'%1' did not start.").arg(name),
+                           QStringLiteral("DOSBox could not be started: %1").arg(qtext(run.start_error)));
+        return;
+    }
+    const QString ended = QStringLiteral("'%1' ended after %2.").arg(name, qtext(run_length_text(run.ran)));
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, ended, qtext(*missing));
+        return;
+    }
+    QString why;
+    for (const std::string& line : last_words(said)) {
+        why += QStringLiteral("\n    ") + QString::fromUtf8(line.c_str());
+    }
+    why = why.isEmpty() ? QStringLiteral(
+                              "DOSBox printed nothing about it: what the game printed showed in its "
+                              "window.")
+                        : QStringLiteral("DOSBox printed last:") + why;
+    if (run.started && !run.exited_normally) {
+        why = QStringLiteral("DOSBox did not exit by itself.\n") + why;
+    }
+    _report_failed_run(entry, ended, why);
+}
+
+void LaunchCommands::_report_failed_run(const Entry& entry, const QString& what_happened, const QString& why) {
+    const QStringList buttons{QStringLiteral("Change EXE"), QStringLiteral("Game Settings"), QStringLiteral("Close")};
+    const int chosen = context_.platform.ask_choice(
+        context_.window, QStringLiteral("Game Did Not Run"),
+        QStringLiteral("%1\n\n%2\n\nChange EXE chooses another program of the game; Game Settings changes how "
+                       "DOSBox runs it.")
+            .arg(what_happened, why),
+        buttons, 2);
+    const Entry record = context_.library.current_record(entry);
+    if (chosen == 0) {
+        change_exe(record);
+    } else if (chosen == 1 && context_.library.holds(record)) {
+        library_.game_settings(record);
     }
 }
 
@@ -153,6 +228,7 @@ void LaunchCommands::_store_and_name(const Entry& record) {
     context_.library.put_last(record);
     library_.save();
     emit games_changed();
+    emit game_acted_on(record);
     name_then_launch(record);
 }
 

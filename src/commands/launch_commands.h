@@ -10,6 +10,8 @@
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
 #include "common/dosbox_flavor.h"
+#include "common/process.h"
+#include "launch/running_games.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -24,11 +26,11 @@ class LaunchCommands : public QObject {
     Q_OBJECT
 
 public:
-    LaunchCommands(const CommandContext& context, LibraryCommands& library);
+    LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running);
 
-    // Runs the game in the DOSBox its entry or the preferences ask for, or in
-    // the one of `instead`; when the one asked for is missing, says so and
-    // offers the other.
+    // Starts the game in the DOSBox its entry or the preferences ask for, or
+    // in the one of `instead`, unless it runs already: then it says so. When
+    // the DOSBox asked for is missing, it says so and offers the other.
     void launch(const Entry& entry, std::optional<DosboxFlavor> instead = std::nullopt);
     // Change EXE: the programs of the game's folder, or of a disc game's disc.
     void change_exe(const Entry& entry);
@@ -44,11 +46,20 @@ public:
     void show_disc_tip(const Entry& entry);
 
 signals:
-    // The list shows every game anew.
+    // The list is made anew, with no row selected.
     void games_changed();
+    // The game whose program was chosen is the one the user works on now.
+    void game_acted_on(const Entry& entry);
+    // A game started or ended: the list shows which run.
+    void running_changed();
 
 private:
     void _offer_other_emulator(const Entry& entry, DosboxFlavor missing);
+    // A run that ended as a game that plays does not, or a game whose files
+    // are gone: one box says so, with what DOSBox printed last, and offers
+    // the program chooser and the game's settings.
+    void _report_failed_run(const Entry& entry, const QString& what_happened, const QString& why);
+    void _run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped);
     // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     void _store_disc_exe(const Entry& entry, const std::string& cd_exe);
@@ -59,6 +70,7 @@ private:
 
     CommandContext context_;
     LibraryCommands& library_;
+    RunningGames& running_;
 };
 
 }  // namespace tavrin

@@ -16,8 +16,9 @@ void PreferencesCommands::open() {
     new PreferencesModal(
         context_.window, kept.current(), kept.unreadable(), find_soundfont("", DEBIAN_SOUNDFONTS),
         [&platform, window = context_.window](const QString& title) -> std::optional<std::filesystem::path> {
+            QString filter = QStringLiteral("All Files (*)");
             const std::vector<std::filesystem::path> chosen =
-                platform.choose_files(window, title, QStringLiteral("All Files (*)"));
+                platform.choose_files(window, title, filter, QString(), filter);
             if (chosen.empty()) {
                 return std::nullopt;
             }

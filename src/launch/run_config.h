@@ -26,6 +26,10 @@ namespace tavrin {
 // the parts come in any order, each at most once.
 std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 
+// Classic DOSBox refuses a memory size above 63 MB and starts with its
+// default instead: a run gives it at most this.
+inline constexpr int CLASSIC_MAX_MEMSIZE = 63;
+
 // What the user's preferences add to every run.
 struct RunOptions {
     bool fullscreen = false;

@@ -16,18 +16,28 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/style.h"
+#include "ui/window_settings.h"
 #include "window/logo.h"
 #include "window/window_keys.h"
 
 namespace tavrin {
 
 namespace {
+
+// The height the window first opens with, where the screen has room for it.
+constexpr int START_HEIGHT = 860;
+// The list gives up its rows before any control leaves a small screen; a
+// few rows stay.
+constexpr int LEAST_LIST_HEIGHT = 96;
+// The title bar the window manager adds, not known before the window shows.
+constexpr int TITLE_BAR_ALLOWANCE = 40;
 
 std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
     std::vector<std::filesystem::path> out;
@@ -46,17 +56,15 @@ std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
 
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
+const QString App::RUNNING_MARK = QStringLiteral("   \u25b6 running");
 
-App::App(const Paths& paths, const LibraryStore& library) : library_(library) {
+App::App(const Paths& paths, const LibraryStore& library, const RunningGames& running, ui::WindowSettings& settings)
+    : library_(library), running_(running), settings_(settings) {
     root_ = new QWidget();
     _setup_window(paths);
     _build_ui(paths);
     new WindowKeys(*this, [this](const QPoint& at) { _show_context_menu(at); });
-    // With wide fonts the button bar needs more than 520 pixels; the window
-    // then starts as wide as its controls, so no label is cut off.
-    const int width = std::max(520, root_->layout()->minimumSize().width());
-    root_->setMinimumSize(width, 820);
-    root_->resize(width, 860);
+    _place_window();
     // The list, not the search box, starts with the focus, so the box shows
     // its placeholder.
     listbox->setFocus();
@@ -74,7 +82,6 @@ App::~App() {
 
 void App::_setup_window(const Paths& paths) {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
-    root_->resize(520, 860);
     QPalette pal = root_->palette();
     pal.setColor(QPalette::Window, QColor(ui::BG));
     root_->setPalette(pal);
@@ -86,6 +93,21 @@ void App::_setup_window(const Paths& paths) {
             root_->setWindowIcon(icon);
         }
     }
+}
+
+void App::_place_window() {
+    // With wide fonts the button bar needs more than 520 pixels; the window
+    // is then as wide as its controls, so no label is cut off.
+    const QSize least = root_->layout()->minimumSize();
+    const int width = std::max(520, least.width());
+    root_->setMinimumSize(width, least.height());
+    // Put back within the screen it opens on.
+    if (!settings_.geometry().isEmpty() && root_->restoreGeometry(settings_.geometry())) {
+        return;
+    }
+    const QScreen* screen = root_->screen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() - TITLE_BAR_ALLOWANCE : START_HEIGHT;
+    root_->resize(width, std::clamp(room, least.height(), START_HEIGHT));
 }
 
 void App::_build_ui(const Paths& paths) {
@@ -186,6 +208,7 @@ QWidget* App::_build_list() {
     list_model = new ui::GameListModel(listbox);
     listbox->setModel(list_model);
     listbox->setUniformItemSizes(true);
+    listbox->setMinimumHeight(LEAST_LIST_HEIGHT);
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -254,6 +277,7 @@ QWidget* App::_build_batch_bar() {
 }
 
 void App::refresh_list(const QString& query) {
+    const Entry keep = selected_;
     _filtered_indices.clear();
     std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
@@ -271,23 +295,33 @@ void App::refresh_list(const QString& query) {
         if (!needle.isEmpty() && !QStringView(shown).sliced(2).toString().toLower().contains(needle)) {
             continue;
         }
+        if (!running_.empty() && running_.running(entry_id(*games[i]))) {
+            shown += RUNNING_MARK;
+        }
         rows.push_back(std::move(shown));
         _filtered_indices.push_back(i);
     }
     list_model->set_rows(std::move(rows));
-    btn_launch->setEnabled(false);
+    _on_select();
+    select_game(keep);
+    if (!listbox->selectionModel()->hasSelection() && list_model->rowCount() > 0) {
+        listbox->selectionModel()->setCurrentIndex(list_model->index(0), QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void App::refresh_keeping_view() {
-    const Entry selected = selected_entry();
     const int scrolled = listbox->verticalScrollBar()->value();
     refresh_list(search_text());
     listbox->verticalScrollBar()->setValue(scrolled);
-    if (!selected) {
+}
+
+void App::select_game(const Entry& entry) {
+    if (!entry) {
         return;
     }
+    const Library& games = library_.games();
     for (size_t row = 0; row < _filtered_indices.size(); ++row) {
-        if (library_.games()[_filtered_indices[row]] == selected) {
+        if (games[_filtered_indices[row]] == entry) {
             listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)),
                                                        QItemSelectionModel::ClearAndSelect);
             return;
@@ -317,16 +351,22 @@ QString App::search_text() const {
     return text == PLACEHOLDER ? QString() : text;
 }
 
-void App::_on_select() { btn_launch->setEnabled(listbox->selectionModel()->hasSelection()); }
+void App::_on_select() {
+    selected_ = selected_entry();
+    btn_launch->setEnabled(selected_ != nullptr);
+}
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_box) {
         return _search_box_event(event);
     }
     if (watched == root_) {
-        if (event->type() == QEvent::Close && !requests.may_close()) {
-            event->ignore();
-            return true;
+        if (event->type() == QEvent::Close) {
+            if (!requests.may_close()) {
+                event->ignore();
+                return true;
+            }
+            settings_.set_geometry(root_->saveGeometry());
         }
         return _drop_event(event);
     }

@@ -12,6 +12,7 @@
 
 #include "batches/import_batch.h"
 #include "common/paths.h"
+#include "launch/running_games.h"
 #include "library/library_store.h"
 #include "window/game_list_model.h"
 
@@ -24,6 +25,10 @@ class QPushButton;
 class QWidget;
 
 namespace tavrin {
+
+namespace ui {
+class WindowSettings;
+}
 
 // What the window's buttons, keys, context menu and drops ask for. Start-up
 // hands each to the command that carries it out; the window only asks.
@@ -53,7 +58,8 @@ class App : public QObject {
     Q_OBJECT
 
 public:
-    App(const Paths& paths, const LibraryStore& library);
+    // The window opens where `settings` remember it, within the screen.
+    App(const Paths& paths, const LibraryStore& library, const RunningGames& running, ui::WindowSettings& settings);
     ~App() override;
 
     QWidget* root() const { return root_; }
@@ -65,11 +71,15 @@ public:
     std::optional<size_t> selected_index() const;
     QString search_text() const;  // the query the search box stands for
     // Rebuilds the list with the games whose names contain `query` (every
-    // game when empty); no row stays selected.
+    // game when empty). The game selected before stays selected where it
+    // still shows, else the first row: whenever there are rows, one is
+    // selected and current, so every key works at once.
     void refresh_list(const QString& query = {});
-    // Rebuilds the list with the search box's filter and keeps the selected
-    // game selected: the user works on while a batch adds games.
+    // Rebuilds the list with the search box's filter, as it was scrolled:
+    // the user works on while a batch adds games.
     void refresh_keeping_view();
+    // Selects the game's row, when it shows.
+    void select_game(const Entry& entry);
     // The hint line names the imports that run and the bar shows the batch's
     // progress; without any, the usual hint.
     void show_imports(const std::vector<std::string>& running, const ImportBatch* batch);
@@ -95,12 +105,16 @@ public:
 
     static const QString PLACEHOLDER;
     static const QString HINT;
+    // After the name of a game whose emulator runs.
+    static const QString RUNNING_MARK;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _setup_window(const Paths& paths);
+    // The remembered place and size, or a size that fits the screen.
+    void _place_window();
     void _build_ui(const Paths& paths);
     QWidget* _build_logo(const Paths& paths);
     QWidget* _build_list();
@@ -113,7 +127,11 @@ private:
     bool _drop_event(QEvent* event);
 
     const LibraryStore& library_;
+    const RunningGames& running_;
+    ui::WindowSettings& settings_;
     QWidget* root_ = nullptr;
+    // The game of the selected row, kept across a rebuild of the list.
+    Entry selected_;
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
 };

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -100,6 +101,11 @@ protected:
 };
 
 TEST_F(ControllerSetup, WithGamesButNoSelectionNothingOpens) {
+    // The first row is selected from the start; a Ctrl+click takes it away.
+    QListView* list = app->listbox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_FALSE(app->selected_entry());
     QTest::mouseClick(app->btn_controller, Qt::LeftButton);
     ASSERT_EQ(platform.messages.size(), 1U);
     EXPECT_EQ(platform.messages[0].title, "Select a Game");
