@@ -92,6 +92,12 @@ TEST_F(PreferencesDialog, FullScreenChosenReachesEveryRunAndIsKept) {
     EXPECT_EQ(dialog->windowTitle(), "Preferences");
     EXPECT_FALSE(dialog->fullscreen_box()->isChecked());
     EXPECT_EQ(dialog->emulator_box()->currentText(), "DOSBox Staging when it is there");
+    EXPECT_EQ(dialog->size(), QSize(480, 420));
+    for (const QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == dialog.data()) {
+            EXPECT_LE(child->geometry().bottom(), 420) << child->metaObject()->className();
+        }
+    }
     QTest::mouseClick(dialog->fullscreen_box(), Qt::LeftButton);
     QTest::mouseClick(button(dialog, SAVE), Qt::LeftButton);
     EXPECT_FALSE(dialog && dialog->isVisible());
