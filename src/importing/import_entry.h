@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "detection/conf_discs.h"
 #include "detection/game_conf.h"
 #include "library/entry.h"
 
@@ -40,5 +41,10 @@ void take_game_conf_settings(Json& entry, const GameConf& conf);
 // have fields of their own, and those that name a file, folder, device or
 // port of the host, which would reach outside the game.
 void take_game_conf_dosbox_settings(Json& entry, const GameConf& conf);
+
+// The discs a game's own configuration mounts, mounted as D: when the game
+// runs; a game the configuration runs from them becomes a disc game with
+// that program and its arguments.
+void take_conf_discs(Json& entry, const ConfDiscs& discs);
 
 }  // namespace tavrin
