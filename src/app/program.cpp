@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "window/window_state.h"
+
 namespace tavrin {
 
 Program::Program(Paths paths_given, ui::Platform& platform)
@@ -21,8 +23,9 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
     QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
     QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
-    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown,
-                     [&shown] { shown.refresh_keeping_view(); });
+    const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
+    QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
+    QObject::connect(library_commands.get(), &LibraryCommands::game_changed, &shown, keep_view);
     ImportCommands& imports = *import_commands;
     QObject::connect(&imports, &ImportCommands::imports_changed, &shown,
                      [&shown, &imports] { shown.show_imports(imports.running_labels(), imports.shown_batch()); });
@@ -35,12 +38,19 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     requests.rename = [&edits](const Entry& e) { edits.rename(e); };
     requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
     requests.controller = [&edits](const Entry& e) { edits.controller(e); };
-    requests.remove = [&edits](const Entry& e) { edits.remove(e); };
+    requests.remove = [&edits](const std::vector<Entry>& games) { edits.remove_games(games); };
     requests.add_archive = [&imports] { imports.add_archive(); };
     requests.add_cd = [&imports] { imports.add_cd(); };
     requests.stop_batch = [&imports] { imports.stop_batch(); };
     requests.import_paths = [&imports](const std::vector<std::filesystem::path>& p) { imports.import_paths(p); };
     requests.may_close = [&imports] { return imports.may_close(); };
+
+    // The order the user chose last; a state that cannot be saved costs
+    // only the order at the next start, which is not worth a box.
+    shown.set_sort(load_window_state(paths.WINDOW_STATE_FILE).sort);
+    requests.sort_changed = [file = paths.WINDOW_STATE_FILE](SortKey key) {
+        static_cast<void>(save_window_state(file, WindowState{key}));
+    };
 }
 
 Program::~Program() {

@@ -1,6 +1,7 @@
 #include "commands/launch_commands.h"
 
 #include <QString>
+#include <chrono>
 
 #include "common/fs_paths.h"
 #include "detection/exe_detection.h"
@@ -8,6 +9,7 @@
 #include "discs/disc_game.h"
 #include "discs/iso_scan.h"
 #include "importing/import_target.h"
+#include "launch/captures.h"
 #include "launch/launch_command.h"
 #include "ui/platform.h"
 
@@ -45,25 +47,40 @@ void LaunchCommands::launch(const Entry& entry) {
     }
     const Paths& paths = context_.paths;
     const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    const std::string launched_at = platform.now().toString(Qt::ISODate).toStdString();
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself.
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry),
-                                          runs = context_.emulator_runs, location = *context_.dosbox,
-                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
-                                                             paths.RUNS_DIR}](std::stop_token stop) {
-        run_emulator(
-            *runs, location, cmd, copy, places,
-            [&platform, &stop](const std::vector<std::string>& command) {
-                return platform.run_emulator(command, stop);
-            },
-            [this, &platform, &entry, &stop](const ProcessResult& run) {
-                // A run stopped with the window did not fail: the game goes on.
-                if (run.started && !run.succeeded() && !stop.stop_requested()) {
-                    platform.post(this, [this, entry] { change_exe(context_.library.current_record(entry)); });
-                }
-            });
-    });
+    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
+                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
+    platform.start_worker(
+        context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), launched_at, places,
+                        runs = context_.emulator_runs, location = *context_.dosbox](std::stop_token stop) {
+            std::chrono::steady_clock::duration played{};
+            run_emulator(
+                *runs, location, cmd, copy, places,
+                [&platform, &stop, &played](const std::vector<std::string>& command) {
+                    const auto began = std::chrono::steady_clock::now();
+                    ProcessResult run = platform.run_emulator(command, stop);
+                    played = std::chrono::steady_clock::now() - began;
+                    return run;
+                },
+                [this, &platform, &entry, &stop, &played, &launched_at](const ProcessResult& run) {
+                    // A run stopped with the window did not fail, nor end: the
+                    // game goes on, and nobody is left to note how long it ran.
+                    if (!run.started || stop.stop_requested()) {
+                        return;
+                    }
+                    const long long seconds = std::chrono::round<std::chrono::seconds>(played).count();
+                    platform.post(this, [this, entry, launched_at, seconds, failed = !run.succeeded()] {
+                        const Entry record = context_.library.current_record(entry);
+                        library_.store_play(record, launched_at, seconds);
+                        if (failed) {
+                            change_exe(record);
+                        }
+                    });
+                });
+        });
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/command_context.h"
 #include "library/entry.h"
@@ -32,10 +33,18 @@ public:
     void controller(const Entry& entry);
     void store_controller_map(const Entry& entry, const Json& ctrl_map);
     void remove(const Entry& entry);
+    // Remove of several games at once: one question that counts them.
+    void remove_games(const std::vector<Entry>& games);
+    // A run of the game ended: when it was started (local ISO date and
+    // time) and how many seconds it ran join its record.
+    void store_play(const Entry& entry, const std::string& started_at, long long seconds);
 
 signals:
     // The games or their names changed: the list shows every game anew.
     void games_changed();
+    // A game's record changed in what the list is sorted by or the details
+    // show: the list keeps what it shows.
+    void game_changed();
 
 private:
     CommandContext context_;

@@ -33,6 +33,11 @@ struct Paths {
     std::filesystem::path TOOLS_UNRAR;
     // Held by the one window open on this library.
     std::filesystem::path LOCK_FILE;
+    // DOSBox's screenshots of games kept in a folder of the user's (a game in
+    // GAMES_DIR keeps them in its own folder), one folder per game id.
+    std::filesystem::path CAPTURES_DIR;
+    // What the main window remembers between starts (the list's order).
+    std::filesystem::path WINDOW_STATE_FILE;
 };
 
 // Names looked up on PATH for the emulator, in this order.

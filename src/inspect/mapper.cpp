@@ -45,9 +45,13 @@ int inspect_mapper(const Args& given) {
 int inspect_run_conf(const Args& given) {
     Args args = given;
     const std::optional<std::string> mapper = take_option(args, "--mapper");
+    const std::optional<std::string> captures = take_option(args, "--captures");
     const auto [entry, flavor] =
-        entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]");
-    std::cout << run_conf_text(entry, flavor, mapper ? std::optional<std::filesystem::path>(*mapper) : std::nullopt);
+        entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH] [--captures FOLDER]");
+    const auto as_path = [](const std::optional<std::string>& text) {
+        return text ? std::optional<std::filesystem::path>(*text) : std::nullopt;
+    };
+    std::cout << run_conf_text(entry, flavor, as_path(mapper), as_path(captures));
     return 0;
 }
 

@@ -99,14 +99,22 @@ std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text) {
     return valid ? std::optional<std::string>(text) : std::nullopt;
 }
 
-std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::optional<fs::path>& mapper_file) {
+std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::optional<fs::path>& mapper_file,
+                          const std::optional<fs::path>& captures_folder) {
     int memsize = snap_memsize(entry_memsize(entry));
     if (flavor == DosboxFlavor::Classic) {
         memsize = std::min(memsize, CLASSIC_MAX_MEMSIZE);
     }
     const auto on_off = [](bool on) { return on ? "true" : "false"; };
+    const bool captures = captures_folder && fits_one_line(captures_folder->string());
+    const std::string captures_path = captures ? fs::absolute(*captures_folder).string() : std::string();
     std::string text;
     text += "[dosbox]\nmemsize=" + std::to_string(memsize) + "\n";
+    // Classic DOSBox names the captures' folder in [dosbox], Staging in a
+    // section of its own.
+    if (captures && flavor == DosboxFlavor::Classic) {
+        text += "captures=" + captures_path + "\n";
+    }
     text += std::string("[dos]\nxms=") + on_off(entry_bool(entry, "xms", true)) + "\n";
     text += std::string("ems=") + on_off(entry_bool(entry, "ems", true)) + "\n";
     // Both emulators read the whole cycles grammar from "cycles=".
@@ -123,6 +131,9 @@ std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::opt
         text += "[sdl]\n" + sdl;
     }
     if (flavor == DosboxFlavor::Staging) {
+        if (captures) {
+            text += "[capture]\ncapture_dir=" + captures_path + "\n";
+        }
         text += "[mouse]\nmouse_capture=seamless\n[speaker]\npcspeaker=impulse\n";
     } else {
         text += "[speaker]\npcspeaker=true\n";

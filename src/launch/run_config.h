@@ -27,9 +27,11 @@ std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
-// EMS, cycles) and the run's mapper file.
+// EMS, cycles), the run's mapper file and the folder its screenshots and
+// other captures go to.
 std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
-                          const std::optional<std::filesystem::path>& mapper_file);
+                          const std::optional<std::filesystem::path>& mapper_file,
+                          const std::optional<std::filesystem::path>& captures_folder = std::nullopt);
 
 // The launch command with "-conf RUN_CONF" right after the shipped
 // configuration's "-conf" pair.

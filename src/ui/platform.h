@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
+#include <QString>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QDate>
-#include <QString>
 
 #include "common/job_runner.h"
 #include "common/process.h"
@@ -22,7 +22,7 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, starting the emulator, today's date, timers and
+// work to the UI thread, starting the emulator, the date and time, timers and
 // the game controller.
 class Platform {
 public:
@@ -60,6 +60,8 @@ public:
 
     // Today's local date.
     virtual QDate today() = 0;
+    // The local date and time now.
+    virtual QDateTime now() = 0;
 
     // Runs `fn` on the UI thread once `delay_ms` milliseconds have passed;
     // dropped when `context` is gone by then.

@@ -93,6 +93,8 @@ ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command, 
 
 QDate QtPlatform::today() { return QDate::currentDate(); }
 
+QDateTime QtPlatform::now() { return QDateTime::currentDateTime(); }
+
 void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
     QTimer::singleShot(delay_ms, context, std::move(fn));
 }

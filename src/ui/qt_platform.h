@@ -25,6 +25,7 @@ public:
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override;
     QDate today() override;
+    QDateTime now() override;
 };
 
 }  // namespace tavrin::ui

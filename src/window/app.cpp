@@ -1,6 +1,7 @@
 #include "window/app.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -179,7 +180,28 @@ QWidget* App::_build_list() {
         search_box->setPlaceholderText({});
         refresh_list(search_text());
     });
-    layout->addWidget(search_box);
+    // The order of the list, beside the search box: no height of its own.
+    sort_box = new QComboBox(area);
+    sort_box->setObjectName(QStringLiteral("sort"));
+    sort_box->setFont(ui::ui_font(10));
+    sort_box->setToolTip(QStringLiteral("The order of the list"));
+    for (const auto& [label, key] : {std::pair{QStringLiteral("Name"), SortKey::Name},
+                                     std::pair{QStringLiteral("Last Played"), SortKey::LastPlayed},
+                                     std::pair{QStringLiteral("Date Added"), SortKey::DateAdded}}) {
+        sort_box->addItem(label, static_cast<int>(key));
+    }
+    connect(sort_box, &QComboBox::activated, this, [this] {
+        refresh_keeping_view();
+        if (requests.sort_changed) {
+            requests.sort_changed(sort());
+        }
+    });
+    auto* search_row = new QHBoxLayout();
+    search_row->setContentsMargins(0, 0, 0, 0);
+    search_row->setSpacing(6);
+    search_row->addWidget(search_box, 1);
+    search_row->addWidget(sort_box);
+    layout->addLayout(search_row);
     layout->addSpacing(6);
 
     listbox = new QListView();
@@ -188,6 +210,9 @@ QWidget* App::_build_list() {
     listbox->setUniformItemSizes(true);
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
+    // Several games may be chosen at once (Ctrl and Shift with a click or
+    // the arrows), for Remove.
+    listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_viewport_ = listbox->viewport();
@@ -226,11 +251,7 @@ QWidget* App::_build_buttons() {
     connect(btn_add_zip, &QPushButton::clicked, this, [this] { requests.add_archive(); });
     connect(btn_add_cd, &QPushButton::clicked, this, [this] { requests.add_cd(); });
     connect(btn_controller, &QPushButton::clicked, this, [this] { requests.controller(selected_entry()); });
-    connect(btn_remove, &QPushButton::clicked, this, [this] {
-        if (const Entry entry = selected_entry()) {
-            requests.remove(entry);
-        }
-    });
+    connect(btn_remove, &QPushButton::clicked, this, [this] { remove_selected(); });
     return bar;
 }
 
@@ -255,56 +276,97 @@ QWidget* App::_build_batch_bar() {
 
 void App::refresh_list(const QString& query) {
     _filtered_indices.clear();
-    std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
     // Each row is made in one piece from the stored name: with thousands of
     // games this runs at start and on every key typed into the search box.
-    std::string row = "  ";
-    const Library& games = library_.games();
-    for (size_t i = 0; i < games.size(); ++i) {
-        const std::string* name = entry_string_in_place(*games[i], "name");
+    auto row_text = [row = std::string("  ")](const Json& entry) mutable {
+        const std::string* name = entry_string_in_place(entry, "name");
         row.resize(2);
         if (name) {
             row += *name;
         }
-        QString shown = QString::fromStdString(row);
-        if (!needle.isEmpty() && !QStringView(shown).sliced(2).toString().toLower().contains(needle)) {
+        return QString::fromStdString(row);
+    };
+    const Library& games = library_.games();
+    for (size_t i = 0; i < games.size(); ++i) {
+        if (!needle.isEmpty() && !row_text(*games[i]).sliced(2).toLower().contains(needle)) {
             continue;
         }
-        rows.push_back(std::move(shown));
         _filtered_indices.push_back(i);
+    }
+    sort_indices(games, sort(), _filtered_indices);
+    std::vector<QString> rows;
+    rows.reserve(_filtered_indices.size());
+    for (const size_t i : _filtered_indices) {
+        rows.push_back(row_text(*games[i]));
     }
     list_model->set_rows(std::move(rows));
     btn_launch->setEnabled(false);
 }
 
+SortKey App::sort() const { return static_cast<SortKey>(sort_box->currentData().toInt()); }
+
+void App::set_sort(SortKey key) {
+    sort_box->setCurrentIndex(sort_box->findData(static_cast<int>(key)));
+    refresh_keeping_view();
+}
+
 void App::refresh_keeping_view() {
-    const Entry selected = selected_entry();
+    const std::vector<Entry> selected = selected_entries();
+    const Entry current = selected_entry();
     const int scrolled = listbox->verticalScrollBar()->value();
     refresh_list(search_text());
     listbox->verticalScrollBar()->setValue(scrolled);
-    if (!selected) {
-        return;
-    }
+    QItemSelection rows;
+    QModelIndex current_row;
     for (size_t row = 0; row < _filtered_indices.size(); ++row) {
-        if (library_.games()[_filtered_indices[row]] == selected) {
-            listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)),
-                                                       QItemSelectionModel::ClearAndSelect);
-            return;
+        const Entry& shown = library_.games()[_filtered_indices[row]];
+        const QModelIndex index = list_model->index(static_cast<int>(row));
+        if (std::find(selected.begin(), selected.end(), shown) != selected.end()) {
+            rows.select(index, index);
+        }
+        if (shown == current) {
+            current_row = index;
         }
     }
+    if (current_row.isValid()) {
+        listbox->selectionModel()->setCurrentIndex(current_row, QItemSelectionModel::NoUpdate);
+    }
+    listbox->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 std::optional<size_t> App::selected_index() const {
-    const QModelIndexList selected = listbox->selectionModel()->selectedRows();
+    const QItemSelectionModel& selection = *listbox->selectionModel();
+    const QModelIndexList selected = selection.selectedRows();
     if (selected.isEmpty()) {
         return std::nullopt;
     }
-    const int row = selected.front().row();
+    // Of several selected games, the one the user came to last.
+    const QModelIndex current = selection.currentIndex();
+    const int row = current.isValid() && selection.isSelected(current) ? current.row() : selected.front().row();
     if (row < 0 || static_cast<size_t>(row) >= _filtered_indices.size()) {
         return std::nullopt;
     }
     return _filtered_indices[static_cast<size_t>(row)];
+}
+
+std::vector<Entry> App::selected_entries() const {
+    QModelIndexList selected = listbox->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<Entry> out;
+    for (const QModelIndex& index : selected) {
+        if (index.row() >= 0 && static_cast<size_t>(index.row()) < _filtered_indices.size()) {
+            out.push_back(library_.games()[_filtered_indices[static_cast<size_t>(index.row())]]);
+        }
+    }
+    return out;
+}
+
+void App::remove_selected() {
+    if (const std::vector<Entry> games = selected_entries(); !games.empty()) {
+        requests.remove(games);
+    }
 }
 
 Entry App::selected_entry() const {
@@ -391,7 +453,11 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
     if (!index.isValid()) {
         return;
     }
-    listbox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // A row of several selected ones keeps them selected, for Remove;
+    // any other becomes the only selected row.
+    QItemSelectionModel& selection = *listbox->selectionModel();
+    selection.setCurrentIndex(
+        index, selection.isSelected(index) ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
     const Entry entry = library_.games()[_filtered_indices[static_cast<size_t>(index.row())]];
 
     auto* menu = new QMenu(root_);
@@ -415,7 +481,8 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
     add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
         [this, entry] { requests.change_exe(entry); });
     menu->addSeparator();
-    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
+    // Remove acts on the selection as it stands when it is chosen.
+    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this] { remove_selected(); });
     context_menu = menu;
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
 }

@@ -12,9 +12,11 @@
 
 #include "batches/import_batch.h"
 #include "common/paths.h"
+#include "library/library_order.h"
 #include "library/library_store.h"
 #include "window/game_list_model.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -32,7 +34,8 @@ struct WindowRequests {
     std::function<void(const Entry&)> rename;
     std::function<void(const Entry&)> game_settings;
     std::function<void(const Entry&)> change_exe;
-    std::function<void(const Entry&)> remove;
+    // The selected games, one or several.
+    std::function<void(const std::vector<Entry>&)> remove;
     // Null when no game is selected.
     std::function<void(const Entry&)> controller;
     std::function<void()> add_archive;
@@ -42,6 +45,8 @@ struct WindowRequests {
     std::function<void(const std::vector<std::filesystem::path>&)> import_paths;
     // Asked when the window is closed; false keeps it open.
     std::function<bool()> may_close;
+    // The user chose another order for the list.
+    std::function<void(SortKey)> sort_changed;
 };
 
 // The main window: the library's games in a list with a search box, the
@@ -58,14 +63,22 @@ public:
     QWidget* root() const { return root_; }
     WindowRequests requests;
 
-    // The game of the selected row, or null.
+    // The game of the selected row (of several, the current one), or null.
     Entry selected_entry() const;
+    // Every selected game, in the order of the list.
+    std::vector<Entry> selected_entries() const;
+    // Asks to remove the selected games; nothing without any.
+    void remove_selected();
     // Its place in the library.
     std::optional<size_t> selected_index() const;
     QString search_text() const;  // the query the search box stands for
     // Rebuilds the list with the games whose names contain `query` (every
-    // game when empty); no row stays selected.
+    // game when empty), in the order the sort box shows; no row stays
+    // selected.
     void refresh_list(const QString& query = {});
+    SortKey sort() const;
+    // Shows the list in that order, keeping the selected games selected.
+    void set_sort(SortKey key);
     // Rebuilds the list with the search box's filter and keeps the selected
     // game selected: the user works on while a batch adds games.
     void refresh_keeping_view();
@@ -79,6 +92,7 @@ public:
     QListView* listbox = nullptr;
     ui::GameListModel* list_model = nullptr;
     QLineEdit* search_box = nullptr;
+    QComboBox* sort_box = nullptr;
     QPushButton* btn_launch = nullptr;
     QPushButton* btn_add_zip = nullptr;
     QPushButton* btn_add_cd = nullptr;

@@ -138,7 +138,7 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     if (plain(key)) {
         switch (key.key()) {
             case Qt::Key_Delete:
-                _on_selected(app_.requests.remove);
+                app_.remove_selected();
                 return true;
             case Qt::Key_Escape:
                 // As Escape in the box: every game shows, with the placeholder.

@@ -382,7 +382,7 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
         EXPECT_EQ(entry_name(*library[1]), "Doom Again");
         EXPECT_EQ(entry_string(*library[1], "exe_path"), "DOOM.EXE");
     }
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
+    EXPECT_EQ(rows(), (QStringList{"  Doom Again", "  Hexen"}));
 }
 
 TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEntry) {
@@ -726,7 +726,7 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     ASSERT_EQ(library().size(), 5u);
     EXPECT_EQ(saved_library().size(), 5u);
     EXPECT_EQ(app->search_box->text(), "e");
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Delta"}));
+    EXPECT_EQ(rows(), (QStringList{"  Delta", "  Hexen"}));
     ASSERT_TRUE(app->btn_launch->isEnabled());
     EXPECT_EQ(entry_id(*app->selected_entry()), "hex");
     Entry pack;
@@ -778,9 +778,11 @@ TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnask
     ASSERT_FALSE(platform.messages.empty());
     EXPECT_EQ(platform.messages[0].text,
               "Import 2 games?\nEach joins your library as soon as it is ready; none is named or launched now.\n\n"
-              "1 of them are already in your library and will be imported again, without a question for each.");
+              "1 of them are already in your library.\n\n"
+              "Yes = import all 2, the 1 again (what you set for them stays)\n"
+              "No  = import only the 1 new ones");
     ASSERT_NE(wait_for_report(), nullptr);
-    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "report: Import Finished"}));
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no_cancel: Import Games", "report: Import Finished"}));
     std::vector<std::string> ids;
     for (const Entry& e : saved_library()) {
         ids.push_back(entry_id(*e) + " " + entry_string(*e, "extracted_path"));
@@ -788,6 +790,48 @@ TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnask
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"doom " + cd_doom.string(), "doom-2 " + games("doom").string(),
                                              "keen " + games("keen").string()}));
+}
+
+// "Only the new ones" leaves the games of the library alone: their folders
+// are not unpacked into again, and only the others join. Cancel imports nothing.
+TEST_F(ArchiveImport, BatchImportsOnlyTheNewGamesWhenAskedTo) {
+    write_file(games("keen/OLD.EXE"), "MZ");
+    const fs::path keen = make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")});
+    Json known = Json::parse(game_json("keen", "Old Keen", games("keen").string()));
+    known["archive_path"] = keen.string();
+    start("[" + known.dump() + "]");
+    const std::vector<fs::path> dropped{keen,
+                                        make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}),
+                                        make_archive("hexen.zip", ArchiveKind::Zip, {file_member("HEXEN.EXE", "MZ")})};
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    platform.answers.push_back(ui::Answer::Cancel);
+    drop(dropped);
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no_cancel: Import Games"});
+    EXPECT_EQ(platform.workers_started(), 0);
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+
+    platform.messages.clear();
+    platform.answers.push_back(ui::Answer::No);
+    drop(dropped);
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_TRUE(
+        platform.messages[0].text.endsWith("1 of them are already in your library.\n\n"
+                                           "Yes = import all 3, the 1 again (what you set for them stays)\n"
+                                           "No  = import only the 2 new ones"))
+        << platform.messages[0].text.toStdString();
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith("Games added: 2\n")) << report->text.toStdString();
+    EXPECT_EQ(platform.workers_started(), 2);
+    std::vector<std::string> ids;
+    for (const Entry& e : saved_library()) {
+        ids.push_back(entry_id(*e));
+    }
+    std::sort(ids.begin() + 1, ids.end());  // the new ones join as they finish
+    EXPECT_EQ(ids, (std::vector<std::string>{"keen", "doom", "hexen"}));
+    EXPECT_EQ(entry_name(*saved_library()[0]), "Old Keen");
+    EXPECT_FALSE(fs::exists(games("keen/KEEN.EXE"))) << "the known game was not unpacked again";
+    EXPECT_TRUE(fs::exists(games("keen/OLD.EXE")));
 }
 
 TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {

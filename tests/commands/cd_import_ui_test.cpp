@@ -93,9 +93,10 @@ TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRena
     for (const auto& [key, value] : stored[0].items()) {
         fields.push_back(key);
     }
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"id", "name", "archive_name", "extracted_path", "exe_path", "date_added",
-                                        "cycles", "memsize", "xms", "ems", "cd_isos", "cd_mount", "cd_exe"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"id", "name", "archive_name", "extracted_path", "exe_path",
+                                                "date_added", "cycles", "memsize", "xms", "ems", "cd_isos", "cd_mount",
+                                                "cd_exe", "last_played", "time_played"}))
+        << "the game was launched: its run is noted last";
     EXPECT_EQ(stored[0]["id"], "wc3");
     EXPECT_EQ(stored[0]["archive_name"], "wc3");
     EXPECT_EQ(stored[0]["extracted_path"], game.string());

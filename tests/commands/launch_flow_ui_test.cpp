@@ -148,14 +148,18 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," +
           entry_json("keen", "Keen", dir / "games-link" / "keen", "") + "]");
 
-    // Double-click the third row: no executable yet, so the picker opens.
-    test::double_click_row(app->listbox, 2, Qt::LeftButton);
+    // Double-click the third game (the list shows them by name): no
+    // executable yet, so the picker opens.
+    ASSERT_EQ(rows(), (QStringList{"  Hexen", "  Keen", "  Old Keen"}));
+    test::double_click_row(app->listbox, 1, Qt::LeftButton);
     ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(platform.messages.empty());
     QTest::keyClick(picker->list(), Qt::Key_Return);
 
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Keen"}));
+    ASSERT_EQ(library().size(), 2u);
+    EXPECT_EQ(entry_name(*library().back()), "Keen") << "the game stands last in the library";
     const Json stored = *parse_library(read_file(paths().LIBRARY_FILE))->back();
     EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
     EXPECT_EQ(platform.workers_started(), 0);
@@ -164,7 +168,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     ASSERT_NE(rename, nullptr);
     rename->name_entry()->setText("Commander Keen 4");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Commander Keen 4"}));
+    EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     ASSERT_TRUE(run_finished());
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
 }

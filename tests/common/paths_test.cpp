@@ -36,6 +36,8 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
         {p.USER_EXODOS_FILE, "/opt/tavrin/master_games.json"},
         {p.DOSBOX_CONF, "/opt/tavrin/data/dosbox.conf"},
         {p.LOCK_FILE, "/opt/tavrin/tavrin.lock"},
+        {p.CAPTURES_DIR, "/opt/tavrin/captures"},
+        {p.WINDOW_STATE_FILE, "/opt/tavrin/window.json"},
     };
     for (const auto& [actual, expected] : cases) {
         EXPECT_EQ(actual, fs::path(expected));

@@ -87,10 +87,12 @@ public:
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override { return pad_name; }
     QDate today() override { return today_date; }
+    QDateTime now() override { return now_time; }
 
     // The titles and filters the file and folder choosers were opened with.
     std::vector<Message> choosers;
     QDate today_date{2024, 3, 9};
+    QDateTime now_time{QDate(2024, 3, 9), QTime(20, 15, 30)};
 
     // While held, started workers wait in line instead of running, so a test
     // can look at the window while work is under way; release_workers()

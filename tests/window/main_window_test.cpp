@@ -86,7 +86,7 @@ TEST_F(MainWindow, FilterIgnoresCaseAndEndSpacesButNotInnerOnes) {
         {"  DOO  ", {"  Doom", "  DOOM II"}},
         {"duke n", {"  Duke Nukem"}},
         {"dukenukem", {}},
-        {"Search games...", {"  Doom", "  Heretic", "  DOOM II", "  Duke Nukem"}},
+        {"Search games...", {"  Doom", "  DOOM II", "  Duke Nukem", "  Heretic"}},
     };
     for (const Case& c : cases) {
         app->search_box->setFocus();

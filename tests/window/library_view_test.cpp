@@ -1,0 +1,100 @@
+// How the main window shows the library: its order, chosen and remembered.
+#include <QComboBox>
+#include <QTest>
+
+#include "support/app_fixture.h"
+#include "window/window_state.h"
+
+namespace tavrin {
+namespace {
+
+using test::read_file;
+using test::write_file;
+
+class LibraryView : public test::AppFixture {
+protected:
+    // A library in no order of any key: names, days added and runs mixed.
+    void start_mixed() {
+        const auto game = [this](const char* id, const char* name, const char* added, const char* played) {
+            Json e = Json::parse(game_json(id, name, (paths().GAMES_DIR / id).string()));
+            e["date_added"] = added;
+            if (played[0] != '\0') {
+                e["last_played"] = played;
+            }
+            return e.dump();
+        };
+        start("[" + game("zork", "Zork", "2024-01-05", "2024-03-01T10:00:00") + "," +
+              game("a10", "alpha 10", "2023-12-01", "") + "," +
+              game("a2", "Alpha 2", "2024-01-05", "2024-03-02T09:00:00") + "," +
+              game("beta", "Beta", "2024-02-01", "2024-03-01T11:00:00") + "]");
+    }
+    // Picks an order in the sort box as the user does, by keyboard.
+    void choose_sort(const QString& label) {
+        QComboBox* box = app->sort_box;
+        box->setFocus();
+        while (box->currentText() != label && box->currentIndex() + 1 < box->count()) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        while (box->currentText() != label && box->currentIndex() > 0) {
+            QTest::keyClick(box, Qt::Key_Up);
+        }
+        ASSERT_EQ(box->currentText(), label);
+    }
+};
+
+TEST_F(LibraryView, SortsByEachKeyAndLeavesTheLibraryFileInItsOrder) {
+    start_mixed();
+    const std::string file = read_file(paths().LIBRARY_FILE);
+    EXPECT_EQ(app->sort_box->currentText(), "Name") << "a new user's list is by name";
+    const struct {
+        const char* label;
+        QStringList rows;
+    } cases[] = {
+        {"Last Played", {"  Alpha 2", "  Beta", "  Zork", "  alpha 10"}},  // never played last
+        {"Date Added", {"  Beta", "  Alpha 2", "  Zork", "  alpha 10"}},   // on one day, the later added first
+        {"Name", {"  Alpha 2", "  alpha 10", "  Beta", "  Zork"}},         // case aside, 2 before 10
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(choose_sort(c.label));
+        EXPECT_EQ(rows(), c.rows) << c.label;
+    }
+    // The order stays while the list is filtered, and the selected game stays selected.
+    ASSERT_NO_FATAL_FAILURE(choose_sort("Last Played"));
+    type_in_search("a");
+    EXPECT_EQ(rows(), (QStringList{"  Alpha 2", "  Beta", "  alpha 10"}));
+    click_row(1);
+    ASSERT_NO_FATAL_FAILURE(choose_sort("Name"));
+    EXPECT_EQ(rows(), (QStringList{"  Alpha 2", "  alpha 10", "  Beta"}));
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Beta");
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), file) << "sorting changes only what the list shows";
+}
+
+TEST_F(LibraryView, TheChosenOrderIsRememberedAndABrokenStateFileGivesTheDefault) {
+    start_mixed();
+    ASSERT_NO_FATAL_FAILURE(choose_sort("Date Added"));
+    EXPECT_EQ(load_window_state(paths().WINDOW_STATE_FILE).sort, SortKey::DateAdded);
+    program.reset();
+    start();
+    EXPECT_EQ(app->sort_box->currentText(), "Date Added");
+    EXPECT_EQ(rows(), (QStringList{"  Beta", "  Alpha 2", "  Zork", "  alpha 10"}));
+
+    for (const char* broken : {"{\"sort\": ", "[1, 2]", "{\"sort\": \"price\"}", "{\"sort\": 3}"}) {
+        program.reset();
+        write_file(paths().WINDOW_STATE_FILE, broken);
+        start();
+        EXPECT_EQ(app->sort_box->currentText(), "Name") << broken;
+        EXPECT_EQ(rows(), (QStringList{"  Alpha 2", "  alpha 10", "  Beta", "  Zork"})) << broken;
+    }
+    // Members another version wrote stay when the order is saved.
+    program.reset();
+    write_file(paths().WINDOW_STATE_FILE, "{\"geometry\": [1, 2], \"sort\": \"name\"}");
+    start();
+    ASSERT_NO_FATAL_FAILURE(choose_sort("Last Played"));
+    const Json state = Json::parse(read_file(paths().WINDOW_STATE_FILE));
+    EXPECT_EQ(state["sort"], "last_played");
+    EXPECT_EQ(state["geometry"], Json::parse("[1, 2]"));
+}
+
+}  // namespace
+}  // namespace tavrin
