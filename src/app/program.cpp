@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/about.h"
+#include "ui/platform.h"
 #include "window/window_state.h"
 
 namespace tavrin {
@@ -47,6 +49,10 @@ Program::Program(Paths paths_given, ui::Platform& platform)
 
     // The order the user chose last; a state that cannot be saved costs
     // only the order at the next start, which is not worth a box.
+    requests.about = [this, &platform] {
+        platform.show_info(window->root(), QStringLiteral("About Tavrin"), about_text(paths, dosbox));
+    };
+
     shown.set_sort(load_window_state(paths.WINDOW_STATE_FILE).sort);
     requests.sort_changed = [file = paths.WINDOW_STATE_FILE](SortKey key) {
         static_cast<void>(save_window_state(file, WindowState{key}));

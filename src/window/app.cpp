@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -93,6 +94,8 @@ void App::_build_ui(const Paths& paths) {
     auto* layout = new QVBoxLayout(root_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    _build_menu_bar();
+    layout->setMenuBar(menu_bar);
     layout->addSpacing(18);
     layout->addWidget(_build_logo(paths), 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -113,6 +116,13 @@ void App::_build_ui(const Paths& paths) {
     // Archives dropped anywhere on the window are imported.
     root_->setAcceptDrops(true);
     root_->installEventFilter(this);
+}
+
+void App::_build_menu_bar() {
+    menu_bar = new QMenuBar(root_);
+    menu_bar->setFont(ui::ui_font(10));
+    QMenu* help = menu_bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&About Tavrin"), this, [this] { requests.about(); });
 }
 
 void App::show_imports(const std::vector<std::string>& running, const ImportBatch* batch) {

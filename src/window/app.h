@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -47,6 +48,8 @@ struct WindowRequests {
     std::function<bool()> may_close;
     // The user chose another order for the list.
     std::function<void(SortKey)> sort_changed;
+    // Help -> About.
+    std::function<void()> about;
 };
 
 // The main window: the library's games in a list with a search box, the
@@ -98,6 +101,7 @@ public:
     QPushButton* btn_add_cd = nullptr;
     QPushButton* btn_controller = nullptr;
     QPushButton* btn_remove = nullptr;
+    QMenuBar* menu_bar = nullptr;
     QLabel* logo_label = nullptr;
     QLabel* hint_label = nullptr;
     QWidget* batch_bar = nullptr;  // shown while a batch runs
@@ -115,6 +119,7 @@ protected:
 private:
     void _setup_window(const Paths& paths);
     void _build_ui(const Paths& paths);
+    void _build_menu_bar();
     QWidget* _build_logo(const Paths& paths);
     QWidget* _build_list();
     QWidget* _build_buttons();

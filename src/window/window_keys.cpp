@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -21,6 +22,7 @@ const QKeySequence WindowKeys::CHANGE_EXE{Qt::CTRL | Qt::Key_E};
 const QKeySequence WindowKeys::GAME_SETTINGS{Qt::CTRL | Qt::Key_G};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
+const QKeySequence WindowKeys::QUIT{Qt::CTRL | Qt::Key_Q};
 
 namespace {
 
@@ -73,6 +75,8 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
+    // As closing the window: running imports are asked about first.
+    _add_shortcut(QUIT, [this] { app_.root()->close(); });
 }
 
 void WindowKeys::_add_shortcut(const QKeySequence& keys, std::function<void()> command) {

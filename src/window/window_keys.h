@@ -36,6 +36,7 @@ public:
     static const QKeySequence GAME_SETTINGS;
     static const QKeySequence ADD_ZIP;
     static const QKeySequence ADD_CD;
+    static const QKeySequence QUIT;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

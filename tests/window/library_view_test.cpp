@@ -1,5 +1,8 @@
 // How the main window shows the library: its order, chosen and remembered.
 #include <QComboBox>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "support/app_fixture.h"
@@ -94,6 +97,38 @@ TEST_F(LibraryView, TheChosenOrderIsRememberedAndABrokenStateFileGivesTheDefault
     const Json state = Json::parse(read_file(paths().WINDOW_STATE_FILE));
     EXPECT_EQ(state["sort"], "last_played");
     EXPECT_EQ(state["geometry"], Json::parse("[1, 2]"));
+}
+
+TEST_F(LibraryView, HelpAboutNamesTheProgramItsVersionAndWhereItsFilesAre) {
+    start();
+    QAction* about = nullptr;
+    for (QAction* menu : app->menu_bar->actions()) {
+        if (menu->text() == "&Help") {
+            for (QAction* item : menu->menu()->actions()) {
+                about = item->text() == "&About Tavrin" ? item : about;
+            }
+        }
+    }
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "info");
+    EXPECT_EQ(platform.messages[0].title, "About Tavrin");
+    const QString text = platform.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Tavrin " TAVRIN_VERSION "\n"))) << text.toStdString();
+    const auto shown = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+    for (const QString& line :
+         {"  your library: " + shown(paths().LIBRARY_FILE), "  the games it unpacked: " + shown(paths().GAMES_DIR),
+          "Games database in use: " + shown(paths().EXODOS_FILE),
+          "The program's own files: " + shown(paths().ASSET_DIR)}) {
+        EXPECT_TRUE(text.split('\n').contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+TEST_F(LibraryView, CtrlQClosesTheWindow) {
+    start();
+    QTest::keyClick(app->listbox, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(app->root()->isVisible());
 }
 
 }  // namespace
