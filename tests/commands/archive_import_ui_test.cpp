@@ -210,6 +210,38 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
 // An import that ends just as the window closes: its game joins quietly
 // (its program left for the first launch when unsure), nothing is asked or
 // launched, and no folder is left without its game.
+// A game the database does not know is named as its own files state it,
+// else by its archive's name with the words split as written; a known game
+// keeps the database's title whatever its files say.
+TEST_F(ArchiveImport, UnknownGamesAreNamedByTheirFileIdDizOrTheirArchivesWords) {
+    start();
+    const struct {
+        const char* archive;
+        std::vector<test::Member> members;
+        const char* name;
+    } cases[] = {
+        {"crush2.zip",
+         {file_member("CRUSH2.EXE", "MZ"),
+          file_member("FILE_ID.DIZ", "\r\n  *** Crusher Castle II v1.1 *** - a maze game\r\n(c) 1993 Solsoft\r\n")},
+         "Crusher Castle II v1.1"},
+        {"LordOfTheRings.zip", {file_member("LOTR.EXE", "MZ")}, "Lord Of The Rings"},
+        {"mm3.zip",
+         {file_member("MM3/MM3.EXE", "MZ"), file_member("MM3/file_id.diz", "Might and Magic III\n")},
+         "Might and Magic III"},
+        {"arty.zip", {file_member("ARTY.EXE", "MZ"), file_member("FILE_ID.DIZ", "\xdb\xdb ARTY \xdb\xdb\r\n")}, "Arty"},
+        {"doom.zip", {file_member("DOOM.EXE", "MZ"), file_member("FILE_ID.DIZ", "Doom shareware v1.9\r\n")}, "DOOM"},
+    };
+    for (const auto& c : cases) {
+        add_zip(make_archive(c.archive, ArchiveKind::Zip, c.members));
+        RenameModal* rename = wait_for_dialog<RenameModal>();
+        ASSERT_NE(rename, nullptr) << c.archive;
+        EXPECT_EQ(rename->name_entry()->text(), c.name) << c.archive;
+        EXPECT_EQ(entry_name(*library().back()), c.name) << c.archive;
+        rename->close();
+        settle();
+    }
+}
+
 TEST_F(ArchiveImport, AnImportThatEndsAsTheWindowClosesJoinsQuietly) {
     struct Case {
         const char* archive;
