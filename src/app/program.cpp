@@ -37,6 +37,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     WindowRequests& requests = shown.requests;
     requests.launch = [&launches](const Entry& e) { launches.launch(e); };
     requests.change_exe = [&launches](const Entry& e) { launches.change_exe(e); };
+    requests.open_folder = [&edits](const Entry& e) { edits.open_folder(e); };
     requests.rename = [&edits](const Entry& e) { edits.rename(e); };
     requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
     requests.controller = [&edits](const Entry& e) { edits.controller(e); };
@@ -53,6 +54,8 @@ Program::Program(Paths paths_given, ui::Platform& platform)
         platform.show_info(window->root(), QStringLiteral("About Tavrin"), about_text(paths, dosbox));
     };
 
+    shown.emulator_name = dosbox ? QStringLiteral("DOSBox: %1").arg(QString::fromStdString(dosbox->program))
+                                 : QStringLiteral("no DOSBox found");
     shown.set_sort(load_window_state(paths.WINDOW_STATE_FILE).sort);
     requests.sort_changed = [file = paths.WINDOW_STATE_FILE](SortKey key) {
         static_cast<void>(save_window_state(file, WindowState{key}));

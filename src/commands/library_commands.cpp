@@ -1,6 +1,7 @@
 #include "commands/library_commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -226,6 +227,20 @@ void LibraryCommands::remove_games(const std::vector<Entry>& games) {
     if (!removed.empty()) {
         save();
         emit games_changed();
+    }
+}
+
+void LibraryCommands::open_folder(const Entry& entry) {
+    const std::filesystem::path folder = entry_string(*entry, "extracted_path");
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(folder.string()));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        context_.platform.show_error(context_.window, QStringLiteral("Folder Not Found"),
+                                     QStringLiteral("The folder of '%1' is not there:\n%2")
+                                         .arg(QString::fromStdString(entry_name(*entry)), shown));
+    } else if (!context_.platform.open_folder(folder)) {
+        context_.platform.show_error(context_.window, QStringLiteral("Cannot Open Folder"),
+                                     QStringLiteral("No file manager could be asked to show\n%1").arg(shown));
     }
 }
 

@@ -35,6 +35,8 @@ public:
     void remove(const Entry& entry);
     // Remove of several games at once: one question that counts them.
     void remove_games(const std::vector<Entry>& games);
+    // Shows the game's folder in the desktop's file manager.
+    void open_folder(const Entry& entry);
     // A run of the game ended: when it was started (local ISO date and
     // time) and how many seconds it ran join its record.
     void store_play(const Entry& entry, const std::string& started_at, long long seconds);

@@ -58,6 +58,10 @@ public:
     // or until `stop` is requested: the emulator then goes on by itself.
     virtual ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) = 0;
 
+    // Shows a folder in the desktop's file manager; false when none could
+    // be asked to.
+    virtual bool open_folder(const std::filesystem::path& folder) = 0;
+
     // Today's local date.
     virtual QDate today() = 0;
     // The local date and time now.

@@ -1,10 +1,12 @@
 #include "ui/qt_platform.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
+#include <QUrl>
 
 namespace tavrin::ui {
 
@@ -89,6 +91,11 @@ void QtPlatform::post(QObject* context, std::function<void()> fn) {
 
 ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command, std::stop_token stop) {
     return run_process(command, ProcessIo::Inherit, std::move(stop));
+}
+
+bool QtPlatform::open_folder(const std::filesystem::path& folder) {
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder.string()))));
 }
 
 QDate QtPlatform::today() { return QDate::currentDate(); }

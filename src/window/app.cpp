@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "launch/captures.h"
 #include "ui/style.h"
 #include "window/logo.h"
 #include "window/window_keys.h"
@@ -49,7 +50,8 @@ std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
 
-App::App(const Paths& paths, const LibraryStore& library) : library_(library) {
+App::App(const Paths& paths, const LibraryStore& library)
+    : library_(library), games_dir_(paths.GAMES_DIR), captures_dir_(paths.CAPTURES_DIR) {
     root_ = new QWidget();
     _setup_window(paths);
     _build_ui(paths);
@@ -223,6 +225,14 @@ QWidget* App::_build_list() {
     // Several games may be chosen at once (Ctrl and Shift with a click or
     // the arrows), for Remove.
     listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addSpacing(6);
+    details = new ui::DetailsPanel(area);
+    details->open_folder = [this] {
+        if (const Entry entry = selected_entry()) {
+            requests.open_folder(entry);
+        }
+    };
+    layout->addWidget(details);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_viewport_ = listbox->viewport();
@@ -389,7 +399,19 @@ QString App::search_text() const {
     return text == PLACEHOLDER ? QString() : text;
 }
 
-void App::_on_select() { btn_launch->setEnabled(listbox->selectionModel()->hasSelection()); }
+void App::_on_select() {
+    btn_launch->setEnabled(listbox->selectionModel()->hasSelection());
+    _show_details();
+}
+
+void App::_show_details() {
+    const Entry entry = selected_entry();
+    if (!entry) {
+        details->show_none();
+        return;
+    }
+    details->show_game(*entry, latest_screenshot(captures_folder(*entry, games_dir_, captures_dir_)), emulator_name);
+}
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_box) {
@@ -490,6 +512,8 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
         [this, entry] { requests.game_settings(entry); });
     add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
         [this, entry] { requests.change_exe(entry); });
+    add(QStringLiteral("\U0001f4c2  Open Game Folder"), WindowKeys::OPEN_FOLDER,
+        [this, entry] { requests.open_folder(entry); });
     menu->addSeparator();
     // Remove acts on the selection as it stands when it is chosen.
     add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this] { remove_selected(); });

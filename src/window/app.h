@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "library/library_order.h"
 #include "library/library_store.h"
+#include "window/details_panel.h"
 #include "window/game_list_model.h"
 
 class QComboBox;
@@ -35,6 +36,7 @@ struct WindowRequests {
     std::function<void(const Entry&)> rename;
     std::function<void(const Entry&)> game_settings;
     std::function<void(const Entry&)> change_exe;
+    std::function<void(const Entry&)> open_folder;
     // The selected games, one or several.
     std::function<void(const std::vector<Entry>&)> remove;
     // Null when no game is selected.
@@ -96,6 +98,9 @@ public:
     ui::GameListModel* list_model = nullptr;
     QLineEdit* search_box = nullptr;
     QComboBox* sort_box = nullptr;
+    ui::DetailsPanel* details = nullptr;  // the current game's
+    // How the details name the emulator that runs the games.
+    QString emulator_name;
     QPushButton* btn_launch = nullptr;
     QPushButton* btn_add_zip = nullptr;
     QPushButton* btn_add_cd = nullptr;
@@ -125,12 +130,16 @@ private:
     QWidget* _build_buttons();
     QWidget* _build_batch_bar();
     void _on_select();
+    void _show_details();
     void _show_context_menu(const QPoint& viewport_pos);
     bool _search_box_event(QEvent* event);
     bool _list_mouse_event(QEvent* event);
     bool _drop_event(QEvent* event);
 
     const LibraryStore& library_;
+    // Where the games' screenshots are.
+    std::filesystem::path games_dir_;
+    std::filesystem::path captures_dir_;
     QWidget* root_ = nullptr;
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;

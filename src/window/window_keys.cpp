@@ -23,6 +23,7 @@ const QKeySequence WindowKeys::GAME_SETTINGS{Qt::CTRL | Qt::Key_G};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
 const QKeySequence WindowKeys::QUIT{Qt::CTRL | Qt::Key_Q};
+const QKeySequence WindowKeys::OPEN_FOLDER{Qt::CTRL | Qt::Key_L};
 
 namespace {
 
@@ -75,6 +76,7 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
+    _add_shortcut(OPEN_FOLDER, [this] { _on_selected(app_.requests.open_folder); });
     // As closing the window: running imports are asked about first.
     _add_shortcut(QUIT, [this] { app_.root()->close(); });
 }

@@ -87,6 +87,8 @@ TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRena
     EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
     EXPECT_EQ(rows(), QStringList{"  Wing Commander III"});
 
+    ASSERT_TRUE(import_done(2)) << "the import and the run";
+    test::run_posted_work();
     const Json stored = stored_library();
     ASSERT_EQ(stored.size(), 1u);
     std::vector<std::string> fields;

@@ -1,8 +1,12 @@
 // How the main window shows the library: its order, chosen and remembered.
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "support/app_fixture.h"
@@ -129,6 +133,69 @@ TEST_F(LibraryView, CtrlQClosesTheWindow) {
     start();
     QTest::keyClick(app->listbox, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(app->root()->isVisible());
+}
+
+// The details of the current game, with its latest screenshot or, without
+// one, its title in the picture's place; Open Game Folder shows its folder.
+TEST_F(LibraryView, DetailsShowTheCurrentGameWithAndWithoutAScreenshot) {
+    namespace fs = std::filesystem;
+    const fs::path doom = paths().GAMES_DIR / "doom";
+    Json a = Json::parse(game_json("doom", "Doom", doom.string()));
+    a["exe_path"] = "DOOM/DOOM.EXE";
+    a["archive_path"] = "/archives/doom.zip";
+    a["date_added"] = "2024-01-05";
+    a["cycles"] = "max";
+    a["memsize"] = 32;
+    a["xms"] = false;
+    a["last_played"] = "2024-03-01T10:05:00";
+    a["time_played"] = 3900;
+    const fs::path wc3 = dir / "cds" / "wc3";
+    fs::create_directories(wc3);
+    Json b = Json::parse(game_json("wc3", "Wing Commander III", wc3.string()));
+    b["archive_name"] = "wc3";
+    b["cd_isos"] = {(wc3 / "disc1.iso").string()};
+    b["cd_mount"] = true;
+    b["cd_exe"] = "\\WC3\\WC3.EXE";
+    start("[" + a.dump() + "," + b.dump() + "]");
+    EXPECT_LE(app->root()->layout()->minimumSize().height(), 600) << "the window still fits a small screen";
+
+    ui::DetailsPanel& details = *app->details;
+    EXPECT_EQ(details.lines->text(), "Select a game to see its details.");
+    EXPECT_FALSE(details.btn_open_folder->isVisible());
+
+    QImage shot(320, 200, QImage::Format_RGB32);
+    shot.fill(Qt::blue);
+    ASSERT_TRUE(fs::create_directories(doom / "captures"));
+    ASSERT_TRUE(shot.save(QString::fromStdString((doom / "captures" / "doom_000.png").string())));
+    click_row(0);
+    EXPECT_EQ(details.title->text(), "Doom");
+    EXPECT_EQ(details.lines->text(),
+              QString::fromStdString("Program: C:\\DOOM\\DOOM.EXE\nFolder: " + doom.string() +
+                                     "\nFrom the archive /archives/doom.zip \u00b7 Added 2024-01-05\n"
+                                     "Last played 2024-03-01 10:05, 1 h 05 min in all\n"
+                                     "Cycles max, 32 MB, XMS off, EMS on \u00b7 DOSBox: dosbox"));
+    EXPECT_EQ(details.shown_screenshot, doom / "captures" / "doom_000.png");
+    ASSERT_FALSE(details.picture->pixmap().isNull());
+    EXPECT_EQ(details.picture->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
+    QTest::mouseClick(details.btn_open_folder, Qt::LeftButton);
+    EXPECT_EQ(platform.opened_folders, std::vector<fs::path>{doom});
+
+    click_row(1);
+    EXPECT_EQ(details.title->text(), "Wing Commander III");
+    EXPECT_TRUE(details.shown_screenshot.empty());
+    EXPECT_TRUE(details.picture->pixmap().isNull());
+    EXPECT_EQ(details.picture->text(), "Wing Commander III");
+    EXPECT_EQ(details.lines->text(),
+              QString::fromStdString("Program: D:\\WC3\\WC3.EXE\nFolder: " + wc3.string() +
+                                     "\nAdded as a folder\nNever played\n"
+                                     "Cycles 3000, 16 MB, XMS on, EMS on \u00b7 DOSBox: dosbox"));
+
+    // The menu's entry and its key do the same; a folder gone is said so.
+    fs::remove_all(wc3);
+    QTest::keyClick(app->listbox, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Folder Not Found");
+    EXPECT_EQ(platform.opened_folders.size(), 1u);
 }
 
 }  // namespace
