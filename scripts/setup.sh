@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libarchive-dev libacl1-dev libzstd-dev nettle-dev liblzma-dev libbz2-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
+  libarchive-dev nlohmann-json3-dev libsimdjson-dev libiso9660-dev libcdio-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
 # What a user needs at run time: the emulator, the archive tools, the fonts
 # that draw the symbols of the labels (the emoji, and the full-width plus of
@@ -17,11 +17,12 @@ RUNTIME_PACKAGES=(dosbox p7zip-full unrar-free fonts-noto-color-emoji fonts-wqy-
 # from ../shared/emulators needs to run (Mesa draws its OpenGL under Xvfb;
 # it does not start without FluidSynth, which wants a General MIDI SoundFont);
 # and for the Debian package, what makes it (dpkg-dev's dpkg-shlibdeps, which
-# CPack reaches through `file`) and what checks its desktop entry and
-# AppStream file; Python runs the detection measure on real games.
+# CPack reaches through `file`) and what checks it (lintian, and the checkers
+# of its desktop entry and AppStream file); Python runs the detection measure
+# on real games.
 TEST_PACKAGES=(genisoimage libarchive-tools zip xvfb xauth xdotool
   libopusfile0 libspeexdsp1 libpng16-16 libasound2 libgl1 libgl1-mesa-dri libfluidsynth3 timgm6mb-soundfont
-  dpkg-dev file desktop-file-utils appstream python3)
+  dpkg-dev file lintian desktop-file-utils appstream python3)
 # The fuzz targets of the readers (build-fuzz/, scripts/fuzz.sh): clang with
 # its libFuzzer and sanitizer runtimes, and Python for their seed corpora.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)

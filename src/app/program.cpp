@@ -21,10 +21,11 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
 
     App& shown = *window;
-    const auto show_every_game = [&shown] { shown.refresh_list(); };
-    QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_every_game);
-    QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_every_game);
-    QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_every_game);
+    // The list always shows what the search box says.
+    const auto show_games = [&shown] { shown.refresh_list(shown.search_text()); };
+    QObject::connect(library_commands.get(), &LibraryCommands::games_changed, &shown, show_games);
+    QObject::connect(launch_commands.get(), &LaunchCommands::games_changed, &shown, show_games);
+    QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_games);
     const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
     QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
     QObject::connect(library_commands.get(), &LibraryCommands::game_changed, &shown, keep_view);

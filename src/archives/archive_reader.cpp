@@ -112,8 +112,18 @@ bool lstat_ok(const fs::path& p, struct stat& st) {
 
 class Unpacker {
 public:
-    Unpacker(fs::path dest, archive* writer, std::vector<std::optional<std::string>> stored_names)
-        : dest_(std::move(dest)), writer_(writer), stored_names_(std::move(stored_names)) {}
+    Unpacker(fs::path dest, archive* writer, std::vector<std::optional<std::string>> stored_names,
+             const std::stop_token& stop)
+        : dest_(std::move(dest)), writer_(writer), stored_names_(std::move(stored_names)), stop_(stop) {}
+
+    // The member whose data a stop cut short, once the writer is closed: not
+    // whole, it goes.
+    void remove_cut_member() const {
+        if (!cut_member_.empty()) {
+            std::error_code ec;
+            fs::remove(cut_member_, ec);
+        }
+    }
 
     void unpack(archive* reader, archive_entry* entry) {
         // A ZIP name marked as UTF-8 that is not is written with its bytes
@@ -159,7 +169,10 @@ public:
         if (archive_write_header(writer_, entry) < ARCHIVE_WARN) {
             fail_member(writer_, rel);
         }
-        copy_data(reader, rel);
+        if (!copy_data(reader, rel)) {
+            cut_member_ = target;
+            return;
+        }
         if (archive_write_finish_entry(writer_) < ARCHIVE_WARN) {
             fail_member(writer_, rel);
         }
@@ -169,15 +182,20 @@ public:
 private:
     // Reading and writing the data only warn when a checksum fails, the
     // data runs past the member's size, or the disc is full; each of those
-    // leaves a member that is not whole, so each ends the extraction.
-    void copy_data(archive* reader, const fs::path& member) {
+    // leaves a member that is not whole, so each ends the extraction. A
+    // stop is looked at between blocks, as a member may be large: false
+    // when it came first.
+    bool copy_data(archive* reader, const fs::path& member) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         while (true) {
+            if (stop_.stop_requested()) {
+                return false;
+            }
             const int rc = archive_read_data_block(reader, &block, &size, &offset);
             if (rc == ARCHIVE_EOF) {
-                return;
+                return true;
             }
             if (rc != ARCHIVE_OK) {
                 fail_member(reader, member);
@@ -229,6 +247,8 @@ private:
     // not, as stored.
     std::vector<std::optional<std::string>> stored_names_;
     size_t members_seen_ = 0;
+    const std::stop_token& stop_;
+    fs::path cut_member_;
     static inline const std::optional<std::string> NO_NAME;
 };
 
@@ -279,14 +299,22 @@ void unpack_in_process(const fs::path& archive_file, const fs::path& dest, InPro
     archive_write_disk_set_options(writer.get(), WRITE_FLAGS);
     Unpacker unpacker(resolved(dest), writer.get(),
                       format == InProcessFormat::Zip ? zip_names_marked_utf8_wrongly(archive_file)
-                                                     : std::vector<std::optional<std::string>>());
-    for (; rc != ARCHIVE_EOF && !stop.stop_requested(); rc = archive_read_next_header(reader.get(), &entry)) {
+                                                     : std::vector<std::optional<std::string>>(),
+                      stop);
+    while (rc != ARCHIVE_EOF && !stop.stop_requested()) {
         if (!read_ok(rc)) {
             fail(reader.get());
         }
         unpacker.unpack(reader.get(), entry);
+        // Stopped: not even the rest of the member is read past.
+        if (stop.stop_requested()) {
+            break;
+        }
+        rc = archive_read_next_header(reader.get(), &entry);
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
+    const int closed = archive_write_close(writer.get());
+    unpacker.remove_cut_member();
+    if (closed < ARCHIVE_WARN) {
         fail(writer.get());
     }
     // Links made early can be redirected by links made later (a folder

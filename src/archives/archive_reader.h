@@ -27,7 +27,8 @@ std::filesystem::path member_path_inside(std::string_view name);
 // earlier one included, is removed. Throws ExtractionError with the reader's
 // text when the archive cannot be read, and with the member's name and the
 // reason when a member cannot be written whole (a full disc) or fails its
-// check (a bad CRC). Once `stop` is requested no further member is unpacked.
+// check (a bad CRC). Once `stop` is requested no further data is unpacked,
+// and a member cut short is removed.
 void unpack_in_process(const std::filesystem::path& archive, const std::filesystem::path& dest,
                        InProcessFormat format, const std::stop_token& stop = {});
 

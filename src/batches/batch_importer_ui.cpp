@@ -109,9 +109,12 @@ void BatchImporter::pump() {
                 ArchiveImportResult result =
                     item.folder ? ingest_folder(item.source, *games, today)
                                 : ingest_archive({item.source, dest, stem, today}, paths, *games, stop);
-                held.reset();  // the folder is free before the next item may take it
-                platform.post(context, [self, id, name, result = std::move(result)]() mutable {
+                // The folder stays claimed until the game has joined: an
+                // item of the same archive then finds it in the library.
+                held->work_done();
+                platform.post(context, [self, id, name, result = std::move(result), held = std::move(held)]() mutable {
                     self->item_done(id, name, std::move(result));
+                    held.reset();
                 });
             });
         }
@@ -159,8 +162,10 @@ void BatchImporter::item_done(int batch_id, const std::string& name, ArchiveImpo
             batch->failures.push_back(name + ": " + result.error);
             break;
         case ArchiveImportResult::End::NoExecutable:
-            batch->failures.push_back(
-                name + ": " + (result.error.empty() ? "No .exe files were found in this archive." : result.error));
+            batch->failures.push_back(name + ": " +
+                                      (result.error.empty()
+                                           ? "No DOS programs (.exe, .com or .bat files) were found in this archive."
+                                           : result.error));
             break;
         case ArchiveImportResult::End::ClearWinner:
         case ArchiveImportResult::End::NeedsChoice:

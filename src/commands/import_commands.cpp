@@ -84,10 +84,7 @@ void ImportCommands::import_archive(const fs::path& archive) {
     std::optional<RunningImports::Claim> claim =
         same_running ? std::nullopt : running_->claim(target.dest, file_name, archive);
     if (!claim) {
-        platform.show_info(window, QStringLiteral("Import Running"),
-                           QStringLiteral("A game is being imported into the folder '%1' right now.\n"
-                                          "Try again when that import has finished.")
-                               .arg(same_running ? file_text(stem) : file_text(target.dest.filename())));
+        _say_import_running(same_running ? file_text(stem) : file_text(target.dest.filename()));
         return;
     }
     if (target.earlier &&
@@ -105,11 +102,22 @@ void ImportCommands::import_archive(const fs::path& archive) {
                                           held](std::stop_token stop) mutable {
         ArchiveImportResult result = ingest_archive(job, paths, *games, stop);
         // To the commands themselves, which the close waits for and
-        // which take in what was handed over when it closes.
-        platform.post(this, [this, result = std::move(result)] { _finish_archive_import(result); });
-        held.reset();  // the release shows in the hint
+        // which take in what was handed over when it closes. The folder
+        // stays claimed until the game has joined.
+        held->work_done();
+        platform.post(this, [this, result = std::move(result), held = std::move(held)]() mutable {
+            _finish_archive_import(result);
+            held.reset();  // the release shows in the hint
+        });
     });
     emit imports_changed();
+}
+
+void ImportCommands::_say_import_running(const QString& folder) {
+    context_.platform.show_info(context_.window, QStringLiteral("Import Running"),
+                                QStringLiteral("A game is being imported into the folder '%1' right now.\n"
+                                               "Try again when that import has finished.")
+                                    .arg(folder));
 }
 
 void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
@@ -143,8 +151,9 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
                                 QString::fromStdString(result.error));
             return;
         case ArchiveImportResult::End::NoExecutable:
-            platform.show_error(context_.window, QStringLiteral("No Executable Found"),
-                                QStringLiteral("No .exe files were found in this archive."));
+            platform.show_error(
+                context_.window, QStringLiteral("No Executable Found"),
+                QStringLiteral("No DOS programs (.exe, .com or .bat files) were found in this archive."));
             return;
         case ArchiveImportResult::End::ClearWinner:
             welcome(result.entry);
@@ -218,6 +227,12 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
     ui::Platform& platform = context_.platform;
     const std::string stem = folder_name(folder);
     const std::string path_text = folder.string();
+    // Counted as running, so that the close waits for its game.
+    std::optional<RunningImports::Claim> claim = running_->claim(folder, stem, folder);
+    if (!claim) {
+        _say_import_running(file_text(stem));
+        return;
+    }
     for (const Entry& e : context_.library.games()) {
         if (entry_string(*e, "extracted_path") == path_text) {
             if (!platform.ask_yes_no(context_.window, QStringLiteral("Duplicate"),
@@ -228,9 +243,10 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
             break;
         }
     }
-    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem,
-                                          today =
-                                              platform.today().toString(Qt::ISODate).toStdString()](std::stop_token) {
+    auto held = std::make_shared<RunningImports::Claim>(std::move(*claim));
+    platform.start_worker(context_.jobs, [this, &platform, games = context_.games_database, dest = folder, stem, held,
+                                          today = platform.today().toString(Qt::ISODate).toStdString()](
+                                             std::stop_token) mutable {
         // The lookup comes first, even for a folder that turns out to hold no disc.
         std::optional<ExodosMatch> match = games->current()->lookup(display_name_from_folder(stem));
         std::optional<Json> record;
@@ -244,7 +260,8 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 found.installed = game_found({stem, stem, dest.string(), today}, std::move(installed), record);
             }
         }
-        platform.post(this, [this, found = std::move(found)] {
+        held->work_done();
+        platform.post(this, [this, found = std::move(found), held = std::move(held)]() mutable {
             if (found.disc) {
                 _finish_disc_import(*found.disc);
             } else if (found.installed) {
@@ -253,12 +270,17 @@ void ImportCommands::import_cd_folder(const fs::path& folder) {
                 context_.platform.show_error(context_.window, QStringLiteral("No Disc Images Found"),
                                              QStringLiteral("No ISO, BIN, CUE, or IMG files found in that folder."));
             }
+            held.reset();
         });
     });
+    emit imports_changed();
 }
 
 void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     const Entry entry = make_entry(found.entry);
+    if (const Entry earlier = entry_with_folder(context_.library.games(), entry_string(*entry, "extracted_path"))) {
+        keep_what_the_user_set(*earlier, *entry);
+    }
     if (closing_) {
         _add_new_game(entry, false);
         return;

@@ -52,7 +52,7 @@ public:
     const ImportBatch* shown_batch() const { return batches_->shown(); }
 
 signals:
-    // A game joined: the list shows every game anew.
+    // A game joined: the list is made anew, with no row selected.
     void games_changed();
     // A game of a batch joined: the list keeps what it shows.
     void game_joined();
@@ -60,9 +60,12 @@ signals:
     void imports_changed();
 
 private:
+    // The box saying that an import into `folder` runs already.
+    void _say_import_running(const QString& folder);
     void _finish_archive_import(ArchiveImportResult result);
-    // A new disc game joins in place of any earlier one with its id, then
-    // its program is taken or chosen.
+    // A new disc game joins in place of any earlier one with its id, keeping
+    // what the user set on the game of its folder, then its program is taken
+    // or chosen.
     void _finish_disc_import(const DiscGameFound& found);
     // An imported game joins the library last, in place of the entry of its
     // folder or of its id, and is saved. Another game's entry with its id is

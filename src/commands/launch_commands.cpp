@@ -34,11 +34,9 @@ void LaunchCommands::launch(const Entry& entry) {
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
             return;
+        // Without its program the game's picker opens: a disc game's offers
+        // its disc's programs and those installed beside it.
         case LaunchRefusal::NoDiscExe:
-            platform.show_warning(context_.window, QStringLiteral("No Disc Exe Set"),
-                                  QStringLiteral("No executable set for this CD game.\n"
-                                                 "Remove and re-add via Add CD to scan the disc."));
-            return;
         case LaunchRefusal::NoExePath:
             change_exe(entry);
             return;

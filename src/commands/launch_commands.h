@@ -35,7 +35,7 @@ public:
     void show_disc_tip(const Entry& entry);
 
 signals:
-    // The list shows every game anew.
+    // The list is made anew, with no row selected.
     void games_changed();
 
 private:

@@ -42,7 +42,8 @@ public:
     void store_play(const Entry& entry, const std::string& started_at, long long seconds);
 
 signals:
-    // The games or their names changed: the list shows every game anew.
+    // The games or their names changed: the list is made anew, with no row
+    // selected.
     void games_changed();
     // A game's record changed in what the list is sorted by or the details
     // show: the list keeps what it shows.

@@ -1,6 +1,7 @@
 #include "common/paths.h"
 
 #include <pwd.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -144,16 +145,7 @@ fs::path games_database(const Paths& paths) {
     return fs::is_regular_file(paths.USER_EXODOS_FILE, ec) ? paths.USER_EXODOS_FILE : paths.EXODOS_FILE;
 }
 
-fs::path window_socket_dir(const Paths& paths, const char* xdg_runtime_dir) {
-    if (xdg_runtime_dir != nullptr && fs::path(xdg_runtime_dir).is_absolute()) {
-        return (fs::path(xdg_runtime_dir) / "tavrin").lexically_normal();
-    }
-    // The folder build's data folder is the program's folder, which may be
-    // open to others: the socket gets a folder of its own there.
-    return paths.BASE_DIR / "sockets";
-}
-
-fs::path window_socket_path(const Paths& paths) {
+fs::path window_socket_path(const Paths& paths, const char* xdg_runtime_dir) {
     // FNV-1a of the resolved folder keeps the name short.
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(paths.BASE_DIR, ec);
@@ -166,7 +158,18 @@ fs::path window_socket_path(const Paths& paths) {
     }
     char name[64];
     std::snprintf(name, sizeof name, "library-%016llx", static_cast<unsigned long long>(hash));
-    return window_socket_dir(paths, std::getenv("XDG_RUNTIME_DIR")) / name;
+    // The folder build's data folder is the program's folder, which may be
+    // open to others: the socket gets a folder of its own there.
+    const fs::path socket = xdg_runtime_dir != nullptr && fs::path(xdg_runtime_dir).is_absolute()
+                                ? (fs::path(xdg_runtime_dir) / "tavrin" / name).lexically_normal()
+                                : paths.BASE_DIR / "sockets" / name;
+    if (socket.native().size() < sizeof(sockaddr_un::sun_path)) {
+        return socket;
+    }
+    // A deep home folder: the address holds about a hundred bytes.
+    return fs::path("/tmp") / ("tavrin-" + std::to_string(::getuid())) / name;
 }
+
+fs::path window_socket_path(const Paths& paths) { return window_socket_path(paths, std::getenv("XDG_RUNTIME_DIR")); }
 
 }  // namespace tavrin

@@ -112,15 +112,16 @@ std::optional<std::string> make_base_dir(const Paths& paths);
 // program runs counts at once.
 std::filesystem::path games_database(const Paths& paths);
 
-// The folder of the socket through which later starts hand their paths to the
-// window open on a library: $XDG_RUNTIME_DIR/tavrin when XDG_RUNTIME_DIR names
-// an absolute folder, else "sockets" in the folder of the user's files. Only
-// the user may enter it.
-std::filesystem::path window_socket_dir(const Paths& paths, const char* xdg_runtime_dir);
+// The socket through which later starts hand their paths to the window open
+// on a library, named after the library's folder (as the system resolves it,
+// so every spelling of one library meets the same window), in a folder only
+// the user may enter: $XDG_RUNTIME_DIR/tavrin when XDG_RUNTIME_DIR names an
+// absolute folder, else "sockets" in the folder of the user's files. When
+// that path does not fit in a socket's address, /tmp/tavrin-UID, where it
+// always fits.
+std::filesystem::path window_socket_path(const Paths& paths, const char* xdg_runtime_dir);
 
-// That socket for the running user's environment, named after the library's
-// folder (as the system resolves it, so every spelling of one library meets
-// the same window).
+// That socket for the running user's environment.
 std::filesystem::path window_socket_path(const Paths& paths);
 
 }  // namespace tavrin

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,7 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+
+#include "common/stop_wake.h"
 
 extern char** environ;
 
@@ -50,31 +50,6 @@ private:
         }
     }
     std::array<int, 2> fds_{-1, -1};
-};
-
-// A descriptor that becomes readable once a stop is requested, for poll().
-class StopWake {
-public:
-    explicit StopWake(const std::stop_token& stop)
-        : fd_(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC) : -1),
-          callback_(stop, [fd = fd_] {
-              if (fd >= 0) {
-                  const uint64_t one = 1;
-                  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
-              }
-          }) {}
-    ~StopWake() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    StopWake(const StopWake&) = delete;
-    StopWake& operator=(const StopWake&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-    std::stop_callback<std::function<void()>> callback_;
 };
 
 // Reads both pipes until the child closes them, without letting either fill

@@ -52,16 +52,24 @@ bool is_sheet_size(const fs::path& sheet) {
     return fs::is_regular_file(sheet, ec) && fs::file_size(sheet, ec) <= MAX_CUE_BYTES && !ec;
 }
 
-// What DOSBox tries for a FILE of a sheet in `folder`, before it gives up.
-bool dosbox_finds(const fs::path& folder, std::string written) {
+// The file DOSBox opens for a FILE of a sheet in `folder`: the name as
+// written (from its working folder, which is ours), or from the sheet's
+// folder; a backslash is read as a slash on the second try.
+enum class DosboxOpens { AsWritten, FromSheetFolder, Nothing };
+
+DosboxOpens dosbox_opens(const fs::path& folder, std::string written, fs::path& opened) {
     std::error_code ec;
     for (int pass = 0; pass < 2; ++pass) {
-        if (fs::exists(written, ec) || fs::exists(folder / written, ec)) {
-            return true;
+        if (fs::exists(written, ec)) {
+            return DosboxOpens::AsWritten;
+        }
+        if (fs::exists(folder / written, ec)) {
+            opened = folder / written;
+            return DosboxOpens::FromSheetFolder;
         }
         std::replace(written.begin(), written.end(), '\\', '/');
     }
-    return false;
+    return DosboxOpens::Nothing;
 }
 
 // The file of that name in `folder`: the exact name when it is there,
@@ -126,29 +134,51 @@ std::optional<std::string> cue_sheet_for_dosbox(const fs::path& sheet) {
     if (!files) {
         return std::nullopt;
     }
+    // The copy lies elsewhere: once one FILE is mended, every FILE DOSBox
+    // would find from the sheet's folder is named by its path too.
+    bool mended = false;
+    std::vector<std::optional<std::string>> named_by_path;
+    for (const CueFile& file : *files) {
+        fs::path opened;
+        std::optional<std::string> path;
+        bool lost = false;
+        switch (dosbox_opens(sheet.parent_path(), file.written, opened)) {
+            case DosboxOpens::AsWritten:
+                break;
+            case DosboxOpens::FromSheetFolder:
+                path = fs::absolute(opened).string();
+                break;
+            case DosboxOpens::Nothing:
+                if (file.exists) {
+                    path = fs::absolute(file.beside).string();
+                    lost = true;
+                }
+                break;
+        }
+        // A quote in the path would end the name early: such a line stays.
+        if (path && path->find('"') != std::string::npos) {
+            path.reset();
+        }
+        mended = mended || (lost && path);
+        named_by_path.push_back(std::move(path));
+    }
+    if (!mended) {
+        return std::nullopt;
+    }
     std::ifstream in(sheet, std::ios::binary);
     std::string text;
-    bool mended = false;
     size_t next_file = 0;
     std::string line;
     while (std::getline(in, line)) {
         const CueLine cue = split_line(line);
         const auto [written, after] = cue_file_name(cue.rest);
         // The sheet changed since it was read: what is left stays as it is.
-        if (cue.keyword == "FILE" && !written.empty() && next_file < files->size()) {
-            const CueFile& file = (*files)[next_file++];
-            const std::string absolute = fs::absolute(file.beside).string();
-            // A quote in the path would end the name early: such a line stays.
-            if (file.exists && !dosbox_finds(sheet.parent_path(), written) &&
-                absolute.find('"') == std::string::npos) {
-                line = "FILE \"" + absolute + "\"" + cue.rest.substr(after);
-                mended = true;
+        if (cue.keyword == "FILE" && !written.empty() && next_file < named_by_path.size()) {
+            if (const std::optional<std::string>& path = named_by_path[next_file++]) {
+                line = "FILE \"" + *path + "\"" + cue.rest.substr(after);
             }
         }
         text += line + '\n';
-    }
-    if (!mended) {
-        return std::nullopt;
     }
     return text;
 }

@@ -25,10 +25,11 @@ std::optional<std::vector<CueFile>> read_cue_sheet(const std::filesystem::path& 
 
 // The sheet as DOSBox can mount it: DOSBox looks for a FILE as written, or
 // from the sheet's folder (a backslash read as a slash), in the exact case.
-// Each FILE it would not find that lies beside the sheet (named in another
-// case, or with a path from where the sheet was made) is written as its
-// absolute path. Nothing when every FILE is found as written, or the file is
-// not a sheet.
+// When a FILE it would not find lies beside the sheet (named in another
+// case, or with a path from where the sheet was made), the copy names that
+// file by its absolute path, and so every FILE found from the sheet's folder,
+// since the copy lies elsewhere. Nothing when every FILE is found as written,
+// or the file is not a sheet.
 std::optional<std::string> cue_sheet_for_dosbox(const std::filesystem::path& sheet);
 
 }  // namespace tavrin

@@ -71,22 +71,35 @@ std::string game_key(const Json& entry) {
     return entry_id(entry);
 }
 
-void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {
-    using End = ArchiveImportResult::End;
-    if (result.end != End::ClearWinner && result.end != End::NeedsChoice) {
-        return;
-    }
-    Json& fresh = *result.entry;
+bool keep_what_the_user_set(const Json& earlier, Json& fresh) {
     for (const char* field : {"name", "cycles", "memsize", "xms", "ems", "controller_map"}) {
         if (const auto kept = earlier.find(field); kept != earlier.end()) {
             fresh[field] = *kept;
         }
+    }
+    if (is_disc_game(fresh)) {
+        const std::string cd_exe = is_disc_game(earlier) ? entry_string(earlier, "cd_exe") : std::string{};
+        if (!cd_exe.empty()) {
+            fresh["cd_exe"] = cd_exe;
+        }
+        return !cd_exe.empty();
     }
     const std::string exe = entry_string(earlier, "exe_path");
     std::error_code ec;
     const fs::path folder = entry_string(fresh, "extracted_path");
     if (!exe.empty() && is_strictly_inside(folder / exe, folder) && fs::is_regular_file(folder / exe, ec)) {
         fresh["exe_path"] = exe;
+        return true;
+    }
+    return false;
+}
+
+void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result) {
+    using End = ArchiveImportResult::End;
+    if (result.end != End::ClearWinner && result.end != End::NeedsChoice) {
+        return;
+    }
+    if (keep_what_the_user_set(earlier, *result.entry)) {
         result.end = End::ClearWinner;
         result.candidates.clear();
     }

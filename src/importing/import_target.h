@@ -54,10 +54,14 @@ ArchiveTarget archive_target(const Library& library, const std::filesystem::path
 // NAME-2); else its id.
 std::string game_key(const Json& entry);
 
-// A game imported again into the folder of `earlier` keeps what the user
-// set there: the name, the emulator settings, the controller map, and the
-// program while it is still in the folder (the import then has its program
-// whatever detection found). Ends without a game are left alone.
+// A game imported again from the folder of `earlier` keeps what the user
+// set there: the name, the emulator settings, the controller map, and its
+// program: a disc game's chosen one, another game's while it is still in the
+// folder. True when `fresh` has its program from `earlier`.
+bool keep_what_the_user_set(const Json& earlier, Json& fresh);
+
+// The same for an import's result, which then has its program whatever
+// detection found. Ends without a game are left alone.
 void keep_what_the_user_set(const Json& earlier, ArchiveImportResult& result);
 
 }  // namespace tavrin

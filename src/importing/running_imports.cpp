@@ -20,6 +20,12 @@ RunningImports::Claim::~Claim() {
     }
 }
 
+void RunningImports::Claim::work_done() {
+    if (owner_) {
+        owner_->work_done(folder_);
+    }
+}
+
 std::shared_ptr<RunningImports> RunningImports::create() {
     return std::shared_ptr<RunningImports>(new RunningImports());
 }
@@ -39,7 +45,9 @@ std::vector<std::string> RunningImports::labels() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (const Running& r : running_) {
-        out.push_back(r.label);
+        if (r.working) {
+            out.push_back(r.label);
+        }
     }
     return out;
 }
@@ -60,6 +68,18 @@ void RunningImports::release(const fs::path& folder) {
     {
         std::lock_guard lock(mutex_);
         std::erase_if(running_, [&](const Running& r) { return r.folder == folder; });
+    }
+    if (on_release_) {
+        on_release_();
+    }
+}
+
+void RunningImports::work_done(const fs::path& folder) {
+    {
+        std::lock_guard lock(mutex_);
+        for (Running& r : running_) {
+            r.working = r.working && r.folder != folder;
+        }
     }
     if (on_release_) {
         on_release_();

@@ -75,7 +75,7 @@ std::string_view refusal_reason(LaunchRefusal refusal) {
     case LaunchRefusal::NoEmulator:
         return "DOSBox Not Found: no emulator was found at start";
     case LaunchRefusal::NoDiscExe:
-        return "No Disc Exe Set: the CD game has no cd_exe";
+        return "no cd_exe: the launch opens the disc program picker instead";
     case LaunchRefusal::NoExePath:
         return "no exe_path: the launch opens the executable picker instead";
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/json.h"
+#include "common/paths.h"
 #include "common/process.h"
 #include "support/archive_builder.h"
 #include "support/temp_dir.h"
@@ -40,6 +41,7 @@ protected:
     fs::path home = dir / "home";
     fs::path xdg = dir / "xdg";
     fs::path runtime = dir / "runtime";
+    bool with_runtime = true;  // XDG_RUNTIME_DIR is set
     std::vector<std::unique_ptr<QProcess>> started;
 
     void SetUp() override {
@@ -60,7 +62,11 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(home.string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        if (with_runtime) {
+            env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        } else {
+            env.remove("XDG_RUNTIME_DIR");
+        }
         if (with_xdg) {
             env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.string()));
         } else {
@@ -245,6 +251,25 @@ TEST_F(ProgramRuns, OneWindowPerLibrary) {
     EXPECT_EQ(fourth.exitCode(), 0);
     ASSERT_TRUE(wait_for_import(data, "keen.zip"));
     EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+// Without a runtime folder the socket would lie in the folder of the user's
+// files, whose path may be too long for a socket's address.
+TEST_F(ProgramRuns, ALaterStartReachesTheWindowFromADeepHomeFolderWithoutARuntimeFolder) {
+    home = dir / std::string(100, 'h');
+    fs::create_directories(home);
+    with_runtime = false;
+    const fs::path program = install() / "usr" / "bin" / "tavrin";
+    const fs::path data = home / ".local" / "share" / "tavrin";
+
+    QProcess& first = start(program, {}, false);
+    const fs::path socket = window_socket_path(make_paths(data, data), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, PROCESS_TIMEOUT_MS)) << socket;
+    QProcess& second = start(program, {game_archive("doom")}, false);
+    ASSERT_TRUE(second.waitForFinished(PROCESS_TIMEOUT_MS));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(wait_for_import(data, "doom.zip"));
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 }  // namespace

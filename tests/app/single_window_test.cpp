@@ -154,6 +154,27 @@ TEST(SingleWindow, PathsGoOnlyToAWindowOfTheSameUser) {
     EXPECT_EQ(stranger.received(), "") << "nothing was sent";
 }
 
+// A deep folder of the user's files and no runtime folder: the socket's
+// path would not fit in its address, yet the window listens and a later
+// start hands its paths over.
+TEST(SingleWindow, AWindowOnADeepFolderIsReachedAllTheSame) {
+    test::TempDir dir;
+    const test::ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
+    const Paths paths = make_paths(dir / std::string(100, 'd') / "tavrin", dir / "share");
+    fs::create_directories(paths.BASE_DIR);
+    std::vector<fs::path> taken;
+    SingleWindow window(paths);
+    ASSERT_EQ(window.claim(), SingleWindow::Claim::Owner);
+    ASSERT_TRUE(window.listen([&](const std::vector<fs::path>& handed) { taken = handed; }));
+    const struct stat dir_st = status_of(window.socket_path().parent_path());
+    EXPECT_EQ(dir_st.st_mode & 0777, 0700u);
+    EXPECT_EQ(dir_st.st_uid, ::getuid());
+    SingleWindow later(paths);
+    EXPECT_EQ(later.claim(), SingleWindow::Claim::HeldElsewhere);
+    EXPECT_EQ(hand_over_from_thread(later, {"/games/doom.zip"}), SingleWindow::HandOver::Taken);
+    EXPECT_EQ(taken, std::vector<fs::path>{"/games/doom.zip"});
+}
+
 // The window, too, takes nothing from a program of another user.
 TEST(SingleWindow, TheWindowRefusesAStartOfAnotherUser) {
     test::TempDir dir;

@@ -1,10 +1,15 @@
 // Unpacking ZIP and tar archives in process, and the choice of method by name.
 #include "archives/extract.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "archives/archive_reader.h"
 #include "support/archive_builder.h"
@@ -330,6 +335,52 @@ TEST_F(ExtractTest, FullDiscEndsTheExtractionNamingTheMember) {
         error = extract_error(zip);
     }
     EXPECT_EQ(error, "Could not unpack BIG.DAT: Write failed: File too large");
+}
+
+// The archive comes through a pipe, as slowly as the test sends it: the stop
+// arrives while a large member is being written, one more block follows and
+// then the end of the pipe. An unpacking that went on with the member would
+// find the member cut short there.
+TEST_F(ExtractTest, AStopEndsALargeMemberHalfWayAndRemovesIt) {
+    const fs::path made = archive("made.tar");
+    test::write_archive(
+        made, ArchiveKind::Tar,
+        {file_member("GAME/README.TXT", "read me"), file_member("GAME/MOVIE.DAT", std::string(4 << 20, 'm'))});
+    const std::string bytes = test::read_file(made);
+    const size_t movie = bytes.find(std::string(4096, 'm'));
+    ASSERT_NE(movie, std::string::npos);
+    const fs::path pipe = archive("game.tar");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    std::stop_source stop;
+    std::string ended;
+    std::thread unpacking([&] {
+        try {
+            unpack_in_process(pipe, dest(), InProcessFormat::Tar, stop.get_token());
+            ended = "returned";
+        } catch (const ExtractionError& e) {
+            ended = e.what();
+        }
+    });
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    // Up to a megabyte into the movie, then the stop once its file is there.
+    const size_t first = movie + (1 << 20);
+    ASSERT_EQ(::write(fd, bytes.data(), first), static_cast<ssize_t>(first));
+    const fs::path written = dest() / "GAME" / "MOVIE.DAT";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while ((fs::file_size(written, ec) == 0 || ec) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    stop.request_stop();
+    // One more block, which a pipe takes without waiting for its reader.
+    EXPECT_EQ(::write(fd, bytes.data() + first, 4096), 4096);
+    ::close(fd);
+    unpacking.join();
+
+    EXPECT_EQ(ended, "returned");
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"GAME/", "GAME/README.TXT"}));
 }
 
 TEST_F(ExtractTest, MemberThatCannotReplaceWhatIsThereIsNamed) {

@@ -36,6 +36,7 @@ protected:
     std::vector<Save> saves;
     std::optional<std::string> save_fails_with;
     std::vector<std::string> reports;
+    std::vector<std::string> report_details;
     std::unique_ptr<BatchImporter> importer;
 
     void SetUp() override {
@@ -47,7 +48,10 @@ protected:
             return save_fails_with;
         };
         callbacks.progress = [] {};
-        callbacks.report = [this](const std::string& summary, const std::string&) { reports.push_back(summary); };
+        callbacks.report = [this](const std::string& summary, const std::string& details) {
+            reports.push_back(summary);
+            report_details.push_back(details);
+        };
         importer = std::make_unique<BatchImporter>(platform, &context, jobs, paths,
                                                    std::make_shared<const GamesDatabase>(games_database(paths)),
                                                    library, running, std::move(callbacks));
@@ -118,6 +122,15 @@ TEST_F(Batches, AnItemWaitsForItsBusyFolderAndStartsOnceItIsFree) {
     importer->pump();
     ASSERT_TRUE(wait_for_reports(1));
     EXPECT_EQ(reports[0].rfind("Games added: 1\n", 0), 0u) << reports[0];
+}
+
+TEST_F(Batches, AnArchiveWithoutAProgramIsReportedWithWhatWasLookedFor) {
+    const fs::path readme = dir / "archives" / "readme.zip";
+    fs::create_directories(readme.parent_path());
+    test::write_archive(readme, test::ArchiveKind::Zip, {test::file_member("README.TXT", "no program")});
+    importer->add({{readme, false}});
+    ASSERT_TRUE(wait_for_reports(1));
+    EXPECT_EQ(report_details[0], "readme.zip: No DOS programs (.exe, .com or .bat files) were found in this archive.");
 }
 
 TEST_F(Batches, AFailedSaveIsReportedOnceAtTheBatchEnd) {

@@ -347,7 +347,7 @@ TEST_F(ArchiveImport, ArchiveWithoutExeEndsInNoExecutableFoundAndItsFolderIsGone
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].kind, "error");
         EXPECT_EQ(platform.messages[0].title, "No Executable Found");
-        EXPECT_EQ(platform.messages[0].text, "No .exe files were found in this archive.");
+        EXPECT_EQ(platform.messages[0].text, "No DOS programs (.exe, .com or .bat files) were found in this archive.");
         EXPECT_FALSE(fs::exists(games(archive_folder_name(archive))));
         EXPECT_TRUE(fs::is_directory(paths().GAMES_DIR));
         EXPECT_TRUE(library().empty());
@@ -864,6 +864,30 @@ TEST_F(ArchiveImport, BatchImportsOnlyTheNewGamesWhenAskedTo) {
     EXPECT_EQ(entry_name(*saved_library()[0]), "Old Keen");
     EXPECT_FALSE(fs::exists(games("keen/KEEN.EXE"))) << "the known game was not unpacked again";
     EXPECT_TRUE(fs::exists(games("keen/OLD.EXE")));
+}
+
+TEST_F(ArchiveImport, TheSameArchiveAddedAgainToARunningBatchJoinsOnce) {
+    start();
+    const fs::path doom = make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")});
+    platform.hold_workers = true;
+    platform.answers.push_back(ui::Answer::Yes);
+    drop({doom, small_archives({"keen"})[0]});
+    platform.answers.push_back(ui::Answer::Yes);
+    drop({doom, small_archives({"hexen"})[0]});  // joins the batch; its doom waits for the first
+    // Every import ends before the window takes in what they handed over:
+    // the second doom may start only once the first has joined.
+    platform.release_workers();
+    platform.wait_for_workers();
+    ASSERT_NE(wait_for_report(), nullptr);
+    settle();
+    std::vector<std::string> ids;
+    for (const Entry& e : saved_library()) {
+        ids.push_back(entry_id(*e) + " " + entry_string(*e, "extracted_path"));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"doom " + games("doom").string(), "hexen " + games("hexen").string(),
+                                             "keen " + games("keen").string()}));
+    EXPECT_FALSE(fs::exists(games("doom-2")));
 }
 
 TEST_F(ArchiveImport, SeveralDroppedFoldersFormABatch) {

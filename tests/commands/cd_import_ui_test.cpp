@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -278,6 +279,32 @@ TEST_F(CdImport, DiscWithoutProgramWarnsAndKeepsTheGame) {
     EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
 }
 
+TEST_F(CdImport, AnImportRunningAsTheWindowClosesIsAskedAboutAndItsGameJoins) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
+    start();
+    platform.hold_workers = true;
+    add_cd(game);
+    EXPECT_TRUE(app->hint_label->text().contains("rally")) << app->hint_label->text().toStdString();
+    // A second Add CD of the folder while it runs is refused.
+    add_cd(game);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Import Running");
+    platform.messages.clear();
+
+    // The import goes on while the question is open, and ends before the close.
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message&) { platform.release_workers(); };
+    platform.answers.push_back(ui::Answer::Yes);
+    ASSERT_TRUE(app->root()->close());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Quit");
+    program.reset();
+    const Json stored = stored_library();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["extracted_path"], game.string());
+    EXPECT_EQ(stored[0]["cd_exe"], "");  // chosen at its first launch
+}
+
 TEST_F(CdImport, ChooserCancelledChangesNothing) {
     start();
     QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
@@ -322,15 +349,95 @@ TEST_F(CdImport, ReimportAsksOnlyForTheSamePathAndNeverLeavesTwoEntriesWithOneId
     EXPECT_EQ(platform.messages[0].text, "'rally' is already in your library. Re-import it?");
     EXPECT_EQ(platform.workers_started(), 2);
 
-    // Yes imports anew; the earlier entry gives way to the new one.
+    // Yes imports anew; the earlier entry gives way to the new one, which
+    // keeps the program chosen for it and so launches at once.
     platform.answers.push_back(ui::Answer::Yes);
-    import_and_pick(second, 3);
+    add_cd(second);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
     stored = stored_library();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["id"], "keen");
     EXPECT_EQ(stored[1]["id"], "rally");
     EXPECT_EQ(stored[1]["cd_exe"], "RALLY2.EXE");
     EXPECT_EQ(library().size(), 2u);
+}
+
+TEST_F(CdImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram) {
+    const fs::path game = dir / "rally";
+    make_disc(game / "CD" / "rally.iso", {"RALLY.EXE", "RALLYX.EXE"});
+    Json earlier = Json::parse(game_json("rally", "My Rally", game.string()));
+    earlier["archive_name"] = "rally";
+    earlier["cycles"] = "max";
+    earlier["memsize"] = 64;
+    earlier["xms"] = false;
+    earlier["ems"] = false;
+    earlier["controller_map"] = Json{{"btn_a", "key_lctrl"}};
+    earlier["cd_isos"] = {(game / "old.iso").string()};  // the disc has been renamed since
+    earlier["cd_mount"] = true;
+    earlier["cd_exe"] = "RALLYX.EXE";
+    start("[" + earlier.dump() + "]");
+    const auto expect_kept = [&] {
+        for (const Library& games : {library(), *parse_library(read_file(paths().LIBRARY_FILE))}) {
+            ASSERT_EQ(std::count_if(games.begin(), games.end(), [](const Entry& e) { return entry_id(*e) == "rally"; }),
+                      1);
+            const Json& e =
+                **std::find_if(games.begin(), games.end(), [](const Entry& e) { return entry_id(*e) == "rally"; });
+            for (const char* kept : {"id", "name", "cycles", "memsize", "xms", "ems", "controller_map", "cd_exe"}) {
+                EXPECT_EQ(e.at(kept), earlier.at(kept)) << kept;
+            }
+            EXPECT_EQ(e.at("cd_isos"), Json::array({(game / "CD" / "rally.iso").string()}));
+        }
+    };
+
+    // Add CD, the same folder again: the chosen program runs, nothing is asked
+    // but the re-import.
+    platform.answers.push_back(ui::Answer::Yes);
+    add_cd(game);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
+    EXPECT_EQ(platform.messages.size(), 1u) << "the Duplicate question alone";
+    const std::vector<std::string> cmd = platform.emulator_commands()[0];
+    EXPECT_NE(std::find(cmd.begin(), cmd.end(), "RALLYX.EXE"), cmd.end());
+    expect_kept();
+
+    // In a batch.
+    write_file(dir / "other" / "OTHER.EXE", "MZ");
+    platform.answers.push_back(ui::Answer::Yes);
+    program->import_commands->import_paths({game, dir / "other"});
+    ASSERT_TRUE(wait_until([&] { return platform.messages.back().kind == "report"; }));
+    EXPECT_EQ(library().size(), 2u);
+    expect_kept();
+}
+
+TEST_F(CdImport, BatchDiscGameWhoseProgramIsUnclearIsOfferedItsProgramsAtItsFirstLaunch) {
+    const fs::path game = dir / "wing";
+    write_file(game / "WING" / "WING.EXE", "MZ");
+    make_disc(game / "CD" / "wing.iso", {"WING/WING.EXE", "MOVIES/PLAYER.EXE"});
+    write_file(dir / "other" / "OTHER.EXE", "MZ");
+    start();
+    platform.answers.push_back(ui::Answer::Yes);
+    program->import_commands->import_paths({game, dir / "other"});
+    ASSERT_TRUE(wait_until([&] { return !platform.messages.empty() && platform.messages.back().kind == "report"; }));
+    EXPECT_TRUE(platform.messages.back().text.contains("Games whose program is chosen at their first launch: 1\n"))
+        << platform.messages.back().text.toStdString();
+    platform.messages.clear();
+
+    const int wing = rows().indexOf(QStringLiteral("  Wing"));
+    ASSERT_GE(wing, 0);
+    click_row(wing);
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(*app);
+    ASSERT_EQ(picker->list()->count(), 3);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  C:\\WING\\WING.EXE");
+    EXPECT_TRUE(platform.messages.empty());
+    test::double_click_row(picker->list(), 2, Qt::LeftButton);
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(*app), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    const std::vector<std::string> cmd = platform.emulator_commands()[0];
+    EXPECT_NE(std::find(cmd.begin(), cmd.end(), "WING.EXE"), cmd.end()) << ::testing::PrintToString(cmd);
+    EXPECT_EQ(entry_string(*library()[static_cast<size_t>(wing)], "cd_exe"), "D:\\WING\\WING.EXE");
 }
 
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {

@@ -124,21 +124,26 @@ TEST_F(LaunchFlow, MissingEmulatorIsReportedOnEveryLaunchEvenOnceInstalled) {
     EXPECT_EQ(platform.workers_started(), 0);
 }
 
-TEST_F(LaunchFlow, DiscGameWithoutDiscExecutableIsRefused) {
+TEST_F(LaunchFlow, DiscGameWithoutItsProgramOpensTheDiscProgramPicker) {
     install_fake_dosbox();
     const fs::path game = make_game("wc3", {"WC3.EXE"});
     Json e = Json::parse(entry_json("wc3", "WC3", game, "WC3.EXE"));
-    e["cd_isos"] = {(game / "disc1.iso").string()};
+    e["cd_isos"] = {(game / "disc1.iso").string()};  // gone: only the installed program is offered
     e["cd_mount"] = true;
     e["cd_exe"] = "";
     start("[" + e.dump() + "]");
     launch_row(0);
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].kind, "warning");
-    EXPECT_EQ(platform.messages[0].title, "No Disc Exe Set");
-    EXPECT_EQ(platform.messages[0].text,
-              "No executable set for this CD game.\nRemove and re-add via Add CD to scan the disc.");
-    EXPECT_EQ(platform.workers_started(), 0);
+    ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(app->root()) != nullptr; }));
+    IsoExePickerModal* picker = open_dialog<IsoExePickerModal>(app->root());
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_EQ(picker->list()->item(0)->text(), "  C:\\WC3.EXE");
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(platform.workers_started(), 1) << "the disc is read; no emulator runs";
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    EXPECT_EQ(entry_string(*library()[0], "cd_exe"), "C:\\WC3.EXE");
+    QTest::mouseClick(test::button(open_dialog<RenameModal>(app->root()), QStringLiteral("Skip")), Qt::LeftButton);
+    ASSERT_TRUE(run_finished(2));
+    EXPECT_NE(read_file(dir / "args.txt").find("\nWC3.EXE\n"), std::string::npos) << read_file(dir / "args.txt");
 }
 
 TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterNaming) {
@@ -171,6 +176,23 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     ASSERT_TRUE(run_finished());
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
+}
+
+TEST_F(LaunchFlow, AProgramChosenForAGameFoundBySearchingKeepsTheSearch) {
+    const fs::path keen = make_game("keen", {"KEEN4E.EXE", "KEEN5E.EXE"});
+    start("[" + entry_json("keen", "Keen", keen, "KEEN4E.EXE") + "," + game_json("hex", "Hexen", "/y") + "," +
+          game_json("kq", "King's Quest", "/z") + "]");
+    type_in_search("ke");
+    ASSERT_EQ(rows(), (QStringList{"  Keen"}));
+    right_click_row(0);
+    ASSERT_TRUE(app->context_menu);
+    app->context_menu->actions()[2]->trigger();  // Change EXE
+    ExePickerModal* picker = open_dialog<ExePickerModal>(app->root());
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    EXPECT_EQ(app->search_box->text(), "ke");
+    EXPECT_EQ(rows(), (QStringList{"  Keen"}));
+    open_dialog<RenameModal>(app->root())->close();
 }
 
 TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {

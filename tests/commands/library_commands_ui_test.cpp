@@ -58,7 +58,7 @@ TEST_F(LibraryEdits, UnreadableFileShowsNothingAndIsSetAsideAtTheFirstSave) {
     }
 }
 
-TEST_F(LibraryEdits, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
+TEST_F(LibraryEdits, RenameKeepsUnknownFieldsAndTheFilter) {
     const std::string doom = R"({"id": "doom", "name": "Doom", "archive_name": "doom.zip",
         "extracted_path": "/x", "mystery": [1, {"deep": true}], "memsize": "24"})";
     start("[" + doom + "," + game_json("hex", "Hexen", "/y") + "]");
@@ -67,7 +67,7 @@ TEST_F(LibraryEdits, RenameKeepsUnknownFieldsAndShowsEveryGameAgain) {
 
     const Entry entry = library()[0];
     edits().store_name(entry, "Doom \u00c9dition");
-    EXPECT_EQ(rows(), (QStringList{"  Doom \u00c9dition", "  Hexen"}));
+    EXPECT_EQ(rows(), QStringList{"  Hexen"});
     EXPECT_EQ(app->search_box->text(), "hex");
     const std::string text = library_text();
     EXPECT_NE(text.find("\"name\": \"Doom \\u00c9dition\""), std::string::npos);
@@ -156,7 +156,7 @@ TEST_F(LibraryEdits, DeletingAGameKeepsWhatItsLinksPointTo) {
 
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(read_file(dir / "saves" / "slot1.sav"), "precious");
-    EXPECT_EQ(rows(), QStringList{"  Hexen"});  // every game again, filter kept in the box
+    EXPECT_EQ(rows(), QStringList{});  // the filter still holds
     EXPECT_EQ(app->search_box->text(), "doom");
     EXPECT_FALSE(app->btn_launch->isEnabled());
 }

@@ -1,6 +1,7 @@
 #include "common/paths.h"
 
 #include <pwd.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -184,9 +185,34 @@ TEST(Paths, TheWindowSocketIsNamedAfterTheLibrarysFolder) {
     }
     const Paths paths = make_paths(dir / "lib", dir.path());
     for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run"}) {
-        EXPECT_EQ(window_socket_dir(paths, runtime), dir / "lib" / "sockets") << (runtime ? runtime : "(unset)");
+        EXPECT_EQ(window_socket_path(paths, runtime).parent_path(), dir / "lib" / "sockets")
+            << (runtime ? runtime : "(unset)");
     }
-    EXPECT_EQ(window_socket_dir(paths, "/run/user/7/"), fs::path("/run/user/7/tavrin"));
+    EXPECT_EQ(window_socket_path(paths, "/run/user/7/").parent_path(), fs::path("/run/user/7/tavrin"));
+}
+
+// A socket's address holds about a hundred bytes: from a deep home folder, or
+// a long runtime folder, the socket goes to a short folder of the user's own.
+TEST(Paths, TheWindowSocketAlwaysFitsInASocketAddress) {
+    const std::string deep = "/home/" + std::string(90, 'a');
+    const std::string deep_runtime = "/run/user/1000/" + std::string(80, 'x');
+    const fs::path short_folder = "/tmp/tavrin-" + std::to_string(::getuid());
+    const struct {
+        const char* what;
+        fs::path base;
+        const char* runtime;
+        fs::path folder;
+    } cases[] = {
+        {"a deep folder of the user's files", deep + "/.local/share/tavrin", nullptr, short_folder},
+        {"a deep runtime folder", "/home/me/.local/share/tavrin", deep_runtime.c_str(), short_folder},
+        {"the runtime folder, when the socket fits there", deep, "/run/user/1000", "/run/user/1000/tavrin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path socket = window_socket_path(make_paths(c.base, c.base), c.runtime);
+        EXPECT_EQ(socket.parent_path(), c.folder);
+        EXPECT_LT(socket.native().size(), sizeof(sockaddr_un::sun_path));
+    }
 }
 
 // A games database the user put in their own folder is read before the

@@ -11,14 +11,17 @@ namespace fs = std::filesystem;
 using test::write_file;
 
 // DOSBox finds a FILE as written or from the sheet's folder, in the exact
-// case; a sheet it would not mount gets a copy naming the files beside it.
-TEST(CueSheetForDosbox, NamesByTheirPathOnlyTheFilesDosboxWouldNotFind) {
+// case; a sheet it would not mount gets a copy, lying elsewhere, that names
+// by their paths the files beside the sheet.
+TEST(CueSheetForDosbox, CopyNamesByTheirPathsTheFilesBesideTheSheet) {
     test::TempDir dir;
     const fs::path game = dir / "my game";
     write_file(game / "Game (Track 1).bin", "data");
     write_file(game / "Game (Track 2).bin", "audio");
     write_file(game / "sub" / "Track.bin", "data");
     const std::string one = (game / "Game (Track 1).bin").string();
+    const std::string two = (game / "Game (Track 2).bin").string();
+    const std::string sub = (game / "sub/Track.bin").string();
     const std::string tracks = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
     const std::string audio = "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n";
     const struct {
@@ -31,7 +34,13 @@ TEST(CueSheetForDosbox, NamesByTheirPathOnlyTheFilesDosboxWouldNotFind) {
          std::nullopt},
         {"another case",
          "REM x\r\nFILE \"GAME (TRACK 1).BIN\" BINARY\r\n" + tracks + "FILE \"Game (Track 2).bin\" BINARY\r\n" + audio,
-         "REM x\r\nFILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"Game (Track 2).bin\" BINARY\r\n" + audio},
+         "REM x\r\nFILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"" + two + "\" BINARY\r\n" + audio},
+        {"another case, and one found from the sheet's folder with a backslash",
+         "FILE \"sub\\Track.bin\" BINARY\r\n" + tracks + "FILE \"game (track 2).bin\" BINARY\r\n" + audio,
+         "FILE \"" + sub + "\" BINARY\r\n" + tracks + "FILE \"" + two + "\" BINARY\r\n" + audio},
+        {"another case, and one named by its path",
+         "FILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"GAME (TRACK 2).BIN\" BINARY\r\n" + audio,
+         "FILE \"" + one + "\" BINARY\r\n" + tracks + "FILE \"" + two + "\" BINARY\r\n" + audio},
         {"a path of where it was made, an unquoted name",
          "FILE \"C:\\GAMES\\Game (Track 1).bin\" BINARY\r\n" + tracks + "FILE ../x/GAME~1.BIN WAVE\r\n" + audio,
          "FILE \"" + one + "\" BINARY\r\n" + tracks + "FILE ../x/GAME~1.BIN WAVE\r\n" + audio},

@@ -63,9 +63,13 @@ TEST(RunningImports, OneImportPerFolderUntilItsClaimEnds) {
     ASSERT_TRUE(keen);
     EXPECT_EQ(running->labels(), (std::vector<std::string>{"doom.zip", "keen.zip"}));
 
-    // A claim handed on (to a worker) still holds the folder.
+    // A claim handed on (to a worker) still holds the folder, also once its
+    // work is done and only its game has yet to join.
     auto handed = std::make_shared<RunningImports::Claim>(std::move(*doom));
     doom.reset();
+    EXPECT_FALSE(running->claim("/g/doom", "doom.7z"));
+    handed->work_done();
+    EXPECT_EQ(running->labels(), (std::vector<std::string>{"keen.zip"}));
     EXPECT_FALSE(running->claim("/g/doom", "doom.7z"));
     handed.reset();
     EXPECT_EQ(running->labels(), (std::vector<std::string>{"keen.zip"}));

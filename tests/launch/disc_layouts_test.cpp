@@ -63,6 +63,19 @@ struct Layout {
     std::string ran_in;              // the folder DOS says the program ran in
 };
 
+// Game.cue over "Game (Track 1).bin" (data) and "Game (Track 2).bin" (audio),
+// naming them as written.
+Layout two_track_sheet(const char* name, const std::string& written_data, const std::string& written_audio) {
+    return {name,
+            [=](const fs::path& game, const fs::path& work) {
+                make_sheet_set(work, game / "Game.cue", "Game (Track 1).bin", "Game (Track 2).bin", written_data,
+                               written_audio);
+            },
+            {"Game.cue"},
+            "\\GAME\\GAME.BAT",
+            "D:\\GAME"};
+}
+
 const std::vector<Layout>& layouts() {
     static const std::vector<Layout> all = {
         {"IsoProgramInAFolder",
@@ -76,24 +89,12 @@ const std::vector<Layout>& layouts() {
              make_sheet_set(work, game / "Game.cue", "Game.bin", "", "Game.bin", "");
          },
          {"Game.cue"}, "\\GAME\\GAME.BAT", "D:\\GAME"},
-        {"SheetWithDataAndAudioTracks",
-         [](const fs::path& game, const fs::path& work) {
-             make_sheet_set(work, game / "Game.cue", "Game (Track 1).bin", "Game (Track 2).bin", "Game (Track 1).bin",
-                            "Game (Track 2).bin");
-         },
-         {"Game.cue"}, "\\GAME\\GAME.BAT", "D:\\GAME"},
-        {"SheetNamingItsTracksInAnotherCase",
-         [](const fs::path& game, const fs::path& work) {
-             make_sheet_set(work, game / "Game.cue", "Game (Track 1).bin", "Game (Track 2).bin", "GAME (TRACK 1).BIN",
-                            "GAME (TRACK 2).BIN");
-         },
-         {"Game.cue"}, "\\GAME\\GAME.BAT", "D:\\GAME"},
-        {"SheetNamingItsTracksWithAPathOfWhereItWasMade",
-         [](const fs::path& game, const fs::path& work) {
-             make_sheet_set(work, game / "Game.cue", "Game (Track 1).bin", "Game (Track 2).bin",
-                            "C:\\GAMES\\GAME\\Game (Track 1).bin", "C:\\GAMES\\GAME\\Game (Track 2).bin");
-         },
-         {"Game.cue"}, "\\GAME\\GAME.BAT", "D:\\GAME"},
+        two_track_sheet("SheetWithDataAndAudioTracks", "Game (Track 1).bin", "Game (Track 2).bin"),
+        two_track_sheet("SheetNamingItsTracksInAnotherCase", "GAME (TRACK 1).BIN", "GAME (TRACK 2).BIN"),
+        two_track_sheet("SheetNamingOnlyItsDataTrackInAnotherCase", "GAME (TRACK 1).BIN", "Game (Track 2).bin"),
+        two_track_sheet("SheetNamingOnlyItsAudioTrackInAnotherCase", "Game (Track 1).bin", "GAME (TRACK 2).BIN"),
+        two_track_sheet("SheetNamingItsTracksWithAPathOfWhereItWasMade", "C:\\GAMES\\GAME\\Game (Track 1).bin",
+                        "C:\\GAMES\\GAME\\Game (Track 2).bin"),
         {"DiscSetInNumberedFolders",
          [](const fs::path& game, const fs::path& work) {
              fs::create_directories(game / "CD2");

@@ -119,8 +119,8 @@ TEST_F(MainWindow, SelectingEnablesLaunchAndEveryRebuildDisablesIt) {
     EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
     EXPECT_EQ(app->selected_index(), 0u);
 
-    app->refresh_list();  // as after an import: every game, no selection
-    EXPECT_EQ(rows().size(), 2);
+    app->refresh_list(app->search_text());  // as after an import: the filter's games, no selection
+    EXPECT_EQ(rows().size(), 1);
     EXPECT_FALSE(app->btn_launch->isEnabled());
     EXPECT_EQ(app->search_box->text(), "d");
 }
