@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tavrin needs from Debian's packages (only when something is
-# missing), then configures and builds everything into build/.
+# missing), then configures and builds into build/: the targets named as
+# arguments (with what they need), or everything when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,4 +49,4 @@ fi
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+cmake --build build ${1:+--target "$@"}

@@ -2,23 +2,23 @@
 
 #include "app/about.h"
 #include "ui/platform.h"
-#include "window/window_state.h"
 
 namespace tavrin {
 
 Program::Program(Paths paths_given, ui::Platform& platform)
     : paths(std::move(paths_given)),
       library(paths.LIBRARY_FILE),
-      games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)) {
+      games_database(std::make_shared<const GamesDatabase>(paths.USER_EXODOS_FILE, paths.EXODOS_FILE)),
+      window_settings(paths.WINDOW_FILE) {
     // Read before the window is built: the memory the reading used and gave
     // back then serves the widgets and fonts, instead of adding to them.
     library.load();
     dosbox = find_dosbox(paths);
-    window = std::make_unique<App>(paths, library);
+    window = std::make_unique<App>(paths, library, running_games, window_settings);
     const CommandContext context{library, platform, jobs, paths, dosbox, emulator_runs, games_database, window->root()};
-    library_commands = std::make_unique<LibraryCommands>(context);
-    launch_commands = std::make_unique<LaunchCommands>(context, *library_commands);
-    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands);
+    library_commands = std::make_unique<LibraryCommands>(context, running_games);
+    launch_commands = std::make_unique<LaunchCommands>(context, *library_commands, running_games);
+    import_commands = std::make_unique<ImportCommands>(context, *library_commands, *launch_commands, window_settings);
 
     App& shown = *window;
     // The list always shows what the search box says.
@@ -29,6 +29,9 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
     QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
     QObject::connect(library_commands.get(), &LibraryCommands::game_changed, &shown, keep_view);
+    QObject::connect(launch_commands.get(), &LaunchCommands::running_changed, &shown, keep_view);
+    QObject::connect(import_commands.get(), &ImportCommands::game_acted_on, &shown, &App::select_game);
+    QObject::connect(launch_commands.get(), &LaunchCommands::game_acted_on, &shown, &App::select_game);
     ImportCommands& imports = *import_commands;
     QObject::connect(&imports, &ImportCommands::imports_changed, &shown,
                      [&shown, &imports] { shown.show_imports(imports.running_labels(), imports.shown_batch()); });
@@ -49,18 +52,12 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     requests.import_paths = [&imports](const std::vector<std::filesystem::path>& p) { imports.import_paths(p); };
     requests.may_close = [&imports] { return imports.may_close(); };
 
-    // The order the user chose last; a state that cannot be saved costs
-    // only the order at the next start, which is not worth a box.
     requests.about = [this, &platform] {
         platform.show_info(window->root(), QStringLiteral("About Tavrin"), about_text(paths, dosbox));
     };
 
-    shown.emulator_name = dosbox ? QStringLiteral("DOSBox: %1").arg(QString::fromStdString(dosbox->program))
-                                 : QStringLiteral("no DOSBox found");
-    shown.set_sort(load_window_state(paths.WINDOW_STATE_FILE).sort);
-    requests.sort_changed = [file = paths.WINDOW_STATE_FILE](SortKey key) {
-        static_cast<void>(save_window_state(file, WindowState{key}));
-    };
+    shown.set_emulator_name(dosbox ? QStringLiteral("DOSBox: %1").arg(QString::fromStdString(dosbox->program))
+                                   : QStringLiteral("no DOSBox found"));
 }
 
 Program::~Program() {

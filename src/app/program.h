@@ -10,8 +10,10 @@
 #include "common/paths.h"
 #include "launch/emulator.h"
 #include "launch/emulator_run.h"
+#include "launch/running_games.h"
 #include "library/library_store.h"
 #include "metadata/games_database.h"
+#include "ui/window_settings.h"
 #include "window/app.h"
 
 namespace tavrin {
@@ -41,6 +43,8 @@ public:
     const std::shared_ptr<const GamesDatabase> games_database;
     std::optional<EmulatorLocation> dosbox;
     std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
+    RunningGames running_games;
+    ui::WindowSettings window_settings;
     std::unique_ptr<App> window;
     std::unique_ptr<LibraryCommands> library_commands;
     std::unique_ptr<LaunchCommands> launch_commands;

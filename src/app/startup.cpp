@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSettings>
 #include <QWidget>
 
 #include "launch/emulator_run.h"
@@ -57,6 +58,11 @@ Started start_app(const ProgramPaths& located, const std::vector<fs::path>& give
     const Paths& paths = *located.paths;
     if (const std::optional<std::string> problem = make_base_dir(paths)) {
         return stop_with(platform, QString::fromStdString(*problem));
+    }
+    // What the toolkit keeps of its own (the file chooser's history) goes
+    // into the folder of the user's files too, never into ~/.config.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, qpath(paths.BASE_DIR / "toolkit"));
     }
 
     Started started;

@@ -56,7 +56,7 @@ std::string error_text(archive* a) {
 
 // A member that could not be written whole, or whose data fails its check.
 [[noreturn]] void fail_member(archive* a, const fs::path& member) {
-    throw ExtractionError("Could not unpack " + member.generic_string() + ": " + error_text(a));
+    throw ExtractionError(member.generic_string(), error_text(a));
 }
 
 // A warning on a header (such as a name that does not fit the locale) still

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 #include "archives/extract.h"
 #include "common/game_values.h"
@@ -14,6 +15,7 @@
 #include "importing/import_target.h"
 #include "library/library_ops.h"
 #include "ui/platform.h"
+#include "ui/window_settings.h"
 
 namespace tavrin {
 
@@ -21,8 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "All Files" first: it is the filter in force when the chooser opens.
-const QString ARCHIVE_FILTERS = QStringLiteral("All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+// Every name an archive Tavrin unpacks may have, in both cases: archives of
+// DOS games are often named in capitals.
+const QString ARCHIVES_FILTER = QStringLiteral(
+    "Archives (*.zip *.7z *.rar *.tar *.tar.* *.gz *.tgz *.jsdos *.ZIP *.7Z *.RAR *.TAR *.TAR.* *.GZ *.TGZ "
+    "*.JSDOS)");
+const QString ARCHIVE_FILTERS = ARCHIVES_FILTER + QStringLiteral(";;All Files (*)");
 
 QString file_text(const fs::path& p) { return QFile::decodeName(p.c_str()); }
 
@@ -35,12 +41,14 @@ struct DiscImportFound {
 
 }  // namespace
 
-ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch)
-    : context_(context), library_(library), launch_(launch), batches_(_make_batch_importer()) {
+ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch,
+                               ui::WindowSettings& settings)
+    : context_(context), library_(library), launch_(launch), settings_(settings), batches_(_make_batch_importer()) {
     // A folder let go of may be the one a batch item waits for.
     running_->set_on_release([this] {
         context_.platform.post(this, [this] {
             batches_->pump();
+            _drop_stale_quit_question();
             emit imports_changed();
         });
     });
@@ -49,8 +57,15 @@ ImportCommands::ImportCommands(const CommandContext& context, LibraryCommands& l
 ImportCommands::~ImportCommands() { running_->set_on_release({}); }
 
 void ImportCommands::add_archive() {
-    const std::vector<fs::path> chosen =
-        context_.platform.choose_files(context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS);
+    QString filter = settings_.archive_filter();
+    if (!ARCHIVE_FILTERS.split(QStringLiteral(";;")).contains(filter)) {
+        filter = ARCHIVES_FILTER;
+    }
+    const std::vector<fs::path> chosen = context_.platform.choose_files(
+        context_.window, QStringLiteral("Select a game archive"), ARCHIVE_FILTERS, settings_.archive_folder(), filter);
+    if (!chosen.empty()) {
+        settings_.set_archive_choice(file_text(chosen.front().parent_path()), filter);
+    }
     if (chosen.size() == 1) {
         import_archive(chosen.front());
     } else if (chosen.size() > 1) {
@@ -140,6 +155,7 @@ void ImportCommands::_finish_archive_import(ArchiveImportResult result) {
     const auto welcome = [this](const Entry& entry) {
         _add_new_game(entry, true);
         emit games_changed();
+        emit game_acted_on(entry);
         launch_.name_then_launch(entry);
     };
     ui::Platform& platform = context_.platform;
@@ -287,6 +303,7 @@ void ImportCommands::_finish_disc_import(const DiscGameFound& found) {
     }
     _add_new_game(entry, true);
     emit games_changed();
+    emit game_acted_on(entry);
     // The program is named: no disc to read, no name to ask for.
     if (!entry_string(*entry, "cd_exe").empty()) {
         launch_.show_disc_tip(entry);
@@ -324,6 +341,7 @@ std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
     callbacks.save = [this] { return context_.library.save(); };
     callbacks.progress = [this] { emit imports_changed(); };
     callbacks.report = [this](const std::string& summary, const std::string& details) {
+        _drop_stale_quit_question();
         context_.platform.show_report(context_.window, QStringLiteral("Import Finished"),
                                       QString::fromStdString(summary), QFile::decodeName(details.c_str()));
     };
@@ -381,11 +399,23 @@ void ImportCommands::start_batch(std::vector<BatchItem> items) {
 
 void ImportCommands::stop_batch() { batches_->stop(); }
 
+void ImportCommands::_drop_stale_quit_question() {
+    if (asking_to_quit_ && !batches_->active() && running_->labels().empty()) {
+        asking_to_quit_ = false;
+        context_.platform.dismiss_question();
+    }
+}
+
 bool ImportCommands::may_close() {
     if (batches_->active() || !running_->labels().empty()) {
-        if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
-                                          QStringLiteral("Imports are still running. Stop them and quit?"),
-                                          ui::Answer::No)) {
+        asking_to_quit_ = true;
+        const bool stop = context_.platform.ask_yes_no(context_.window, QStringLiteral("Quit"),
+                                                       QStringLiteral("Imports are still running. Stop them and quit?"),
+                                                       ui::Answer::No);
+        // Dismissed because the imports ended meanwhile: the window stays
+        // and shows how they ended.
+        const bool still_meant = std::exchange(asking_to_quit_, false);
+        if (!stop || !still_meant) {
             return false;
         }
         // Each stopped import removes the folder it made; a tool is killed.

@@ -16,6 +16,10 @@
 
 namespace tavrin {
 
+namespace ui {
+class WindowSettings;
+}
+
 // The commands that bring games in: Add Zip, Add CD, archives and folders
 // dropped or given on the command line, batches of them, and what the
 // window's close means while imports run.
@@ -23,7 +27,9 @@ class ImportCommands : public QObject {
     Q_OBJECT
 
 public:
-    ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch);
+    // Add Zip's chooser opens where `settings` remember it.
+    ImportCommands(const CommandContext& context, LibraryCommands& library, LaunchCommands& launch,
+                   ui::WindowSettings& settings);
     ~ImportCommands() override;
 
     void add_archive();
@@ -54,6 +60,8 @@ public:
 signals:
     // A game joined: the list is made anew, with no row selected.
     void games_changed();
+    // The game joined is the one the user works on now.
+    void game_acted_on(const Entry& entry);
     // A game of a batch joined: the list keeps what it shows.
     void game_joined();
     // The running imports or a batch's progress changed.
@@ -74,15 +82,21 @@ private:
     void _add_new_game(const Entry& entry, bool ask);
     void _join_library(const Entry& entry, bool ask);
     std::unique_ptr<BatchImporter> _make_batch_importer();
+    // The question whether to stop the imports and quit means nothing once
+    // they have all ended: it closes, and the window shows what came of them.
+    void _drop_stale_quit_question();
 
     CommandContext context_;
     LibraryCommands& library_;
     LaunchCommands& launch_;
+    ui::WindowSettings& settings_;
     std::shared_ptr<RunningImports> running_ = RunningImports::create();
     std::unique_ptr<BatchImporter> batches_;
     // The window is closing: an import that ends now adds its game without
     // asking or launching anything.
     bool closing_ = false;
+    // The close asks whether to stop the imports.
+    bool asking_to_quit_ = false;
 };
 
 }  // namespace tavrin

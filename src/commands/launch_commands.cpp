@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "common/fs_paths.h"
+#include "common/held_file.h"
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
@@ -11,6 +12,7 @@
 #include "importing/import_target.h"
 #include "launch/captures.h"
 #include "launch/launch_command.h"
+#include "launch/run_report.h"
 #include "ui/platform.h"
 
 namespace tavrin {
@@ -23,13 +25,25 @@ const QString DOSBOX_NOT_FOUND_TEXT = QStringLiteral(
     "or install dosbox-staging or dosbox so that it is on the search path,\n"
     "or download from: https://www.dosbox-staging.org/");
 
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
-LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library)
-    : context_(context), library_(library) {}
+LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running)
+    : context_(context), library_(library), running_(running) {}
 
 void LaunchCommands::launch(const Entry& entry) {
     ui::Platform& platform = context_.platform;
+    const std::string id = entry_id(*entry);
+    if (running_.running(id)) {
+        // A second emulator on the same files would have two programs
+        // writing the same saved games.
+        platform.show_info(context_.window, QStringLiteral("Game Running"),
+                           QStringLiteral("'%1' is running already: its DOSBox window is open.\n"
+                                          "Switch to that window to play, or close it to start the game anew.")
+                               .arg(qtext(entry_name(*entry))));
+        return;
+    }
     switch (launch_refusal(context_.dosbox, *entry)) {
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
@@ -43,42 +57,96 @@ void LaunchCommands::launch(const Entry& entry) {
         case LaunchRefusal::None:
             break;
     }
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, QStringLiteral("'%1' cannot start.").arg(qtext(entry_name(*entry))), qtext(*missing));
+        return;
+    }
     const Paths& paths = context_.paths;
     const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    running_.started(id);
+    emit running_changed();
     const std::string launched_at = platform.now().toString(Qt::ISODate).toStdString();
+    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
+                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself.
-    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
-                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
     platform.start_worker(
         context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), launched_at, places,
                         runs = context_.emulator_runs, location = *context_.dosbox](std::stop_token stop) {
-            std::chrono::steady_clock::duration played{};
+            // What DOSBox prints, kept while the run lasts.
+            const HeldFile output(places.runs_dir, "output-", ".txt", "");
             run_emulator(
                 *runs, location, cmd, copy, places,
-                [&platform, &stop, &played](const std::vector<std::string>& command) {
-                    const auto began = std::chrono::steady_clock::now();
-                    ProcessResult run = platform.run_emulator(command, stop);
-                    played = std::chrono::steady_clock::now() - began;
-                    return run;
+                [&platform, &stop, &output](const std::vector<std::string>& command) {
+                    return platform.run_emulator(command, output.path(), stop);
                 },
-                [this, &platform, &entry, &stop, &played, &launched_at](const ProcessResult& run) {
-                    // A run stopped with the window did not fail, nor end: the
-                    // game goes on, and nobody is left to note how long it ran.
-                    if (!run.started || stop.stop_requested()) {
-                        return;
+                [this, &platform, &entry, &stop, &output, &launched_at](const ProcessResult& run) {
+                    std::string said = run.out + run.err;
+                    if (said.empty()) {
+                        said = file_tail(output.path());
                     }
-                    const long long seconds = std::chrono::round<std::chrono::seconds>(played).count();
-                    platform.post(this, [this, entry, launched_at, seconds, failed = !run.succeeded()] {
-                        const Entry record = context_.library.current_record(entry);
-                        library_.store_play(record, launched_at, seconds);
-                        if (failed) {
-                            change_exe(record);
-                        }
-                    });
+                    platform.post(
+                        this, [this, entry, run, said = std::move(said), launched_at, stopped = stop.stop_requested()] {
+                            _run_ended(entry, run, said, stopped, launched_at);
+                        });
                 });
         });
+}
+
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped,
+                                const std::string& launched_at) {
+    running_.ended(entry_id(*entry));
+    emit running_changed();
+    // A run stopped with the window has not ended: the game goes on, and
+    // nobody is left to note how long it ran.
+    if (run.started && !stopped) {
+        library_.store_play(context_.library.current_record(entry), launched_at,
+                            std::chrono::round<std::chrono::seconds>(run.ran).count());
+    }
+    // A run stopped with the window did not fail: the game goes on.
+    if (stopped || !run_went_wrong(run, run.ran, said)) {
+        return;
+    }
+    const QString name = qtext(entry_name(*entry));
+    if (!run.started) {
+        _report_failed_run(entry, QStringLiteral("'%1' did not start.").arg(name),
+                           QStringLiteral("DOSBox could not be started: %1").arg(qtext(run.start_error)));
+        return;
+    }
+    const QString ended = QStringLiteral("'%1' ended after %2.").arg(name, qtext(run_length_text(run.ran)));
+    if (const std::optional<std::string> missing = missing_game_files(*entry)) {
+        _report_failed_run(entry, ended, qtext(*missing));
+        return;
+    }
+    QString why;
+    for (const std::string& line : last_words(said)) {
+        why += QStringLiteral("\n    ") + QString::fromUtf8(line.c_str());
+    }
+    why = why.isEmpty() ? QStringLiteral(
+                              "DOSBox printed nothing about it: what the game printed showed in its "
+                              "window.")
+                        : QStringLiteral("DOSBox printed last:") + why;
+    if (run.started && !run.exited_normally) {
+        why = QStringLiteral("DOSBox did not exit by itself.\n") + why;
+    }
+    _report_failed_run(entry, ended, why);
+}
+
+void LaunchCommands::_report_failed_run(const Entry& entry, const QString& what_happened, const QString& why) {
+    const QStringList buttons{QStringLiteral("Change EXE"), QStringLiteral("Game Settings"), QStringLiteral("Close")};
+    const int chosen = context_.platform.ask_choice(
+        context_.window, QStringLiteral("Game Did Not Run"),
+        QStringLiteral("%1\n\n%2\n\nChange EXE chooses another program of the game; Game Settings changes how "
+                       "DOSBox runs it.")
+            .arg(what_happened, why),
+        buttons, 2);
+    const Entry record = context_.library.current_record(entry);
+    if (chosen == 0) {
+        change_exe(record);
+    } else if (chosen == 1 && context_.library.holds(record)) {
+        library_.game_settings(record);
+    }
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {
@@ -132,6 +200,7 @@ void LaunchCommands::_store_and_name(const Entry& record) {
     context_.library.put_last(record);
     library_.save();
     emit games_changed();
+    emit game_acted_on(record);
     name_then_launch(record);
 }
 

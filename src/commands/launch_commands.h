@@ -7,6 +7,8 @@
 
 #include "commands/command_context.h"
 #include "commands/library_commands.h"
+#include "common/process.h"
+#include "launch/running_games.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -18,8 +20,9 @@ class LaunchCommands : public QObject {
     Q_OBJECT
 
 public:
-    LaunchCommands(const CommandContext& context, LibraryCommands& library);
+    LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running);
 
+    // Starts the game in DOSBox, unless it runs already: then it says so.
     void launch(const Entry& entry);
     // Change EXE: the programs of the game's folder, or of a disc game's disc.
     void change_exe(const Entry& entry);
@@ -37,8 +40,19 @@ public:
 signals:
     // The list is made anew, with no row selected.
     void games_changed();
+    // The game whose program was chosen is the one the user works on now.
+    void game_acted_on(const Entry& entry);
+    // A game started or ended: the list shows which run.
+    void running_changed();
 
 private:
+    // A run that ended as a game that plays does not, or a game whose files
+    // are gone: one box says so, with what DOSBox printed last, and offers
+    // the program chooser and the game's settings.
+    void _report_failed_run(const Entry& entry, const QString& what_happened, const QString& why);
+    // `launched_at`: the run's start, local ISO date and time.
+    void _run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped,
+                    const std::string& launched_at);
     // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     void _store_disc_exe(const Entry& entry, const std::string& cd_exe);
@@ -49,6 +63,7 @@ private:
 
     CommandContext context_;
     LibraryCommands& library_;
+    RunningGames& running_;
 };
 
 }  // namespace tavrin

@@ -16,7 +16,8 @@
 
 namespace tavrin {
 
-LibraryCommands::LibraryCommands(const CommandContext& context) : context_(context) {}
+LibraryCommands::LibraryCommands(const CommandContext& context, const RunningGames& running)
+    : context_(context), running_(running) {}
 
 bool LibraryCommands::save() {
     const std::optional<std::string> error = context_.library.save();
@@ -111,6 +112,21 @@ void LibraryCommands::remove(const Entry& entry) {
     const QString name = QString::fromStdString(entry_name(*entry));
     const std::filesystem::path folder = entry_string(*entry, "extracted_path");
     const QString title = QStringLiteral("Remove Game");
+    if (running_.running(entry_id(*entry))) {
+        // Deleting the files under a running game would pull them from under
+        // DOSBox and the saved games it writes.
+        const int chosen = platform.ask_choice(
+            window, QStringLiteral("Game Running"),
+            QStringLiteral("'%1' is running, so its files cannot be deleted now.\n\n"
+                           "Remove it from your library only (its files stay in %2), or wait until the game "
+                           "has ended and remove it then?")
+                .arg(name, QString::fromStdString(folder.string())),
+            {QStringLiteral("Remove from Library Only"), QStringLiteral("Wait")}, 1);
+        if (chosen == 0) {
+            _take_out(entry);
+        }
+        return;
+    }
     if (is_managed_folder(folder, context_.paths.GAMES_DIR)) {
         // Cancel is the default: a stray Return must not delete anything.
         const ui::Answer answer = platform.ask_yes_no_cancel(
@@ -144,6 +160,10 @@ void LibraryCommands::remove(const Entry& entry) {
                    ui::Answer::No)) {
         return;
     }
+    _take_out(entry);
+}
+
+void LibraryCommands::_take_out(const Entry& entry) {
     // An import may have replaced or added games while the question was open:
     // the entry asked about is taken out wherever it now stands.
     if (context_.library.remove(entry)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/command_context.h"
+#include "launch/running_games.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -17,7 +18,7 @@ class LibraryCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit LibraryCommands(const CommandContext& context);
+    LibraryCommands(const CommandContext& context, const RunningGames& running);
 
     // Writes the library file; false (after an error box saying why) when it
     // could not be written.
@@ -32,6 +33,7 @@ public:
     // Opens the controller set-up of the game; without one, says to select one.
     void controller(const Entry& entry);
     void store_controller_map(const Entry& entry, const Json& ctrl_map);
+    // Asks, then removes the game; a running game's files are never deleted.
     void remove(const Entry& entry);
     // Remove of several games at once: one question that counts them.
     void remove_games(const std::vector<Entry>& games);
@@ -50,7 +52,11 @@ signals:
     void game_changed();
 
 private:
+    // Takes the game out wherever it now stands, saves and shows it.
+    void _take_out(const Entry& entry);
+
     CommandContext context_;
+    const RunningGames& running_;
 };
 
 }  // namespace tavrin

@@ -9,6 +9,8 @@ namespace tavrin {
 // Nearest of the memory sizes DOSBox offers (1 to 384 MB); a tie goes to the
 // smaller size.
 int snap_memsize(long long megabytes);
+inline constexpr int LEAST_MEMSIZE = 1;
+inline constexpr int MOST_MEMSIZE = 384;
 
 // A decimal whole number, with blanks around it and one leading sign allowed;
 // nothing for any other text (empty, a fraction, letters, out of range).

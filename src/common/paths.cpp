@@ -36,7 +36,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.TOOLS_UNRAR = p.TOOLS_DIR / "rarlinux-x64-722" / "rar" / "unrar";
     p.LOCK_FILE = base_dir / "tavrin.lock";
     p.CAPTURES_DIR = base_dir / "captures";
-    p.WINDOW_STATE_FILE = base_dir / "window.json";
+    p.WINDOW_FILE = base_dir / "window.json";
     return p;
 }
 
@@ -60,7 +60,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("TOOLS_UNRAR", p.TOOLS_UNRAR);
     visit("LOCK_FILE", p.LOCK_FILE);
     visit("CAPTURES_DIR", p.CAPTURES_DIR);
-    visit("WINDOW_STATE_FILE", p.WINDOW_STATE_FILE);
+    visit("WINDOW_FILE", p.WINDOW_FILE);
 }
 
 std::optional<fs::path> user_data_dir(const char* xdg_data_home, const char* home) {

@@ -36,8 +36,9 @@ struct Paths {
     // DOSBox's screenshots of games kept in a folder of the user's (a game in
     // GAMES_DIR keeps them in its own folder), one folder per game id.
     std::filesystem::path CAPTURES_DIR;
-    // What the main window remembers between starts (the list's order).
-    std::filesystem::path WINDOW_STATE_FILE;
+    // Where the window stood, the list's order and what Add Zip's chooser
+    // showed last.
+    std::filesystem::path WINDOW_FILE;
 };
 
 // Names looked up on PATH for the emulator, in this order.

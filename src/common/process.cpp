@@ -113,7 +113,8 @@ bool wait_for_child(pid_t pid, const StopWake& wake) {
 }
 
 ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
-                  std::optional<std::chrono::steady_clock::time_point> deadline, const std::stop_token& stop) {
+                  std::optional<std::chrono::steady_clock::time_point> deadline, const std::stop_token& stop,
+                  const std::filesystem::path& output_file = {}) {
     ProcessResult result;
     if (argv.empty()) {
         result.start_error = std::strerror(ENOENT);
@@ -139,6 +140,10 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, out_pipe.write_end(), STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err_pipe.write_end(), STDERR_FILENO);
+    } else if (!output_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
 
     pid_t pid = 0;
@@ -149,6 +154,7 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
         return result;
     }
     result.started = true;
+    const auto started = std::chrono::steady_clock::now();
 
     const StopWake wake(stop);
     if (io == ProcessIo::Capture) {
@@ -167,6 +173,7 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
             return result;
         }
     }
+    result.ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (WIFEXITED(status)) {
         result.exited_normally = true;
         result.exit_code = WEXITSTATUS(status);
@@ -178,6 +185,11 @@ ProcessResult run(const std::vector<std::string>& argv, ProcessIo io,
 
 ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io, std::stop_token stop) {
     return run(argv, io, std::nullopt, stop);
+}
+
+ProcessResult run_process_to_file(const std::vector<std::string>& argv, const std::filesystem::path& output_file,
+                                  std::stop_token stop) {
+    return run(argv, ProcessIo::Inherit, std::nullopt, stop, output_file);
 }
 
 ProcessResult run_process_within(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {

@@ -16,6 +16,8 @@ struct ProcessResult {
     int exit_code = -1;  // meaningful when exited_normally
     std::string out;
     std::string err;
+    // From the start until the end was seen.
+    std::chrono::milliseconds ran{0};
 
     bool succeeded() const { return started && exited_normally && exit_code == 0; }
 };
@@ -32,6 +34,13 @@ enum class ProcessIo {
 // program whose output is captured (a tool) is killed; one that shares the
 // program's streams (the emulator) is left running and no longer waited for.
 ProcessResult run_process(const std::vector<std::string>& argv, ProcessIo io, std::stop_token stop = {});
+
+// The same for a program that shares the program's standard input but writes
+// its output and error to `output_file` (made when missing, added to): it is
+// waited for as one that shares the streams, and what it writes can still be
+// read once it has ended, also after this program ended first.
+ProcessResult run_process_to_file(const std::vector<std::string>& argv, const std::filesystem::path& output_file,
+                                  std::stop_token stop = {});
 
 // The same with captured output, for a program that must answer within
 // `limit`: past it the program is killed and the result does not count as a

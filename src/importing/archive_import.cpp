@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "archives/extract.h"
+#include "archives/extraction_error.h"
 #include "common/fs_paths.h"
 #include "common/game_values.h"
 #include "importing/stated_title.h"
@@ -50,7 +51,18 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
         if (stop.stop_requested()) {
             return stopped();
         }
-        result.error = e.what();
+        // A folder half unpacked is no game: what this import made goes. One
+        // that was there holds an earlier game and stays.
+        if (made_here) {
+            delete_folder_tree(job.dest);
+        }
+        // The archive is named first: a member's name alone does not tell
+        // which archive failed.
+        const auto* extraction = dynamic_cast<const ExtractionError*>(&e);
+        const std::string why = extraction != nullptr && !extraction->member.empty()
+                                    ? extraction->member + ": " + extraction->reason
+                                    : std::string(e.what());
+        result.error = "Could not unpack " + job.archive.filename().string() + ": " + why;
         return result;
     }
 

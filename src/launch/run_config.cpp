@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Classic DOSBox refuses a memory size above 63 MB and starts with its
-// default instead.
-constexpr int CLASSIC_MAX_MEMSIZE = 63;
-
 // A value that would end its line and start a setting of its own.
 bool fits_one_line(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 

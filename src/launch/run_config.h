@@ -25,6 +25,10 @@ namespace tavrin {
 // the parts come in any order, each at most once.
 std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 
+// Classic DOSBox refuses a memory size above 63 MB and starts with its
+// default instead: a run gives it at most this.
+inline constexpr int CLASSIC_MAX_MEMSIZE = 63;
+
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
 // EMS, cycles), the run's mapper file and the folder its screenshots and

@@ -11,9 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/style.h"
 #include "common/game_values.h"
 #include "dialogs/dialog_layout.h"
+#include "launch/run_config.h"
+#include "ui/style.h"
 
 namespace tavrin {
 
@@ -23,6 +24,9 @@ constexpr size_t MAX_RESULT_ROWS = 20;
 // A search starts by itself once this many characters are typed.
 constexpr qsizetype LIVE_SEARCH_CHARS = 3;
 constexpr long long DEFAULT_MEMSIZE = 16;
+// A value DOSBox cannot take.
+const QString REFUSED_RED = QStringLiteral("#b3261e");
+const QString CYCLES_HINT = QStringLiteral("e.g.  3000  |  max  |  max limit 35000");
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -151,26 +155,35 @@ QLayout* GameSettingsModal::_build_form() {
     cycles_entry_ = form_entry(qs(entry_cycles(e)), this);
     form->addWidget(form_label(QStringLiteral("CPU Cycles:"), this), 0, 0);
     form->addWidget(cycles_entry_, 0, 1);
-    form->addWidget(label(QStringLiteral("e.g.  3000  |  max  |  max limit 35000"), 8, false, ui::MUTED, this), 1, 1);
+    cycles_note_ = label(CYCLES_HINT, 8, false, ui::MUTED, this);
+    cycles_note_->setWordWrap(true);
+    form->addWidget(cycles_note_, 1, 1);
 
     mem_entry_ = form_entry(qs(entry_text(e, "memsize", "16")), this);
     form->addWidget(form_label(QStringLiteral("Mem (MB):"), this), 2, 0);
     form->addWidget(mem_entry_, 2, 1);
+    mem_note_ = label(QString(), 8, false, ui::MUTED, this);
+    mem_note_->setWordWrap(true);
+    form->addWidget(mem_note_, 3, 1);
+    for (QLineEdit* entry : {cycles_entry_, mem_entry_}) {
+        connect(entry, &QLineEdit::textChanged, this, [this] { _check_values(); });
+    }
+    _check_values();
 
     // A disc game runs the executable named here; the disc import leaves it
     // to be set in this dialog when it finds none.
     if (is_disc_game(e)) {
         disc_exe_entry_ = form_entry(qs(entry_string(e, "cd_exe")), this);
-        form->addWidget(form_label(QStringLiteral("Disc EXE:"), this), 3, 0);
-        form->addWidget(disc_exe_entry_, 3, 1);
+        form->addWidget(form_label(QStringLiteral("Disc EXE:"), this), 4, 0);
+        form->addWidget(disc_exe_entry_, 4, 1);
     }
 
     xms_box_ = form_check_box(entry_bool(e, "xms", true), this);
-    form->addWidget(form_label(QStringLiteral("XMS:"), this), 4, 0);
-    form->addWidget(xms_box_, 4, 1, Qt::AlignLeft);
+    form->addWidget(form_label(QStringLiteral("XMS:"), this), 5, 0);
+    form->addWidget(xms_box_, 5, 1, Qt::AlignLeft);
     ems_box_ = form_check_box(entry_bool(e, "ems", true), this);
-    form->addWidget(form_label(QStringLiteral("EMS:"), this), 5, 0);
-    form->addWidget(ems_box_, 5, 1, Qt::AlignLeft);
+    form->addWidget(form_label(QStringLiteral("EMS:"), this), 6, 0);
+    form->addWidget(ems_box_, 6, 1, Qt::AlignLeft);
     return form;
 }
 
@@ -253,10 +266,58 @@ void GameSettingsModal::_apply_result() {
     _save();
 }
 
+bool GameSettingsModal::_check_values() {
+    const auto show = [](QLabel* note, const QString& text, const QString& colour) {
+        note->setText(text);
+        note->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colour, ui::BG));
+    };
+    // An empty text leaves the cycles to DOSBox's own setting.
+    const std::string cycles = cycles_entry_->text().trimmed().toStdString();
+    const bool cycles_fit = cycles.empty() || dosbox_cycles_setting(cycles).has_value();
+    if (cycles_fit) {
+        show(cycles_note_, CYCLES_HINT, ui::MUTED);
+    } else {
+        show(cycles_note_,
+             QStringLiteral("DOSBox cannot take this. Cycles are a number (3000), auto, max, max with a share "
+                            "(max 80%) or max limit with a number (max limit 35000)."),
+             REFUSED_RED);
+    }
+
+    const std::optional<long long> memsize = parse_whole_number(mem_entry_->text().toStdString());
+    const bool mem_fits = memsize && *memsize >= LEAST_MEMSIZE && *memsize <= MOST_MEMSIZE;
+    if (!mem_fits) {
+        show(mem_note_,
+             QStringLiteral("DOSBox cannot take this. Memory is a whole number of megabytes from %1 to %2.")
+                 .arg(LEAST_MEMSIZE)
+                 .arg(MOST_MEMSIZE),
+             REFUSED_RED);
+    } else {
+        const int used = snap_memsize(*memsize);
+        QString text;
+        if (used != *memsize) {
+            text = QStringLiteral("DOSBox gets %1 MB: it offers 1, 2, 4, 8, 16, 32, 64, 128, 256 or 384.").arg(used);
+        }
+        if (used > CLASSIC_MAX_MEMSIZE) {
+            text += QStringLiteral("%1Classic DOSBox gets at most %2 MB.")
+                        .arg(text.isEmpty() ? QString() : QStringLiteral(" "))
+                        .arg(CLASSIC_MAX_MEMSIZE);
+        }
+        show(mem_note_, text, ui::MUTED);
+    }
+    return cycles_fit && mem_fits;
+}
+
 void GameSettingsModal::_save() {
+    if (!_check_values()) {
+        // The notes say what DOSBox takes; the dialog stays open on the
+        // value to mend.
+        const bool cycles_refused = cycles_note_->text() != CYCLES_HINT;
+        (cycles_refused ? cycles_entry_ : mem_entry_)->setFocus();
+        return;
+    }
     Json& e = *entry_;
     e["cycles"] = cycles_entry_->text().trimmed().toStdString();
-    e["memsize"] = parse_whole_number(mem_entry_->text().toStdString()).value_or(DEFAULT_MEMSIZE);
+    e["memsize"] = *parse_whole_number(mem_entry_->text().toStdString());
     e["xms"] = xms_box_->isChecked();
     e["ems"] = ems_box_->isChecked();
     if (disc_exe_entry_ != nullptr) {

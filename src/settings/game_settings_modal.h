@@ -21,7 +21,11 @@ namespace tavrin {
 // save in one step. Save closes the window, then hands the edited copy to
 // `on_save`; Cancel, Escape and the close box hand nothing back. Return
 // searches in the search entry, applies in the result list, and saves
-// elsewhere (a button that has the focus takes it instead).
+// elsewhere (a button that has the focus takes it instead). Cycles and
+// memory are checked as they are typed: a value DOSBox cannot take is
+// refused with a note that says what it takes, and Save stores nothing
+// while one is there; a memory size DOSBox changes is shown as it will be
+// used.
 class GameSettingsModal : public QDialog {
     Q_OBJECT
 
@@ -39,6 +43,9 @@ public:
     QLabel* match_line() const { return match_line_; }
     QLineEdit* cycles_entry() const { return cycles_entry_; }
     QLineEdit* mem_entry() const { return mem_entry_; }
+    // Under each entry: what DOSBox makes of its value.
+    QLabel* cycles_note() const { return cycles_note_; }
+    QLabel* mem_note() const { return mem_note_; }
     // Null unless the game is a disc game.
     QLineEdit* disc_exe_entry() const { return disc_exe_entry_; }
     QCheckBox* xms_box() const { return xms_box_; }
@@ -56,6 +63,9 @@ private:
     void _do_search();
     void _apply_result();
     void _save();
+    // Shows what DOSBox makes of the cycles and memory typed; false while
+    // either is one it cannot take.
+    bool _check_values();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Entry entry_;
@@ -67,6 +77,8 @@ private:
     QLabel* match_line_ = nullptr;
     QLineEdit* cycles_entry_ = nullptr;
     QLineEdit* mem_entry_ = nullptr;
+    QLabel* cycles_note_ = nullptr;
+    QLabel* mem_note_ = nullptr;
     QLineEdit* disc_exe_entry_ = nullptr;
     QCheckBox* xms_box_ = nullptr;
     QCheckBox* ems_box_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -40,11 +41,22 @@ public:
     // Closing the box counts as Cancel.
     virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                                      Answer default_answer = Answer::Yes) = 0;
+    // A question with buttons of its own: the index in `buttons` of the one
+    // pressed, or -1 when the box was closed. Return presses
+    // `buttons[default_index]`.
+    virtual int ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+                           int default_index) = 0;
+    // Closes the question open now, if any, as if the user had closed it:
+    // what it asked no longer means anything.
+    virtual void dismiss_question() = 0;
 
     // `filters` in Qt's form ("Archives (*.zip *.7z);;All files (*)"). The
-    // user may choose several files; none when the chooser is cancelled.
+    // chooser opens in `folder` with `filter` in force; `filter` gives back
+    // the one in force when it closed. The user may choose several files;
+    // none when the chooser is cancelled.
     virtual std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
-                                                            const QString& filters) = 0;
+                                                            const QString& filters, const QString& folder,
+                                                            QString& filter) = 0;
     virtual std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) = 0;
 
     // Runs `work` as a job of `owner`, which can stop it and waits for it;
@@ -56,7 +68,9 @@ public:
 
     // Starts the emulator with its argument list and waits for it to end,
     // or until `stop` is requested: the emulator then goes on by itself.
-    virtual ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) = 0;
+    // What it prints goes to `output_file`, or comes back in the result.
+    virtual ProcessResult run_emulator(const std::vector<std::string>& command,
+                                       const std::filesystem::path& output_file, std::stop_token stop) = 0;
 
     // Shows a folder in the desktop's file manager; false when none could
     // be asked to.

@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 namespace tavrin::ui {
 
@@ -44,17 +47,28 @@ QMessageBox::StandardButton button_of(Answer answer) {
 
 }  // namespace
 
+int QtPlatform::_ask(QMessageBox& box) {
+    // A question asked while another waits stands over it; once answered,
+    // the one below is the open question again.
+    const QPointer<QMessageBox> below = open_question_;
+    open_question_ = &box;
+    const int answer = box.exec();
+    open_question_ = below;
+    return answer;
+}
+
 bool QtPlatform::ask_yes_no(QWidget* parent, const QString& title, const QString& text, Answer default_answer) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 button_of(default_answer)) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(button_of(default_answer));
+    return _ask(box) == QMessageBox::Yes;
 }
 
 Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                                      Answer default_answer) {
-    const auto button = QMessageBox::question(parent, title, text,
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              button_of(default_answer));
-    switch (button) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(button_of(default_answer));
+    switch (_ask(box)) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
@@ -64,10 +78,35 @@ Answer QtPlatform::ask_yes_no_cancel(QWidget* parent, const QString& title, cons
     }
 }
 
+int QtPlatform::ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+                           int default_index) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> added;
+    for (const QString& label : buttons) {
+        added.push_back(box.addButton(label, QMessageBox::AcceptRole));
+    }
+    if (default_index >= 0 && static_cast<size_t>(default_index) < added.size()) {
+        box.setDefaultButton(added[static_cast<size_t>(default_index)]);
+    }
+    // Escape closes the box as its close control does.
+    QPushButton* hidden_escape = box.addButton(QMessageBox::Cancel);
+    hidden_escape->hide();
+    _ask(box);
+    const auto pressed = std::find(added.begin(), added.end(), box.clickedButton());
+    return pressed == added.end() ? -1 : static_cast<int>(pressed - added.begin());
+}
+
+void QtPlatform::dismiss_question() {
+    if (open_question_) {
+        open_question_->done(QMessageBox::Cancel);
+    }
+}
+
 std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget* parent, const QString& title,
-                                                            const QString& filters) {
+                                                            const QString& filters, const QString& folder,
+                                                            QString& filter) {
     std::vector<std::filesystem::path> out;
-    for (const QString& file : QFileDialog::getOpenFileNames(parent, title, QString(), filters)) {
+    for (const QString& file : QFileDialog::getOpenFileNames(parent, title, folder, filters, &filter)) {
         out.emplace_back(QFile::encodeName(file).toStdString());
     }
     return out;
@@ -89,8 +128,9 @@ void QtPlatform::post(QObject* context, std::function<void()> fn) {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
-ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command, std::stop_token stop) {
-    return run_process(command, ProcessIo::Inherit, std::move(stop));
+ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command,
+                                       const std::filesystem::path& output_file, std::stop_token stop) {
+    return run_process_to_file(command, output_file, std::move(stop));
 }
 
 bool QtPlatform::open_folder(const std::filesystem::path& folder) {

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,12 +26,21 @@
 
 #include "launch/captures.h"
 #include "ui/style.h"
+#include "ui/window_settings.h"
 #include "window/logo.h"
 #include "window/window_keys.h"
 
 namespace tavrin {
 
 namespace {
+
+// The height the window first opens with, where the screen has room for it.
+constexpr int START_HEIGHT = 860;
+// The list gives up its rows before any control leaves a small screen; a
+// few rows stay.
+constexpr int LEAST_LIST_HEIGHT = 96;
+// The title bar the window manager adds, not known before the window shows.
+constexpr int TITLE_BAR_ALLOWANCE = 40;
 
 std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
     std::vector<std::filesystem::path> out;
@@ -49,18 +59,19 @@ std::vector<std::filesystem::path> local_files(const QMimeData* mime) {
 
 const QString App::PLACEHOLDER = QStringLiteral("Search games...");
 const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-click to change EXE or remove");
+const QString App::RUNNING_MARK = QStringLiteral("   \u25b6 running");
 
-App::App(const Paths& paths, const LibraryStore& library)
-    : library_(library), games_dir_(paths.GAMES_DIR), captures_dir_(paths.CAPTURES_DIR) {
+App::App(const Paths& paths, const LibraryStore& library, const RunningGames& running, ui::WindowSettings& settings)
+    : library_(library),
+      games_dir_(paths.GAMES_DIR),
+      captures_dir_(paths.CAPTURES_DIR),
+      running_(running),
+      settings_(settings) {
     root_ = new QWidget();
     _setup_window(paths);
     _build_ui(paths);
     new WindowKeys(*this, [this](const QPoint& at) { _show_context_menu(at); });
-    // With wide fonts the button bar needs more than 520 pixels; the window
-    // then starts as wide as its controls, so no label is cut off.
-    const int width = std::max(520, root_->layout()->minimumSize().width());
-    root_->setMinimumSize(width, 820);
-    root_->resize(width, 860);
+    _place_window();
     // The list, not the search box, starts with the focus, so the box shows
     // its placeholder.
     listbox->setFocus();
@@ -78,7 +89,6 @@ App::~App() {
 
 void App::_setup_window(const Paths& paths) {
     root_->setWindowTitle(QStringLiteral("Tavrin"));
-    root_->resize(520, 860);
     QPalette pal = root_->palette();
     pal.setColor(QPalette::Window, QColor(ui::BG));
     root_->setPalette(pal);
@@ -90,6 +100,21 @@ void App::_setup_window(const Paths& paths) {
             root_->setWindowIcon(icon);
         }
     }
+}
+
+void App::_place_window() {
+    // With wide fonts the button bar needs more than 520 pixels; the window
+    // is then as wide as its controls, so no label is cut off.
+    const QSize least = root_->layout()->minimumSize();
+    const int width = std::max(520, least.width());
+    root_->setMinimumSize(width, least.height());
+    // Put back within the screen it opens on.
+    if (!settings_.geometry().isEmpty() && root_->restoreGeometry(settings_.geometry())) {
+        return;
+    }
+    const QScreen* screen = root_->screen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() - TITLE_BAR_ALLOWANCE : START_HEIGHT;
+    root_->resize(width, std::clamp(room, least.height(), START_HEIGHT));
 }
 
 void App::_build_ui(const Paths& paths) {
@@ -202,11 +227,10 @@ QWidget* App::_build_list() {
                                      std::pair{QStringLiteral("Date Added"), SortKey::DateAdded}}) {
         sort_box->addItem(label, static_cast<int>(key));
     }
+    sort_box->setCurrentIndex(sort_box->findData(static_cast<int>(settings_.sort())));
     connect(sort_box, &QComboBox::activated, this, [this] {
         refresh_keeping_view();
-        if (requests.sort_changed) {
-            requests.sort_changed(sort());
-        }
+        settings_.set_sort(sort());
     });
     auto* search_row = new QHBoxLayout();
     search_row->setContentsMargins(0, 0, 0, 0);
@@ -220,6 +244,7 @@ QWidget* App::_build_list() {
     list_model = new ui::GameListModel(listbox);
     listbox->setModel(list_model);
     listbox->setUniformItemSizes(true);
+    listbox->setMinimumHeight(LEAST_LIST_HEIGHT);
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
     // Several games may be chosen at once (Ctrl and Shift with a click or
@@ -295,6 +320,9 @@ QWidget* App::_build_batch_bar() {
 }
 
 void App::refresh_list(const QString& query) {
+    const Entry keep = selected_;
+    // The others of several selected games stay selected with it.
+    const std::vector<Entry> kept = selected_entries();
     _filtered_indices.clear();
     const QString needle = query.trimmed().toLower();
     // Each row is made in one piece from the stored name: with thousands of
@@ -318,10 +346,33 @@ void App::refresh_list(const QString& query) {
     std::vector<QString> rows;
     rows.reserve(_filtered_indices.size());
     for (const size_t i : _filtered_indices) {
-        rows.push_back(row_text(*games[i]));
+        QString shown = row_text(*games[i]);
+        if (!running_.empty() && running_.running(entry_id(*games[i]))) {
+            shown += RUNNING_MARK;
+        }
+        rows.push_back(std::move(shown));
     }
     list_model->set_rows(std::move(rows));
-    btn_launch->setEnabled(false);
+    _on_select();
+    if (kept.size() > 1) {
+        QItemSelection others;
+        for (size_t row = 0; row < _filtered_indices.size(); ++row) {
+            if (std::find(kept.begin(), kept.end(), games[_filtered_indices[row]]) != kept.end()) {
+                const QModelIndex index = list_model->index(static_cast<int>(row));
+                others.select(index, index);
+            }
+        }
+        listbox->selectionModel()->select(others, QItemSelectionModel::Select);
+    }
+    _make_current(keep, kept.size() > 1 ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    if (!listbox->selectionModel()->hasSelection() && list_model->rowCount() > 0) {
+        listbox->selectionModel()->setCurrentIndex(list_model->index(0), QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void App::set_emulator_name(const QString& name) {
+    emulator_name_ = name;
+    _show_details();
 }
 
 SortKey App::sort() const { return static_cast<SortKey>(sort_box->currentData().toInt()); }
@@ -332,27 +383,24 @@ void App::set_sort(SortKey key) {
 }
 
 void App::refresh_keeping_view() {
-    const std::vector<Entry> selected = selected_entries();
-    const Entry current = selected_entry();
     const int scrolled = listbox->verticalScrollBar()->value();
     refresh_list(search_text());
     listbox->verticalScrollBar()->setValue(scrolled);
-    QItemSelection rows;
-    QModelIndex current_row;
+}
+
+void App::select_game(const Entry& entry) { _make_current(entry, QItemSelectionModel::ClearAndSelect); }
+
+void App::_make_current(const Entry& entry, QItemSelectionModel::SelectionFlags how) {
+    if (!entry) {
+        return;
+    }
+    const Library& games = library_.games();
     for (size_t row = 0; row < _filtered_indices.size(); ++row) {
-        const Entry& shown = library_.games()[_filtered_indices[row]];
-        const QModelIndex index = list_model->index(static_cast<int>(row));
-        if (std::find(selected.begin(), selected.end(), shown) != selected.end()) {
-            rows.select(index, index);
-        }
-        if (shown == current) {
-            current_row = index;
+        if (games[_filtered_indices[row]] == entry) {
+            listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)), how);
+            return;
         }
     }
-    if (current_row.isValid()) {
-        listbox->selectionModel()->setCurrentIndex(current_row, QItemSelectionModel::NoUpdate);
-    }
-    listbox->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 std::optional<size_t> App::selected_index() const {
@@ -400,7 +448,8 @@ QString App::search_text() const {
 }
 
 void App::_on_select() {
-    btn_launch->setEnabled(listbox->selectionModel()->hasSelection());
+    selected_ = selected_entry();
+    btn_launch->setEnabled(selected_ != nullptr);
     _show_details();
 }
 
@@ -410,7 +459,7 @@ void App::_show_details() {
         details->show_none();
         return;
     }
-    details->show_game(*entry, latest_screenshot(captures_folder(*entry, games_dir_, captures_dir_)), emulator_name);
+    details->show_game(*entry, latest_screenshot(captures_folder(*entry, games_dir_, captures_dir_)), emulator_name_);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
@@ -418,9 +467,12 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         return _search_box_event(event);
     }
     if (watched == root_) {
-        if (event->type() == QEvent::Close && !requests.may_close()) {
-            event->ignore();
-            return true;
+        if (event->type() == QEvent::Close) {
+            if (!requests.may_close()) {
+                event->ignore();
+                return true;
+            }
+            settings_.set_geometry(root_->saveGeometry());
         }
         return _drop_event(event);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include "batches/import_batch.h"
 #include "common/paths.h"
+#include "launch/running_games.h"
 #include "library/library_order.h"
 #include "library/library_store.h"
 #include "window/details_panel.h"
@@ -28,6 +30,10 @@ class QPushButton;
 class QWidget;
 
 namespace tavrin {
+
+namespace ui {
+class WindowSettings;
+}
 
 // What the window's buttons, keys, context menu and drops ask for. Start-up
 // hands each to the command that carries it out; the window only asks.
@@ -48,8 +54,6 @@ struct WindowRequests {
     std::function<void(const std::vector<std::filesystem::path>&)> import_paths;
     // Asked when the window is closed; false keeps it open.
     std::function<bool()> may_close;
-    // The user chose another order for the list.
-    std::function<void(SortKey)> sort_changed;
     // Help -> About.
     std::function<void()> about;
 };
@@ -62,7 +66,8 @@ class App : public QObject {
     Q_OBJECT
 
 public:
-    App(const Paths& paths, const LibraryStore& library);
+    // The window opens where `settings` remember it, within the screen.
+    App(const Paths& paths, const LibraryStore& library, const RunningGames& running, ui::WindowSettings& settings);
     ~App() override;
 
     QWidget* root() const { return root_; }
@@ -78,15 +83,22 @@ public:
     std::optional<size_t> selected_index() const;
     QString search_text() const;  // the query the search box stands for
     // Rebuilds the list with the games whose names contain `query` (every
-    // game when empty), in the order the sort box shows; no row stays
-    // selected.
+    // game when empty), in the order the sort box shows. The games selected
+    // before stay selected where they still show, else the first row:
+    // whenever there are rows, one is selected and current, so every key
+    // works at once.
     void refresh_list(const QString& query = {});
     SortKey sort() const;
+    // How the details name the emulator that runs the games.
+    void set_emulator_name(const QString& name);
     // Shows the list in that order, keeping the selected games selected.
+    // The order the user chooses in the sort box is remembered.
     void set_sort(SortKey key);
-    // Rebuilds the list with the search box's filter and keeps the selected
-    // game selected: the user works on while a batch adds games.
+    // Rebuilds the list with the search box's filter, as it was scrolled:
+    // the user works on while a batch adds games.
     void refresh_keeping_view();
+    // Selects the game's row, when it shows.
+    void select_game(const Entry& entry);
     // The hint line names the imports that run and the bar shows the batch's
     // progress; without any, the usual hint.
     void show_imports(const std::vector<std::string>& running, const ImportBatch* batch);
@@ -99,8 +111,6 @@ public:
     QLineEdit* search_box = nullptr;
     QComboBox* sort_box = nullptr;
     ui::DetailsPanel* details = nullptr;  // the current game's
-    // How the details name the emulator that runs the games.
-    QString emulator_name;
     QPushButton* btn_launch = nullptr;
     QPushButton* btn_add_zip = nullptr;
     QPushButton* btn_add_cd = nullptr;
@@ -117,12 +127,16 @@ public:
 
     static const QString PLACEHOLDER;
     static const QString HINT;
+    // After the name of a game whose emulator runs.
+    static const QString RUNNING_MARK;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _setup_window(const Paths& paths);
+    // The remembered place and size, or a size that fits the screen.
+    void _place_window();
     void _build_ui(const Paths& paths);
     void _build_menu_bar();
     QWidget* _build_logo(const Paths& paths);
@@ -131,6 +145,8 @@ private:
     QWidget* _build_batch_bar();
     void _on_select();
     void _show_details();
+    // Makes the row of `entry` current, selecting it as `how` says.
+    void _make_current(const Entry& entry, QItemSelectionModel::SelectionFlags how);
     void _show_context_menu(const QPoint& viewport_pos);
     bool _search_box_event(QEvent* event);
     bool _list_mouse_event(QEvent* event);
@@ -140,7 +156,12 @@ private:
     // Where the games' screenshots are.
     std::filesystem::path games_dir_;
     std::filesystem::path captures_dir_;
+    QString emulator_name_;
+    const RunningGames& running_;
+    ui::WindowSettings& settings_;
     QWidget* root_ = nullptr;
+    // The game of the selected row, kept across a rebuild of the list.
+    Entry selected_;
     QWidget* list_viewport_ = nullptr;  // watched by eventFilter
     std::vector<size_t> _filtered_indices;
 };

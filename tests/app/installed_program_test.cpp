@@ -135,7 +135,7 @@ protected:
     fs::path folder_build() const {
         const fs::path folder = dir / "tavrin_linux";
         fs::copy(TAVRIN_DIST_DIR, folder, fs::copy_options::recursive);
-        for (const char* leftover : {"library.json", "games", "controller_maps", "tavrin.lock"}) {
+        for (const char* leftover : {"library.json", "games", "controller_maps", "tavrin.lock", "window.json"}) {
             fs::remove_all(folder / leftover);
         }
         return folder;

@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QLockFile>
+#include <QSettings>
 #include <QWidget>
-#include <gtest/gtest.h>
+#include <algorithm>
 
 #include "launch/run_config.h"
 #include "support/archive_builder.h"
@@ -48,6 +48,10 @@ TEST(Startup, WithItsFolderTheMainWindowComesUp) {
     EXPECT_TRUE(started.program->window->root()->isVisible());
     EXPECT_EQ(started.program->library.games().size(), 1u);
     EXPECT_TRUE(platform.messages.empty());
+    // What the toolkit keeps of its own (the file chooser's history) stays
+    // in the folder of the user's files.
+    EXPECT_EQ(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName().toStdString(),
+              (dir / "toolkit" / "QtProject.conf").string());
 }
 
 // The program ended during a run (its process gone without any clean-up):

@@ -1,8 +1,12 @@
 // Importing games from archives through the main window: real archives, a
 // small games database, a fake emulator that records its arguments.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -10,13 +14,12 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
-#include <unistd.h>
 
 #include "common/process.h"
+#include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "importing/archive_import.h"
-#include "detection/exe_detection.h"
 #include "library/library_file.h"
 #include "support/app_fixture.h"
 #include "support/archive_builder.h"
@@ -34,6 +37,7 @@ using test::shell;
 using test::shell_quote;
 using test::wait_until;
 using test::write_file;
+using ::testing::StartsWith;
 
 constexpr const char* GAMES_DB = R"({"games": {
   "doom": {"title": "DOOM", "cycles": 20000, "memsize": 24, "xms": false, "ems": true},
@@ -173,7 +177,7 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
     add_zip(archive);
     ASSERT_EQ(platform.choosers.size(), 1u);
     EXPECT_EQ(platform.choosers[0].title, "Select a game archive");
-    EXPECT_EQ(platform.choosers[0].text, "All Files (*.*);;Archives (*.zip *.7z *.rar *.tar.gz *.tgz *.jsdos)");
+    EXPECT_THAT(platform.choosers[0].text.toStdString(), StartsWith("Archives (*.zip *.7z *.rar *.tar "));
 
     RenameModal* rename = wait_for_dialog<RenameModal>();
     ASSERT_NE(rename, nullptr);
@@ -404,6 +408,10 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(count_id(library(), "doom"), 1u);
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  My Doom"}));  // the name given stays
+    // The game imported is the one selected and current.
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(app->selected_entry(), library()[1]);
+    EXPECT_EQ(app->listbox->currentIndex().row(), 1);
 
     rename->name_entry()->setText("Doom Again");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
@@ -415,11 +423,52 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
         EXPECT_EQ(entry_string(*library[1], "exe_path"), "DOOM.EXE");
     }
     EXPECT_EQ(rows(), (QStringList{"  Doom Again", "  Hexen"}));
+    EXPECT_EQ(app->selected_entry(), library()[1]);
 }
 
-TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEntry) {
+// Add Zip's chooser opens with the archives filter, in the folder the last
+// archive came from and with the filter chosen then, also after a new start;
+// a remembered filter the chooser no longer offers gives the archives one.
+TEST_F(ArchiveImport, AddZipOpensWithTheArchivesFilterInTheFolderUsedLast) {
     start();
-    // Text that does not compress, so a cut in the stream falls inside the
+    const QString all_files = QStringLiteral("All Files (*)");
+    platform.chosen_filter = all_files;
+    add_zip(dir / "downloads" / "missing.zip");  // nothing to import: only the choice counts here
+    settle();
+    ASSERT_EQ(platform.choosers.size(), 1u);
+    const QStringList filters = platform.choosers[0].text.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(platform.choosers[0].filter, filters[0]);
+    EXPECT_TRUE(filters[0].startsWith("Archives (") && filters[0].contains("*.zip") && filters[0].contains("*.ZIP"));
+    EXPECT_EQ(filters[1], all_files);
+    EXPECT_EQ(platform.choosers[0].folder, "");
+
+    platform.chosen_filter.reset();
+    platform.chosen_files.push_back(std::nullopt);  // cancelled: nothing remembered anew
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    program.reset();
+    start();
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    ASSERT_EQ(platform.choosers.size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(platform.choosers[i].folder, QString::fromStdString((dir / "downloads").string()));
+        EXPECT_EQ(platform.choosers[i].filter, all_files);
+    }
+
+    program.reset();
+    write_file(paths().WINDOW_FILE, R"js({"archive_folder": "/nowhere", "archive_filter": "Old (*.arj)"})js");
+    start();
+    QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+    EXPECT_EQ(platform.choosers.back().filter, filters[0]);
+    EXPECT_EQ(platform.choosers.back().folder, "/nowhere");
+}
+
+// An archive cut short (a download that broke off) fails in the member it
+// breaks in, after the members before it were unpacked. The import takes
+// away the folder it made and names the archive, then the member.
+TEST_F(ArchiveImport, ArchiveCutShortLeavesNoFolderAndIsNamedInTheMessage) {
+    start();
+    // Data that does not compress, so a cut in the stream falls inside the
     // second member.
     std::string noise(400000, '\0');
     uint32_t state = 12345;
@@ -427,19 +476,26 @@ TEST_F(ArchiveImport, ArchiveThatBreaksHalfWayLeavesThePartlyFilledFolderAndNoEn
         state = state * 1103515245u + 12345u;
         c = static_cast<char>(state >> 24);
     }
-    const fs::path whole = make_archive("whole.tar.gz", ArchiveKind::TarGz,
-                                        {file_member("HALF/README.TXT", "first"), file_member("HALF/HALF.EXE", noise)});
-    const std::string bytes = read_file(whole);
-    write_file(archives / "half.tar.gz", bytes.substr(0, bytes.size() / 2));
-    add_zip(archives / "half.tar.gz");
-    settle();
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].kind, "error");
-    EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
-    EXPECT_FALSE(platform.messages[0].text.isEmpty());
-    EXPECT_EQ(read_file(games("half/HALF/README.TXT")), "first");
-    EXPECT_TRUE(library().empty());
-    EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    for (const auto& [name, kind] : {std::pair{"muzax.zip", ArchiveKind::Zip}, {"half.tar.gz", ArchiveKind::TarGz}}) {
+        SCOPED_TRACE(name);
+        platform.messages.clear();
+        const fs::path whole = make_archive(std::string("whole-") + name, kind,
+                                            {file_member("GAME/README.TXT", "first"),
+                                             file_member("GAME/MUZAX.LZS", noise), file_member("GAME/GAME.EXE", "MZ")});
+        const std::string bytes = read_file(whole);
+        write_file(archives / name, bytes.substr(0, bytes.size() / 2));
+        add_zip(archives / name);
+        settle();
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].kind, "error");
+        EXPECT_EQ(platform.messages[0].title, "Extraction Failed");
+        EXPECT_THAT(platform.messages[0].text.toStdString(),
+                    StartsWith(std::string("Could not unpack ") + name + ": GAME/MUZAX.LZS: "));
+        const std::string folder = archive_folder_name(name);
+        EXPECT_FALSE(fs::exists(games(folder))) << "the half-unpacked folder is gone";
+        EXPECT_TRUE(library().empty());
+        EXPECT_FALSE(fs::exists(paths().LIBRARY_FILE));
+    }
 }
 
 TEST_F(ArchiveImport, GameFolderThatLinksOutsideIsNotUnpackedInto) {
@@ -864,6 +920,40 @@ TEST_F(ArchiveImport, BatchImportsOnlyTheNewGamesWhenAskedTo) {
     EXPECT_EQ(entry_name(*saved_library()[0]), "Old Keen");
     EXPECT_FALSE(fs::exists(games("keen/KEEN.EXE"))) << "the known game was not unpacked again";
     EXPECT_TRUE(fs::exists(games("keen/OLD.EXE")));
+}
+
+// Closing the window during a batch asks whether to stop it. When the
+// batch ends while the question is open, the question closes unanswered and
+// the batch's report shows, never on top of it; the window stays open.
+TEST_F(ArchiveImport, TheQuitQuestionClosesWhenTheBatchItAsksAboutEnds) {
+    start();
+    platform.hold_workers = true;
+    platform.answers = {ui::Answer::Yes, ui::Answer::Yes};  // import them; stop them and quit
+    drop({make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}),
+          make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")})});
+    ASSERT_TRUE(wait_until([&] { return app->batch_bar->isVisible(); }));
+    platform.while_box_open = [&](const test::ScriptedPlatform::Message& shown) {
+        if (shown.title == "Quit") {
+            platform.release_workers();
+            wait_until([&] {
+                return platform.questions_dismissed > 0 && !message_titles().empty() &&
+                       message_titles().back() == "report: Import Finished";
+            });
+        }
+    };
+    EXPECT_FALSE(app->root()->close());
+    platform.while_box_open = {};
+    EXPECT_EQ(message_titles(),
+              (std::vector<std::string>{"yes_no: Import Games", "yes_no: Quit", "report: Import Finished"}));
+    EXPECT_EQ(platform.questions_dismissed, 1);
+    EXPECT_FALSE(platform.messages.back().over_open_question);
+    EXPECT_TRUE(app->root()->isVisible());
+    EXPECT_EQ(library().size(), 2u);
+    EXPECT_EQ(platform.answers.size(), 1u) << "the dismissed question took no answer";
+
+    // Nothing runs now: the window closes without a question.
+    EXPECT_TRUE(app->root()->close());
+    EXPECT_EQ(platform.messages.size(), 3u);
 }
 
 TEST_F(ArchiveImport, TheSameArchiveAddedAgainToARunningBatchJoinsOnce) {

@@ -77,6 +77,9 @@ TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRena
     start();
     add_cd(game);
     ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
+    // The list shows the game's end too.
+    platform.wait_for_workers();
+    test::run_posted_work();
 
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, "info");
@@ -437,7 +440,10 @@ TEST_F(CdImport, BatchDiscGameWhoseProgramIsUnclearIsOfferedItsProgramsAtItsFirs
     ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
     const std::vector<std::string> cmd = platform.emulator_commands()[0];
     EXPECT_NE(std::find(cmd.begin(), cmd.end(), "WING.EXE"), cmd.end()) << ::testing::PrintToString(cmd);
-    EXPECT_EQ(entry_string(*library()[static_cast<size_t>(wing)], "cd_exe"), "D:\\WING\\WING.EXE");
+    const auto stored =
+        std::find_if(library().begin(), library().end(), [](const Entry& e) { return entry_name(*e) == "Wing"; });
+    ASSERT_NE(stored, library().end());
+    EXPECT_EQ(entry_string(**stored, "cd_exe"), "D:\\WING\\WING.EXE");
 }
 
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {

@@ -1,14 +1,14 @@
-#include <future>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "library/library_file.h"
+#include "settings/game_settings_modal.h"
 #include "support/app_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -61,6 +61,19 @@ protected:
         QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     }
 
+    // A fake emulator's end once `quit` is set.
+    static std::function<ProcessResult(const std::vector<std::string>&)> ends_when(std::shared_future<void> quit,
+                                                                                   int exit_code) {
+        return [quit, exit_code](const std::vector<std::string>&) {
+            quit.wait();
+            ProcessResult r;
+            r.started = true;
+            r.exited_normally = true;
+            r.exit_code = exit_code;
+            return r;
+        };
+    }
+
     bool run_finished(int runs = 1) const {
         return wait_until([&] { return platform.workers_finished() == runs; });
     }
@@ -78,24 +91,48 @@ TEST_F(LaunchFlow, CleanExitLeavesTheWindowAlone) {
     EXPECT_NE(read_file(dir / "args.txt").find("mount c " + game.string() + "\n"), std::string::npos);
 }
 
-TEST_F(LaunchFlow, FailedRunOpensThePickerOnTheGameFolder) {
-    for (const char* ending : {"exit 3", "kill -9 $$"}) {
-        SCOPED_TRACE(ending);
-        install_fake_dosbox(ending);
+// A run that ends badly says so in one box, and its Change EXE opens the
+// picker on the game's folder; Game Settings opens the game's settings.
+TEST_F(LaunchFlow, FailedRunSaysSoAndOffersTheProgramAndTheSettings) {
+    struct Case {
+        const char* ending;
+        int choice;  // Change EXE, Game Settings
+    };
+    int runs = 0;
+    for (const Case& c :
+         {Case{"echo 'Exit to error: it broke' >&2; exit 3", 0}, Case{"kill -9 $$", 0}, Case{"exit 3", 1}}) {
+        SCOPED_TRACE(c.ending);
+        install_fake_dosbox(c.ending);
         const fs::path game = make_game("keen", {"KEEN4E.EXE", "SUB/START.BAT"});
         start("[" + entry_json("keen", "Keen", game, "KEEN4E.EXE") + "]");
+        platform.messages.clear();
+        platform.choices = {c.choice};
         launch_row(0);
-        ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
-        ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
-        EXPECT_EQ(picker->list()->count(), 2);
-        EXPECT_TRUE(platform.messages.empty());
-        picker->close();
+        ASSERT_TRUE(run_finished(++runs));
+        test::run_posted_work();
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].title, "Game Did Not Run");
+        EXPECT_EQ(platform.messages[0].buttons, (QStringList{"Change EXE", "Game Settings", "Close"}));
+        EXPECT_TRUE(platform.messages[0].text.startsWith("'Keen' ended after 5 minutes."));
+        if (std::string(c.ending).find("Exit to error") != std::string::npos) {
+            EXPECT_TRUE(platform.messages[0].text.contains("DOSBox printed last:\n    Exit to error: it broke"));
+        }
+        if (c.choice == 0) {
+            ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->list()->count(), 2);
+            picker->close();
+        } else {
+            GameSettingsModal* settings = test::open_dialog<GameSettingsModal>(app->root());
+            ASSERT_NE(settings, nullptr);
+            settings->close();
+        }
         program.reset();
         fs::remove_all(paths().GAMES_DIR);
     }
 }
 
-TEST_F(LaunchFlow, EmulatorThatCannotStartShowsNothing) {
+TEST_F(LaunchFlow, EmulatorThatCannotStartIsSaidSo) {
     install_fake_dosbox();
     const fs::path game = make_game("doom", {"DOOM.EXE"});
     start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
@@ -104,6 +141,85 @@ TEST_F(LaunchFlow, EmulatorThatCannotStartShowsNothing) {
     ASSERT_TRUE(run_finished());
     test::run_posted_work();
     EXPECT_EQ(test::open_dialog<ExePickerModal>(app->root()), nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith("'Doom' did not start.\n\nDOSBox could not be started: "));
+}
+
+// A game whose folder was moved away, or whose program is gone from it, is
+// not handed to DOSBox: the box names what is missing.
+TEST_F(LaunchFlow, GameWhoseFilesAreGoneIsNotStartedAndTheBoxNamesWhatIsMissing) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "," +
+          entry_json("moved", "Moved", dir / "gone", "A.EXE") + "]");
+    fs::remove(game / "DOOM.EXE");
+    const std::pair<int, std::string> cases[] = {
+        {0, "'Doom' cannot start.\n\nThe game's program DOOM.EXE is not in its folder:\n" + game.string()},
+        {1, "'Moved' cannot start.\n\nThe game's folder is not there (moved or deleted?):\n" + (dir / "gone").string()},
+    };
+    for (const auto& [row, text] : cases) {
+        platform.messages.clear();
+        launch_row(row);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_TRUE(platform.messages[0].text.startsWith(QString::fromStdString(text)))
+            << platform.messages[0].text.toStdString();
+    }
+    EXPECT_EQ(platform.workers_started(), 0);
+}
+
+// An emulator that stays open, as a game being played: the row says the
+// game runs, Launch does not start a second one, and Remove keeps its files.
+TEST_F(LaunchFlow, ARunningGameIsShownAndItsFilesAreSafe) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "," + game_json("hex", "Hexen", "/y") + "]");
+    std::promise<void> quit;
+    std::shared_future<void> quit_done = quit.get_future().share();
+    platform.emulator = ends_when(quit_done, 0);
+    launch_row(0);
+    EXPECT_EQ(rows(), (QStringList{"  Doom   \u25b6 running", "  Hexen"}));
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
+
+    // Launch again: said, not started twice.
+    QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Game Running");
+    EXPECT_EQ(platform.workers_started(), 1);
+
+    // Remove: Wait keeps everything, then the library only.
+    for (const int choice : {1, -1, 0}) {
+        platform.messages.clear();
+        platform.choices = {choice};
+        QTest::mouseClick(app->btn_remove, Qt::LeftButton);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].title, "Game Running");
+        EXPECT_EQ(platform.messages[0].buttons, (QStringList{"Remove from Library Only", "Wait"}));
+        EXPECT_EQ(platform.messages[0].default_button, "Wait");
+        EXPECT_TRUE(fs::exists(game / "DOOM.EXE"));
+        EXPECT_EQ(library().size(), choice == 0 ? 1u : 2u);
+    }
+    EXPECT_EQ(rows(), QStringList{"  Hexen"});
+
+    quit.set_value();
+    ASSERT_TRUE(run_finished());
+    test::run_posted_work();
+    EXPECT_TRUE(fs::exists(game / "DOOM.EXE"));
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Hexen");
+}
+
+// The row of a game that ended shows it no longer runs, and the game stays
+// selected.
+TEST_F(LaunchFlow, AGamesEndIsShownAndItStaysSelected) {
+    install_fake_dosbox();
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    start("[" + game_json("abuse", "Abuse", "/y") + "," + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    launch_row(1);
+    ASSERT_TRUE(run_finished());
+    test::run_posted_work();
+    EXPECT_EQ(rows(), (QStringList{"  Abuse", "  Doom"}));
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
+    EXPECT_EQ(app->listbox->currentIndex().row(), 1);
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -173,8 +289,9 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     ASSERT_NE(rename, nullptr);
     rename->name_entry()->setText("Commander Keen 4");
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
-    EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     ASSERT_TRUE(run_finished());
+    test::run_posted_work();
+    EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
 }
 
@@ -201,14 +318,7 @@ TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     start("[" + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
     std::promise<void> renamed;
     std::shared_future<void> renamed_done = renamed.get_future().share();
-    platform.emulator = [renamed_done](const std::vector<std::string>&) {
-        renamed_done.wait();
-        ProcessResult r;
-        r.started = true;
-        r.exited_normally = true;
-        r.exit_code = 1;
-        return r;
-    };
+    platform.emulator = ends_when(renamed_done, 1);
     launch_row(0);
 
     // While it runs, the settings dialog stores new settings for the game.
@@ -217,6 +327,7 @@ TEST_F(LaunchFlow, ChangesMadeWhileTheGameRanSurviveThePickersChoice) {
     edits().store_settings(library()[0], edited);
     renamed.set_value();
 
+    platform.choices = {0};  // Change EXE
     ASSERT_TRUE(wait_until([&] { return test::open_dialog<ExePickerModal>(app->root()) != nullptr; }));
     QTest::keyClick(test::open_dialog<ExePickerModal>(app->root())->list(), Qt::Key_Return);
     ASSERT_EQ(library().size(), 1u);

@@ -159,6 +159,12 @@ TEST_F(LibraryEdits, DeletingAGameKeepsWhatItsLinksPointTo) {
     EXPECT_EQ(rows(), QStringList{});  // the filter still holds
     EXPECT_EQ(app->search_box->text(), "doom");
     EXPECT_FALSE(app->btn_launch->isEnabled());
+    // Every game again: the one that is left is selected, so Delete or
+    // Return work on it at once.
+    QTest::keyClick(app->search_box, Qt::Key_Escape);
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Hexen");
+    EXPECT_TRUE(app->btn_launch->isEnabled());
 }
 
 TEST_F(LibraryEdits, YesKeepsAFolderThatAnotherEntryStillUses) {

@@ -48,7 +48,11 @@ TEST_F(RenameGame, OkRenamesTheRowsGameSavesAndRebuildsTheList) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(entry_name(*library()[1]), "Hexen: Deathkings");
     EXPECT_EQ(rows(), (QStringList{"  Doom", "  Hexen: Deathkings"}));
-    EXPECT_FALSE(app->btn_launch->isEnabled());  // a rebuilt list has no selection
+    // The renamed game stays selected and current: F2 or Return work on it.
+    ASSERT_TRUE(app->selected_entry());
+    EXPECT_EQ(entry_name(*app->selected_entry()), "Hexen: Deathkings");
+    EXPECT_EQ(app->listbox->currentIndex().row(), 1);
+    EXPECT_TRUE(app->btn_launch->isEnabled());
     EXPECT_NE(read_file(paths().LIBRARY_FILE).find("\"name\": \"Hexen: Deathkings\""), std::string::npos);
 }
 

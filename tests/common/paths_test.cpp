@@ -38,7 +38,7 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
         {p.DOSBOX_CONF, "/opt/tavrin/data/dosbox.conf"},
         {p.LOCK_FILE, "/opt/tavrin/tavrin.lock"},
         {p.CAPTURES_DIR, "/opt/tavrin/captures"},
-        {p.WINDOW_STATE_FILE, "/opt/tavrin/window.json"},
+        {p.WINDOW_FILE, "/opt/tavrin/window.json"},
     };
     for (const auto& [actual, expected] : cases) {
         EXPECT_EQ(actual, fs::path(expected));

@@ -1,16 +1,17 @@
-#include <initializer_list>
-#include <string_view>
+#include "dialogs/controller_setup_modal.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <initializer_list>
+#include <string_view>
 
 #include "controller/controller_setup.h"
-#include "dialogs/controller_setup_modal.h"
 #include "controller/controller_tables.h"
 #include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"
@@ -100,6 +101,11 @@ protected:
 };
 
 TEST_F(ControllerSetup, WithGamesButNoSelectionNothingOpens) {
+    // The first row is selected from the start; a Ctrl+click takes it away.
+    QListView* list = app->listbox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_FALSE(app->selected_entry());
     QTest::mouseClick(app->btn_controller, Qt::LeftButton);
     ASSERT_EQ(platform.messages.size(), 1U);
     EXPECT_EQ(platform.messages[0].title, "Select a Game");

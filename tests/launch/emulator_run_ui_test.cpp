@@ -264,6 +264,62 @@ TEST_F(RealDosboxRun, ALaunchLeavesEveryDefaultMapperFileAlone) {
     EXPECT_TRUE(fs::is_empty(paths().RUNS_DIR));
 }
 
+class RealDosboxQuickEnd : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
+
+// A game whose program stops at once with an error. Classic DOSBox ends with
+// it; Staging keeps its window open ("Exit blocked"), and the user closes it
+// with Ctrl+F9. Either way one box says the game did not run, for how long
+// it ran and what DOSBox printed, from what the emulator wrote to the run's
+// output file.
+TEST_P(RealDosboxQuickEnd, AGameThatStopsAtOnceIsReportedWithWhatDosboxPrinted) {
+    const RealEmulator& emulator = GetParam();
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
+    platform.emulator = nullptr;         // the program's own way: output to the run's file
+    platform.run_length = std::nullopt;  // and the run's real length
+    const fs::path game = dir / "games" / "stops";
+    write_file(game / "STOPS.BAT",
+               "@echo off\r\n"
+               "echo ran> C:\\RAN.TXT\r\n"
+               "echo W_GetNumForName: STMBARL not found!\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("stops", "Stops", game.string()));
+    e["exe_path"] = "STOPS.BAT";
+    launch(emulator, e);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (emulator.flavor == DosboxFlavor::Staging && fs::exists(game / "RAN.TXT") &&
+                platform.workers_finished() == 0) {
+                test::shell(
+                    "timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key ctrl+F9 "
+                    ">/dev/null 2>&1");
+            }
+            return platform.workers_finished() == 1;
+        },
+        60000));
+    EXPECT_TRUE(fs::exists(game / "RAN.TXT"));
+    test::run_posted_work();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const test::ScriptedPlatform::Message& box = platform.messages[0];
+    EXPECT_EQ(box.title, "Game Did Not Run");
+    EXPECT_EQ(box.buttons, (QStringList{"Change EXE", "Game Settings", "Close"}));
+    EXPECT_TRUE(box.text.startsWith("'Stops' ended after ")) << box.text.toStdString();
+    if (emulator.flavor == DosboxFlavor::Staging) {
+        EXPECT_TRUE(box.text.contains("DOSBox printed last:\n    SHELL: Exit blocked because program quit after only"))
+            << box.text.toStdString();
+    } else {
+        EXPECT_TRUE(box.text.contains("'Stops' ended after less than a second.") ||
+                    box.text.contains("'Stops' ended after 1 second.") ||
+                    box.text.contains("'Stops' ended after 2 seconds."))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("DOSBox printed nothing about it")) << box.text.toStdString();
+    }
+    EXPECT_TRUE(fs::is_empty(paths().RUNS_DIR)) << "the run's output file goes with the run";
+    EXPECT_EQ(rows(), QStringList{"  Stops"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxQuickEnd, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
+
 class RealDosboxKeyboard : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
 
 // A key reaches the game, and Ctrl+F9 ends the emulator, with the generated

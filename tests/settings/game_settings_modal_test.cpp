@@ -195,18 +195,65 @@ TEST_F(GameSettings, AnEntrysOwnSettingsShowAndEditedOnesAreStored) {
     EXPECT_EQ(entry_cycles(*library()[1]), "max limit 35000");
 }
 
-TEST_F(GameSettings, MemTextIsStoredAsAWholeNumberOrSixteen) {
-    const std::pair<QString, long long> cases[] = {
-        {"abc", 16}, {"12.5", 16}, {"", 16}, {" 32 ", 32}, {"-4", -4}, {"+8", 8}, {"+-8", 16}, {"3 2", 16},
+// Cycles and memory are checked as they are typed. A value DOSBox cannot
+// take shows a note that says what it takes, and Save keeps the dialog open
+// and stores nothing; a memory size DOSBox changes is shown as it will be used.
+TEST_F(GameSettings, ValuesDosboxCannotTakeAreRefusedAndChangedOnesShownAsUsed) {
+    enum Field { Cycles, Mem };
+    struct Case {
+        Field field;
+        QString typed;
+        bool taken;
+        Json stored;         // when taken
+        QString note_start;  // of the field's note; empty for none
+    };
+    const QString hint = "e.g.  3000  |  max  |  max limit 35000";
+    const QString bad_cycles = "DOSBox cannot take this. Cycles are a number (3000), auto, max, max with a share";
+    const QString bad_mem = "DOSBox cannot take this. Memory is a whole number of megabytes from 1 to 384.";
+    const Case cases[] = {
+        {Cycles, "12,000", false, {}, bad_cycles},
+        {Cycles, "MAX", false, {}, bad_cycles},
+        {Cycles, "max 150%", false, {}, bad_cycles},
+        {Cycles, "fast", false, {}, bad_cycles},
+        {Cycles, "12000", true, "12000", hint},
+        {Cycles, " max 80% ", true, "max 80%", hint},
+        {Cycles, "max limit 35000", true, "max limit 35000", hint},
+        {Cycles, "auto", true, "auto", hint},
+        {Cycles, "fixed 4000", true, "fixed 4000", hint},
+        {Mem, "999", false, {}, bad_mem},
+        {Mem, "0", false, {}, bad_mem},
+        {Mem, "-4", false, {}, bad_mem},
+        {Mem, "abc", false, {}, bad_mem},
+        {Mem, "12.5", false, {}, bad_mem},
+        {Mem, "", false, {}, bad_mem},
+        {Mem, " 32 ", true, 32, ""},
+        {Mem, "+8", true, 8, ""},
+        {Mem, "24", true, 24, "DOSBox gets 16 MB: it offers 1, 2, 4, 8, 16, 32, 64, 128, 256 or 384."},
+        {Mem, "64", true, 64, "Classic DOSBox gets at most 63 MB."},
+        {Mem, "999999999999999999999", false, {}, bad_mem},
     };
     start_library();
-    for (const auto& [text, stored] : cases) {
-        SCOPED_TRACE(text.toStdString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const std::string before = read_file(paths().LIBRARY_FILE);
         QPointer<GameSettingsModal> dialog = open_settings(1);
         ASSERT_TRUE(dialog);
-        retype(dialog->mem_entry(), text);
+        QLineEdit* entry = c.field == Cycles ? dialog->cycles_entry() : dialog->mem_entry();
+        QLabel* note = c.field == Cycles ? dialog->cycles_note() : dialog->mem_note();
+        retype(entry, c.typed);
+        // Said while typing, before any Save.
+        EXPECT_TRUE(c.note_start.isEmpty() ? note->text().isEmpty() : note->text().startsWith(c.note_start))
+            << note->text().toStdString();
         QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
-        EXPECT_EQ(saved()[1]["memsize"], stored);
+        if (c.taken) {
+            EXPECT_FALSE(dialog && dialog->isVisible());
+            EXPECT_EQ(saved()[1][c.field == Cycles ? "cycles" : "memsize"], c.stored);
+        } else {
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), entry);
+            EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+            dialog->close();
+        }
     }
 }
 

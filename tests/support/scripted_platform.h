@@ -30,22 +30,37 @@ public:
         QString text;
         ui::Answer default_answer = ui::Answer::Yes;  // of the questions
         QString details = {};                         // of a report
+        QStringList buttons = {};                     // of a choice
+        QString default_button = {};                  // the one Return presses
+        QString folder = {};                          // where a file chooser opened
+        QString filter = {};                          // the filter in force when it opened
+        bool over_open_question = false;              // shown while a question was still open
     };
 
     std::vector<Message> messages;
     // Called while each message box is open (a box is modal: the window
-    // goes on only once it is dismissed).
+    // goes on only once it is dismissed). The message it is given lasts only
+    // until the next box shows.
     std::function<void(const Message&)> while_box_open;
     std::deque<ui::Answer> answers;  // for yes/no (Yes/No) and yes/no/cancel
+    std::deque<int> choices;         // for the choices, by button index; -1 closes the box
+    // Questions dismissed while they were open: such a box answers as closed.
+    int questions_dismissed = 0;
     // What the file chooser answers: the next set of files when there is
     // one, else the next single file.
     std::deque<std::vector<std::filesystem::path>> chosen_file_sets;
     std::deque<std::optional<std::filesystem::path>> chosen_files;
     std::deque<std::optional<std::filesystem::path>> chosen_folders;
+    // The filter the user switches to in the file chooser; none keeps it.
+    std::optional<QString> chosen_filter;
 
     // Emulator runs: the commands seen, and how each run is carried out
-    // (by default the real process, with its output captured).
+    // (by default the real process, its output written to the run's file as
+    // the program's own platform writes it).
     std::function<ProcessResult(const std::vector<std::string>&)> emulator;
+    // How long each run is said to have lasted, so that a fake emulator does
+    // not count as a game that stopped at once; none keeps the real length.
+    std::optional<std::chrono::milliseconds> run_length = std::chrono::minutes(5);
     std::vector<std::vector<std::string>> emulator_commands() const;
     int workers_started() const;
     int workers_finished() const;
@@ -77,12 +92,16 @@ public:
                     ui::Answer default_answer) override;
     ui::Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text,
                                  ui::Answer default_answer) override;
-    std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title,
-                                                    const QString& filters) override;
+    int ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+                   int default_index) override;
+    void dismiss_question() override;
+    std::vector<std::filesystem::path> choose_files(QWidget* parent, const QString& title, const QString& filters,
+                                                    const QString& folder, QString& filter) override;
     std::optional<std::filesystem::path> choose_folder(QWidget* parent, const QString& title) override;
     std::stop_source start_worker(JobRunner& owner, JobRunner::Work work) override;
     void post(QObject* context, std::function<void()> fn) override;
-    ProcessResult run_emulator(const std::vector<std::string>& command, std::stop_token stop) override;
+    ProcessResult run_emulator(const std::vector<std::string>& command, const std::filesystem::path& output_file,
+                               std::stop_token stop) override;
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override { return pad_name; }
@@ -117,8 +136,12 @@ private:
     };
     std::deque<Held> held_;
     void run_worker(JobRunner& owner, std::stop_source stop, JobRunner::Work work);
-    void show(Message message);
+    void show(Message message, bool question = false);
+    // Shows a question; false when it was dismissed while open.
+    bool ask(Message message);
     ui::Answer next_answer();
+    int open_questions_ = 0;
+    int dismissed_open_ = 0;  // of the open questions
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> emulator_commands_;
     std::condition_variable worker_done_;

@@ -15,11 +15,14 @@ ui::Answer ScriptedPlatform::next_answer() {
     return a;
 }
 
-void ScriptedPlatform::show(Message message) {
+void ScriptedPlatform::show(Message message, bool question) {
+    message.over_open_question = open_questions_ > dismissed_open_;
     messages.push_back(std::move(message));
+    open_questions_ += question ? 1 : 0;
     if (while_box_open) {
         while_box_open(messages.back());
     }
+    open_questions_ -= question ? 1 : 0;
 }
 
 void ScriptedPlatform::show_error(QWidget*, const QString& title, const QString& text) {
@@ -38,20 +41,48 @@ void ScriptedPlatform::show_report(QWidget*, const QString& title, const QString
     show({"report", title, text, ui::Answer::Yes, details});
 }
 
+bool ScriptedPlatform::ask(Message message) {
+    show(std::move(message), true);
+    if (dismissed_open_ > open_questions_) {
+        dismissed_open_ = open_questions_;
+        return false;
+    }
+    return true;
+}
+
+void ScriptedPlatform::dismiss_question() {
+    if (open_questions_ > dismissed_open_) {
+        ++questions_dismissed;
+        dismissed_open_ = open_questions_;
+    }
+}
+
 bool ScriptedPlatform::ask_yes_no(QWidget*, const QString& title, const QString& text, ui::Answer default_answer) {
-    show({"yes_no", title, text, default_answer});
-    return next_answer() == ui::Answer::Yes;
+    return ask({"yes_no", title, text, default_answer}) && next_answer() == ui::Answer::Yes;
 }
 
 ui::Answer ScriptedPlatform::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text,
                                                ui::Answer default_answer) {
-    show({"yes_no_cancel", title, text, default_answer});
-    return next_answer();
+    return ask({"yes_no_cancel", title, text, default_answer}) ? next_answer() : ui::Answer::Cancel;
+}
+
+int ScriptedPlatform::ask_choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons,
+                                 int default_index) {
+    if (!ask({"choice", title, text, ui::Answer::Yes, {}, buttons, buttons.value(default_index)}) || choices.empty()) {
+        return -1;
+    }
+    const int chosen = choices.front();
+    choices.pop_front();
+    return chosen;
 }
 
 std::vector<std::filesystem::path> ScriptedPlatform::choose_files(QWidget*, const QString& title,
-                                                                  const QString& filters) {
-    choosers.push_back({"file", title, filters});
+                                                                  const QString& filters, const QString& folder,
+                                                                  QString& filter) {
+    choosers.push_back({"file", title, filters, ui::Answer::Yes, {}, {}, {}, folder, filter});
+    if (chosen_filter) {
+        filter = *chosen_filter;
+    }
     std::vector<std::filesystem::path> out;
     if (!chosen_file_sets.empty()) {
         out = std::move(chosen_file_sets.front());
@@ -125,12 +156,17 @@ void ScriptedPlatform::post(QObject* context, std::function<void()> fn) {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
-ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& command, std::stop_token stop) {
+ProcessResult ScriptedPlatform::run_emulator(const std::vector<std::string>& command,
+                                             const std::filesystem::path& output_file, std::stop_token stop) {
     {
         std::lock_guard lock(mutex_);
         emulator_commands_.push_back(command);
     }
-    return emulator ? emulator(command) : run_process(command, ProcessIo::Capture, std::move(stop));
+    ProcessResult run = emulator ? emulator(command) : run_process_to_file(command, output_file, std::move(stop));
+    if (run_length) {
+        run.ran = *run_length;
+    }
+    return run;
 }
 
 void ScriptedPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {

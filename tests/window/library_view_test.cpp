@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "support/app_fixture.h"
-#include "window/window_state.h"
 
 namespace tavrin {
 namespace {
@@ -80,7 +79,7 @@ TEST_F(LibraryView, SortsByEachKeyAndLeavesTheLibraryFileInItsOrder) {
 TEST_F(LibraryView, TheChosenOrderIsRememberedAndABrokenStateFileGivesTheDefault) {
     start_mixed();
     ASSERT_NO_FATAL_FAILURE(choose_sort("Date Added"));
-    EXPECT_EQ(load_window_state(paths().WINDOW_STATE_FILE).sort, SortKey::DateAdded);
+    EXPECT_EQ(Json::parse(read_file(paths().WINDOW_FILE))["sort"], "date_added");
     program.reset();
     start();
     EXPECT_EQ(app->sort_box->currentText(), "Date Added");
@@ -88,19 +87,16 @@ TEST_F(LibraryView, TheChosenOrderIsRememberedAndABrokenStateFileGivesTheDefault
 
     for (const char* broken : {"{\"sort\": ", "[1, 2]", "{\"sort\": \"price\"}", "{\"sort\": 3}"}) {
         program.reset();
-        write_file(paths().WINDOW_STATE_FILE, broken);
+        write_file(paths().WINDOW_FILE, broken);
         start();
         EXPECT_EQ(app->sort_box->currentText(), "Name") << broken;
         EXPECT_EQ(rows(), (QStringList{"  Alpha 2", "  alpha 10", "  Beta", "  Zork"})) << broken;
     }
-    // Members another version wrote stay when the order is saved.
-    program.reset();
-    write_file(paths().WINDOW_STATE_FILE, "{\"geometry\": [1, 2], \"sort\": \"name\"}");
-    start();
+    // The order joins what the file remembers of the window.
     ASSERT_NO_FATAL_FAILURE(choose_sort("Last Played"));
-    const Json state = Json::parse(read_file(paths().WINDOW_STATE_FILE));
+    const Json state = Json::parse(read_file(paths().WINDOW_FILE));
     EXPECT_EQ(state["sort"], "last_played");
-    EXPECT_EQ(state["geometry"], Json::parse("[1, 2]"));
+    EXPECT_TRUE(state.contains("geometry"));
 }
 
 TEST_F(LibraryView, HelpAboutNamesTheProgramItsVersionAndWhereItsFilesAre) {
@@ -156,18 +152,15 @@ TEST_F(LibraryView, DetailsShowTheCurrentGameWithAndWithoutAScreenshot) {
     b["cd_isos"] = {(wc3 / "disc1.iso").string()};
     b["cd_mount"] = true;
     b["cd_exe"] = "\\WC3\\WC3.EXE";
-    start("[" + a.dump() + "," + b.dump() + "]");
-    EXPECT_LE(app->root()->layout()->minimumSize().height(), 600) << "the window still fits a small screen";
-
-    ui::DetailsPanel& details = *app->details;
-    EXPECT_EQ(details.lines->text(), "Select a game to see its details.");
-    EXPECT_FALSE(details.btn_open_folder->isVisible());
-
     QImage shot(320, 200, QImage::Format_RGB32);
     shot.fill(Qt::blue);
     ASSERT_TRUE(fs::create_directories(doom / "captures"));
     ASSERT_TRUE(shot.save(QString::fromStdString((doom / "captures" / "doom_000.png").string())));
-    click_row(0);
+    start("[" + a.dump() + "," + b.dump() + "]");
+    EXPECT_LE(app->root()->layout()->minimumSize().height(), 600) << "the window still fits a small screen";
+
+    // The first game is current from the start.
+    ui::DetailsPanel& details = *app->details;
     EXPECT_EQ(details.title->text(), "Doom");
     EXPECT_EQ(details.lines->text(),
               QString::fromStdString("Program: C:\\DOOM\\DOOM.EXE\nFolder: " + doom.string() +
@@ -196,6 +189,11 @@ TEST_F(LibraryView, DetailsShowTheCurrentGameWithAndWithoutAScreenshot) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Folder Not Found");
     EXPECT_EQ(platform.opened_folders.size(), 1u);
+
+    program.reset();
+    start("[]");
+    EXPECT_EQ(app->details->lines->text(), "Select a game to see its details.");
+    EXPECT_FALSE(app->details->btn_open_folder->isVisible());
 }
 
 }  // namespace

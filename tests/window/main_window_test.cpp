@@ -1,5 +1,3 @@
-#include <functional>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -9,7 +7,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include "support/app_fixture.h"
 
@@ -61,7 +61,7 @@ TEST_F(MainWindow, StartsWithTheWindowsFixedShape) {
     start();
     EXPECT_EQ(app->root()->windowTitle(), "Tavrin");
     EXPECT_GE(app->root()->minimumWidth(), 520);
-    EXPECT_EQ(app->root()->minimumHeight(), 820);
+    EXPECT_LE(app->root()->minimumHeight(), 600);
     for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     }
@@ -107,22 +107,83 @@ TEST_F(MainWindow, RowColoursStartAgainAfterAFilter) {
     EXPECT_EQ(row_colour(1), QColor("#f7f7f7"));
 }
 
-TEST_F(MainWindow, SelectingEnablesLaunchAndEveryRebuildDisablesIt) {
-    start_with_games({"Doom", "Heretic"});
-    click_row(1);
-    EXPECT_TRUE(app->btn_launch->isEnabled());
-    EXPECT_EQ(entry_name(*app->selected_entry()), "Heretic");
+// The window fits a small screen with its panel: it opens within the screen,
+// and however short it is made, the list gives up its rows before any
+// button leaves the window.
+TEST_F(MainWindow, FitsASmallScreenWithEveryButtonInside) {
+    start_with_games({"Doom"});
+    QWidget* window = app->root();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_LE(window->minimumHeight(), 600);
+    const auto buttons_inside = [&] {
+        for (QPushButton* b :
+             {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
+            if (!window->rect().contains(QRect(b->mapTo(window, QPoint(0, 0)), b->size()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_LE(window->frameGeometry().height(), room.height());
+    EXPECT_TRUE(room.contains(window->geometry()));
+    EXPECT_TRUE(buttons_inside());
+    window->resize(window->width(), window->minimumHeight());
+    EXPECT_TRUE(test::wait_until([&] { return window->height() == window->minimumHeight() && buttons_inside(); }));
+}
 
-    type_in_search("d");
-    EXPECT_FALSE(app->btn_launch->isEnabled());
-    click_row(0);
-    EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
-    EXPECT_EQ(app->selected_index(), 0u);
+// The place and size the window was left at come back at the next start;
+// a memory of them that cannot be read is none, and the window opens as
+// at a first start.
+TEST_F(MainWindow, ComesBackWhereItWasLeftAndABrokenMemoryIsNone) {
+    start_with_games({"Doom"});
+    const QSize first = app->root()->size();
+    const QSize left(first.width() + 40, app->root()->minimumHeight() + 30);
+    app->root()->resize(left);
+    ASSERT_TRUE(test::wait_until([&] { return app->root()->size() == left; }));
+    app->root()->close();
+    ASSERT_TRUE(std::filesystem::exists(paths().WINDOW_FILE));
+    program.reset();
+    start_with_games({"Doom"});
+    EXPECT_EQ(app->root()->size(), left);
 
-    app->refresh_list(app->search_text());  // as after an import: the filter's games, no selection
-    EXPECT_EQ(rows().size(), 1);
-    EXPECT_FALSE(app->btn_launch->isEnabled());
-    EXPECT_EQ(app->search_box->text(), "d");
+    for (const char* broken :
+         {"", "{", "[1, 2]", "{\"geometry\": 5}", "{\"geometry\": \"not a geometry\"}", "\x01\x02 garbage"}) {
+        SCOPED_TRACE(broken);
+        program.reset();
+        test::write_file(paths().WINDOW_FILE, broken);
+        start_with_games({"Doom"});
+        EXPECT_EQ(app->root()->size(), first);
+        EXPECT_EQ(rows(), QStringList{"  Doom"});
+    }
+}
+
+// Whenever the list shows rows, one is selected and current, so Return,
+// F2 and Delete work at once: the first row at the start and when the game
+// selected before no longer shows, else that game.
+TEST_F(MainWindow, EveryRebuildLeavesARowSelectedAndCurrent) {
+    start_with_games({"Doom", "Heretic", "Hexen"});
+    const auto selected = [this] {
+        const Entry entry = app->selected_entry();
+        EXPECT_EQ(app->listbox->currentIndex().row(), app->listbox->selectionModel()->selectedRows().value(0).row());
+        EXPECT_EQ(app->btn_launch->isEnabled(), entry != nullptr);
+        return entry ? entry_name(*entry) : std::string("(none)");
+    };
+    EXPECT_EQ(selected(), "Doom");
+
+    click_row(2);
+    EXPECT_EQ(selected(), "Hexen");
+    type_in_search("he");
+    EXPECT_EQ(rows(), (QStringList{"  Heretic", "  Hexen"}));
+    EXPECT_EQ(selected(), "Hexen");
+    type_in_search("r");
+    EXPECT_EQ(selected(), "Heretic") << "the game selected before is gone: the first row";
+    type_in_search("zzz");
+    EXPECT_EQ(selected(), "(none)");
+
+    app->refresh_list();  // as after an import: every game
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_EQ(selected(), "Doom");
+    EXPECT_EQ(app->search_box->text(), "herzzz");
 }
 
 TEST_F(MainWindow, SelectionMapsThroughTheFilterToTheLibraryIndex) {

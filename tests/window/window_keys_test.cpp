@@ -174,6 +174,9 @@ TEST_F(WindowKeys, KeysReachTheWindowsCommandsOnTheSelectedGame) {
                                                                      : c.on_no_row;
             EXPECT_EQ(outcome(workers, messages, choosers), expected);
             EXPECT_EQ(rows().size(), 3);  // the Remove question was answered No
+            // A game launched has ended before the next key.
+            platform.wait_for_workers();
+            test::run_posted_work();
         }
     }
 }
@@ -260,9 +263,7 @@ TEST_F(WindowKeys, TabGoesFromTheSearchBoxToTheListThenTheButtonsLeftToRight) {
     app->search_box->setFocus();
     press(Qt::Key_Tab);
     EXPECT_EQ(focus(), app->listbox);
-    // Reached by Tab, the list shows no selection until the first Down.
-    EXPECT_EQ(selected_name(), "(none)");
-    press(Qt::Key_Down);
+    // The first row is selected from the start: the keys work at once.
     EXPECT_EQ(selected_name(), "Doom");
     for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
         press(Qt::Key_Tab);
