@@ -224,25 +224,36 @@ void LibraryCommands::remove_games(const std::vector<Entry>& games) {
             removed.push_back(e);
         }
     }
-    QStringList kept;
+    QStringList shared;
+    QStringList running;
     for (const Entry& e : delete_files ? removed : std::vector<Entry>{}) {
         const std::filesystem::path folder = entry_string(*e, "extracted_path");
         if (!is_managed_folder(folder, games_dir)) {
             continue;
         }
-        // A game still in the library that uses the folder keeps its files.
+        // A game still in the library that uses the folder keeps its files,
+        // and so does a running game: DOSBox and its saved games use them.
         Library with_it = context_.library.games();
         with_it.push_back(e);
-        if (entry_sharing_folder(with_it, with_it.size() - 1)) {
-            kept << QString::fromStdString(folder.string());
+        if (running_.running(entry_id(*e))) {
+            running << QString::fromStdString(folder.string());
+        } else if (entry_sharing_folder(with_it, with_it.size() - 1)) {
+            shared << QString::fromStdString(folder.string());
         } else {
             delete_folder_tree(folder);
         }
     }
+    QString kept;
+    if (!shared.isEmpty()) {
+        kept += QStringLiteral("These folders were kept: games in your library still use them:\n%1")
+                    .arg(shared.join(QStringLiteral("\n")));
+    }
+    if (!running.isEmpty()) {
+        kept += QStringLiteral("%1These folders were kept: their games are running:\n%2")
+                    .arg(kept.isEmpty() ? QString() : QStringLiteral("\n\n"), running.join(QStringLiteral("\n")));
+    }
     if (!kept.isEmpty()) {
-        platform.show_info(window, title,
-                           QStringLiteral("These folders were kept: games in your library still use them:\n%1")
-                               .arg(kept.join(QStringLiteral("\n"))));
+        platform.show_info(window, title, kept);
     }
     if (!removed.empty()) {
         save();
