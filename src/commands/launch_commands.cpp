@@ -192,6 +192,10 @@ bool LaunchCommands::take_chosen_exe(const Entry& entry, const std::filesystem::
                                          .arg(QString::fromStdString(chosen.string())));
         return false;
     }
+    // Arguments belong to the program they were given to.
+    if (entry_string(*entry, "exe_path") != relative.string()) {
+        entry->erase("exe_args");
+    }
     (*entry)["exe_path"] = relative.string();
     return true;
 }
@@ -234,6 +238,9 @@ void LaunchCommands::_change_disc_exe(const Entry& entry) {
 
 void LaunchCommands::_store_disc_exe(const Entry& entry, const std::string& cd_exe) {
     const Entry record = context_.library.current_record(entry);
+    if (entry_string(*record, "cd_exe") != cd_exe) {
+        record->erase("exe_args");  // they were the other program's
+    }
     (*record)["cd_exe"] = cd_exe;
     context_.library.put_back(record);
     library_.save();

@@ -57,8 +57,11 @@ void LibraryCommands::store_settings(const Entry& entry, const Entry& edited) {
     const Entry record = context_.library.current_record(entry);
     if (context_.library.holds(record)) {
         for (const char* field : GameSettingsModal::edited_fields(*edited)) {
+            // A field the dialog emptied out (the program's arguments) goes.
             if (const auto it = edited->find(field); it != edited->end()) {
                 (*record)[field] = *it;
+            } else {
+                record->erase(field);
             }
         }
     }

@@ -10,14 +10,18 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/file_text.h"
 #include "common/fs_paths.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "detection/program_bytes.h"
 
 namespace tavrin {
 
@@ -139,6 +143,9 @@ class CandidateWalk {
 public:
     explicit CandidateWalk(fs::path root) : root_(std::move(root)) {}
 
+    // The lower-cased names of every file met, for reading what programs name.
+    const std::unordered_set<std::string>& names() const { return names_; }
+
     std::vector<FoundFile> run() {
         const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
@@ -178,7 +185,10 @@ private:
                     walk(child, folder, depth + 1);
                     folder.resize(length);
                 }
-            } else if ((type == DT_REG || type == DT_LNK) && has_candidate_name(name)) {
+            } else if (type == DT_REG || type == DT_LNK) {
+                names_.insert(ascii_lower(name));
+            }
+            if ((type == DT_REG || type == DT_LNK) && has_candidate_name(name)) {
                 std::string path = folder + '/' + name;
                 if (type == DT_REG) {
                     found_.push_back({std::move(path), depth});
@@ -220,6 +230,7 @@ private:
 
     fs::path root_;
     std::vector<FoundFile> found_;
+    std::unordered_set<std::string> names_;
 };
 
 // What a file found by its name holds, read from its first bytes.
@@ -255,17 +266,6 @@ bool is_dos_program(const fs::path& path, const Contents& c) {
 // Where a tie is broken, evidence weighs this much.
 constexpr int HELPER_WEIGHT = -8;
 constexpr int ABBREVIATION_WEIGHT = 4;
-
-// A stem that names a helper program, also with a version number at its end.
-bool is_helper(std::string stem) {
-    if (is_one_of(stem, HELPER_NAMES)) {
-        return true;
-    }
-    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) {
-        stem.pop_back();
-    }
-    return is_one_of(stem, HELPER_NAMES);
-}
 
 std::vector<std::string> key_words(std::string_view key) {
     std::vector<std::string> words;
@@ -341,6 +341,9 @@ struct BatchRun {
     size_t programs = 0;
     std::optional<fs::path> program;
     bool with_args = false;
+    std::string args;                // what it gives the program, its own parameters left out
+    bool runs_others = false;        // it also runs something else: a video mode, a driver...
+    std::vector<fs::path> started;  // every program of the folder it runs
 };
 
 constexpr std::uintmax_t MAX_BATCH_BYTES = 64 * 1024;
@@ -359,23 +362,6 @@ bool is_only_parameters(std::string_view args) {
     return true;
 }
 
-// DOS extenders that are given the program to run ("DOS32A GAME"): the run
-// is that program's.
-constexpr std::array<std::string_view, 4> EXTENDER_STEMS = {"dos32a", "dos4gw", "pmodew", "dos4g"};
-
-ConfRun through_extender(ConfRun run) {
-    std::string name = ascii_lower(run.program);
-    name = name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
-    name = name.substr(0, name.find('.'));
-    if (!is_one_of(name, EXTENDER_STEMS) || run.args.empty()) {
-        return run;
-    }
-    const size_t space = run.args.find(' ');
-    run.program = run.args.substr(0, space);
-    run.args = space == std::string::npos ? std::string() : run.args.substr(space + 1);
-    return run;
-}
-
 // The programs of the game folder that a batch file starts, read the way the
 // DOSBox shell runs it: from the batch file's folder as C:, following its
 // `cd`s. A batch file that holds a DOSBox configuration (an [autoexec]
@@ -391,17 +377,28 @@ BatchRun batch_runs(const fs::path& root, const fs::path& bat) {
         return result;
     }
     std::string body(text->view());
-    if (!contains(ascii_lower(body), "[autoexec]")) {
+    const bool holds_conf = contains(ascii_lower(body), "[autoexec]");
+    if (!holds_conf) {
         body = "[autoexec]\nmount c .\nc:\n" + body;
     }
-    const FoundGameConf conf{bat, parse_game_conf(body)};
-    std::vector<fs::path> seen;
+    FoundGameConf conf{bat, parse_game_conf(body)};
+    // A configuration kept in a batch file mounts folders of the collection
+    // it came from: the batch file's folder is the likeliest drive then.
+    for (ConfMount& mount : conf.conf.mounts) {
+        if (holds_conf && !mount.image && mount.paths.size() == 1 &&
+            !resolve_conf_host_path(root, bat, mount.paths.front())) {
+            mount.paths = {"."};
+        }
+    }
+    std::vector<fs::path>& seen = result.started;
+    size_t commands = 0;
     for (const ConfRun& written : conf.conf.runs) {
         const ConfRun run = through_extender(written);
         // "cycles=max" and the like are settings of a web player, not programs.
         if (contains(run.program, "=") || contains(run.program, "%")) {
             continue;
         }
+        ++commands;
         std::optional<fs::path> program = resolve_conf_run(root, conf, run);
         if (!program || *program == bat || std::find(seen.begin(), seen.end(), *program) != seen.end()) {
             continue;
@@ -412,8 +409,10 @@ BatchRun batch_runs(const fs::path& root, const fs::path& bat) {
         // as the game's program.
         result.with_args = std::any_of(run.args.begin(), run.args.end(), [](char c) { return c != ' '; }) &&
                            !is_only_parameters(run.args);
+        result.args = result.with_args ? run.args : std::string();
     }
     result.programs = seen.size();
+    result.runs_others = commands > 1;
     if (result.programs != 1) {
         result.program.reset();
     }
@@ -429,18 +428,29 @@ struct BatchStart {
     fs::path target;   // what to run: the program reached, or `batch`
     fs::path reached;  // the last program of the chain, to compare batch files by
     bool strong = false;  // the chain ends at one .COM or .EXE, not at a batch file starting several
+    std::string args;     // what the chain gives the program reached
+    bool runs_others = false;  // a link runs something besides: another start than the program alone
+
+    // Two batch files start the game alike when they run one program with
+    // the same arguments and nothing else before it: a demo's batch file and
+    // the game's are two starts of one program.
+    bool same_start(const BatchStart& other) const {
+        return reached == other.reached && args == other.args && runs_others == other.runs_others;
+    }
 };
 
 std::optional<BatchStart> batch_start(const fs::path& root, const fs::path& bat) {
     fs::path current = bat;
+    bool others = false;
     for (int link = 0; link < 8; ++link) {
         const BatchRun run = batch_runs(root, current);
         if (!run.program) {
-            return link == 0 ? std::nullopt : std::optional<BatchStart>({bat, bat, current, false});
+            return link == 0 ? std::nullopt : std::optional<BatchStart>({bat, bat, current, false, {}, true});
         }
+        others = others || run.runs_others;
         const bool program = lower_extension(*run.program) != ".bat";
         if (run.with_args || program) {
-            return BatchStart{bat, run.with_args ? bat : *run.program, *run.program, program};
+            return BatchStart{bat, run.with_args ? bat : *run.program, *run.program, program, run.args, others};
         }
         current = *run.program;
     }
@@ -449,8 +459,19 @@ std::optional<BatchStart> batch_start(const fs::path& root, const fs::path& bat)
 
 // Names of batch files that explain, install or mend rather than start.
 bool is_helper_batch(const std::string& stem) {
-    return is_helper(stem) || count_contained(stem, SETUP_NAMES) > 0 || contains(stem, "fix") ||
+    return is_helper_stem(stem) || count_contained(stem, SETUP_NAMES) > 0 || contains(stem, "fix") ||
            contains(stem, "update") || contains(stem, "doc") || contains(stem, "info");
+}
+
+// A batch file that holds a DOSBox configuration ([autoexec]), as web
+// collections ship the game's own, whatever its name.
+bool holds_dosbox_conf(const fs::path& bat) {
+    std::error_code ec;
+    if (fs::file_size(bat, ec) > MAX_BATCH_BYTES || ec) {
+        return false;
+    }
+    const std::optional<FileText> text = FileText::load(bat);
+    return text && contains(ascii_lower(std::string(text->view())), "[autoexec]");
 }
 
 // Names that packagers and publishers give the batch file that starts a game.
@@ -465,10 +486,15 @@ std::optional<BatchStart> agreed_start(const std::vector<BatchStart>& starts) {
                                       [&](const BatchStart& s) { return s.reached != starts[0].reached; })) {
         return std::nullopt;
     }
+    // The program started alone by one of them is the start they share.
     for (const BatchStart& s : starts) {
         if (s.target != s.batch) {
             return s;
         }
+    }
+    // Otherwise each gives it something: they agree only when alike.
+    if (std::any_of(starts.begin(), starts.end(), [&](const BatchStart& s) { return !s.same_start(starts[0]); })) {
+        return std::nullopt;
     }
     for (const BatchStart& s : starts) {
         const bool called = std::any_of(starts.begin(), starts.end(), [&](const BatchStart& other) {
@@ -491,7 +517,8 @@ std::optional<BatchStart> start_by_batch(const fs::path& root, const std::vector
                                          std::string_view key) {
     std::vector<BatchStart> all;
     for (const ScoredExe& c : ranked) {
-        if (lower_extension(c.path) != ".bat" || c.path.parent_path() != root || is_helper_batch(lower_stem(c.path))) {
+        if (lower_extension(c.path) != ".bat" || c.path.parent_path() != root ||
+            (is_helper_batch(lower_stem(c.path)) && !holds_dosbox_conf(c.path))) {
             continue;
         }
         if (std::optional<BatchStart> start = batch_start(root, c.path)) {
@@ -522,10 +549,188 @@ void weigh_evidence(std::vector<ScoredExe>& ranked, const std::vector<bool>& sha
         const std::string stem = lower_stem(c.path);
         if (shadowed[i]) {
             add_evidence(c, HELPER_WEIGHT, ascii_upper(stem) + ".COM runs first");
-        } else if (is_helper(stem)) {
+        } else if (is_helper_stem(stem)) {
             add_evidence(c, HELPER_WEIGHT, "a helper program");
         } else if (stem != utf8_lower(key) && abbreviates(stem, words)) {
             add_evidence(c, ABBREVIATION_WEIGHT, "named after the game");
+        }
+    }
+}
+
+constexpr int STARTED_WEIGHT = -6;
+constexpr int STARTER_WEIGHT = 4;
+constexpr int SIZE_WEIGHT = 2;
+constexpr int DATA_WEIGHT = 2;
+constexpr int COPY_WEIGHT = -8;
+constexpr int ONLY_WEIGHT = 2;
+// How much larger than every rival the main program is, and how many more
+// of the game's data files it names.
+constexpr std::uintmax_t SIZE_FACTOR = 3;
+constexpr size_t DATA_FACTOR = 2;
+constexpr size_t MIN_DATA_FILES = 3;
+
+bool is_batch(const fs::path& p) { return lower_extension(p) == ".bat"; }
+
+// The program's name is the game's, or shortens it as DOS names did.
+bool named_after(const fs::path& program, std::string_view key) {
+    const std::string stem = lower_stem(program);
+    return stem == key || abbreviates(stem, key_words(key));
+}
+
+// Weighs what the programs of the folder say of each other, read from their
+// bytes and batch files' lines, and of their sizes and copies.
+void weigh_links(std::vector<ScoredExe>& ranked, const fs::path& root, const std::unordered_set<std::string>& names,
+                 std::string_view key) {
+    const size_t n = ranked.size();
+    std::vector<ProgramBytes> bytes(n);
+    std::vector<bool> game(n);
+    std::vector<bool> batch(n);
+    std::unordered_map<std::string, std::vector<size_t>> by_name;  // lower-cased file name: candidates
+    for (size_t i = 0; i < n; ++i) {
+        game[i] = program_kind(ranked[i].path) == ProgramKind::Game;
+        batch[i] = is_batch(ranked[i].path);
+        if (!batch[i]) {
+            bytes[i] = read_program_bytes(ranked[i].path, names);
+        }
+        by_name[ascii_lower(ranked[i].path.filename().string())].push_back(i);
+    }
+    // Which program starts which: a program naming another's file name in
+    // its bytes, and what it starts in turn. Names are few per program, so
+    // each walk is short.
+    std::vector<std::vector<size_t>> starts(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (const std::string& named : bytes[i].named) {
+            if (const auto it = by_name.find(named); it != by_name.end()) {
+                for (const size_t j : it->second) {
+                    if (j != i) {
+                        starts[i].push_back(j);
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> reached(n);  // every program it leads to, directly or through others
+    for (size_t i = 0; i < n; ++i) {
+        std::unordered_set<size_t> seen;
+        std::vector<size_t> next = starts[i];
+        while (!next.empty()) {
+            const size_t j = next.back();
+            next.pop_back();
+            if (seen.insert(j).second) {
+                reached[i].push_back(j);
+                next.insert(next.end(), starts[j].begin(), starts[j].end());
+            }
+        }
+    }
+    const auto reaches = [&](size_t from, size_t to) {
+        return std::find(reached[from].begin(), reached[from].end(), to) != reached[from].end();
+    };
+    // A program started by one it starts back is one of a ring (an intro
+    // and its game): nobody of the ring is the entry point by that.
+    // The programs of the game each one leads to, out of any ring.
+    std::vector<std::vector<size_t>> leads(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (const size_t j : reached[i]) {
+            if (game[i] && game[j] && !reaches(j, i)) {
+                leads[i].push_back(j);
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (const size_t j : leads[i]) {
+            if (!ranked[j].started_by_other) {
+                ranked[j].started_by_other = true;
+                add_evidence(ranked[j], STARTED_WEIGHT, "started by " + ranked[i].path.filename().string());
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const bool starts_game = !leads[i].empty();
+        bool loader = false;  // smaller than a program it starts
+        bool starts_named = false;
+        for (const size_t j : leads[i]) {
+            loader = loader || bytes[j].size > bytes[i].size;
+            starts_named = starts_named || named_after(ranked[j].path, key);
+        }
+        if (starts_game && !ranked[i].started_by_other) {
+            // A loader named after the game, starting programs that are not,
+            // is the game's own way in (TD for Test Drive starting its CGA
+            // and EGA programs).
+            ranked[i].starts_others = loader && !(named_after(ranked[i].path, key) && !starts_named);
+            add_evidence(ranked[i], STARTER_WEIGHT, "starts the other programs");
+        }
+    }
+
+    // The main program beside its helpers: far the largest, or the one that
+    // names far the most of the game's data files.
+    std::vector<size_t> data(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        for (const std::string& named : bytes[i].named) {
+            const std::string ext = named.size() > 4 ? named.substr(named.size() - 4) : std::string();
+            data[i] += ext != ".exe" && ext != ".com" && ext != ".bat";
+        }
+    }
+    const auto far_ahead = [&](auto measure, auto factor, auto least) -> std::optional<size_t> {
+        std::optional<size_t> top;
+        for (size_t i = 0; i < n; ++i) {
+            if (game[i] && !batch[i] && (!top || measure(i) > measure(*top))) {
+                top = i;
+            }
+        }
+        if (!top || measure(*top) < least) {
+            return std::nullopt;
+        }
+        bool rivals = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (i != *top && game[i] && !batch[i]) {
+                if (measure(i) * factor > measure(*top)) {
+                    return std::nullopt;
+                }
+                rivals = true;
+            }
+        }
+        return rivals ? top : std::nullopt;
+    };
+    // Beside set-up programs, drivers and extenders, the one program left.
+    if (std::count(game.begin(), game.end(), true) == 1) {
+        add_evidence(ranked[static_cast<size_t>(std::find(game.begin(), game.end(), true) - game.begin())], ONLY_WEIGHT,
+                     "the only program that is not a helper");
+    }
+    if (const auto largest = far_ahead([&](size_t i) { return bytes[i].size; }, SIZE_FACTOR, std::uintmax_t{1})) {
+        add_evidence(ranked[*largest], SIZE_WEIGHT, "the largest program");
+    }
+    if (const auto naming = far_ahead([&](size_t i) { return data[i]; }, DATA_FACTOR, MIN_DATA_FILES)) {
+        add_evidence(ranked[*naming], DATA_WEIGHT, "names the game's data files");
+    }
+
+    // Two copies of one program: the packager meant the shallower one.
+    std::map<std::tuple<std::uintmax_t, size_t, std::string>, std::vector<size_t>> copies;
+    for (size_t i = 0; i < n; ++i) {
+        if (!batch[i] && bytes[i].size > 0) {
+            copies[{bytes[i].size, bytes[i].digest, ascii_lower(ranked[i].path.filename().string())}].push_back(i);
+        }
+    }
+    // Candidates are canonical paths below the canonical root: the folders
+    // between are the separators after it.
+    const auto below = [&](size_t i) { return std::string_view(ranked[i].path.native()).substr(root.native().size() + 1); };
+    for (const auto& [same, group] : copies) {
+        if (group.size() < 2) {
+            continue;
+        }
+        std::vector<size_t> depth;
+        for (const size_t i : group) {
+            depth.push_back(static_cast<size_t>(std::count(below(i).begin(), below(i).end(), '/')));
+        }
+        const size_t top = static_cast<size_t>(std::min_element(depth.begin(), depth.end()) - depth.begin());
+        bool shallower = false;
+        for (size_t k = 0; k < group.size(); ++k) {
+            if (depth[k] > depth[top]) {
+                add_evidence(ranked[group[k]], COPY_WEIGHT, "a copy of " + std::string(below(group[top])));
+                shallower = true;
+            }
+        }
+        if (shallower) {
+            add_evidence(ranked[group[top]], 0, "the shallower of two copies");
         }
     }
 }
@@ -550,8 +755,56 @@ bool put_first(std::vector<ScoredExe>& ranked, const fs::path& path, std::string
     return true;
 }
 
+// The batch files that start `program` with more than the program alone:
+// arguments, a video mode, a driver.
+std::vector<fs::path> started_with_more(const fs::path& root, const std::vector<ScoredExe>& ranked,
+                                        const fs::path& program) {
+    std::vector<fs::path> batches;
+    for (const ScoredExe& c : ranked) {
+        if (!is_batch(c.path) || is_helper_batch(lower_stem(c.path))) {
+            continue;
+        }
+        const BatchRun run = batch_runs(root, c.path);
+        if (std::find(run.started.begin(), run.started.end(), program) != run.started.end() &&
+            (run.with_args || run.runs_others)) {
+            batches.push_back(c.path);
+        }
+    }
+    return batches;
+}
+
+// A batch file at the top named after the game, or a start script: the way
+// the game's publisher starts it.
+bool is_games_start_batch(const fs::path& batch, const fs::path& root, const GameKey& key) {
+    const std::string stem = lower_stem(batch);
+    return batch.parent_path() == root && (stem == key.key || contains(key.joined, stem) || is_start_script(batch));
+}
+
 std::string batch_reason(const BatchStart& start) {
     return start.target == start.batch ? "the start batch file" : "started by " + start.batch.filename().string();
+}
+
+// Why a candidate ranks where it does, as the user reads it beside the
+// program: what its name says it is and what the folder says of it.
+std::string reason_in_words(const ScoredExe& c, const std::string& key) {
+    std::vector<std::string> parts;
+    const auto add = [&](std::string text) {
+        if (!text.empty() && std::find(parts.begin(), parts.end(), text) == parts.end()) {
+            parts.push_back(std::move(text));
+        }
+    };
+    for (const std::string& e : c.evidence) {
+        add(e == "a helper program" ? std::string(program_kind_text(program_kind(c.path))) : e);
+    }
+    add(std::string(program_kind_text(program_kind(c.path))));
+    if (lower_stem(c.path) == key) {
+        add("named after the game");
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
 }
 
 }  // namespace
@@ -570,7 +823,8 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
     if (ec) {
         return result;
     }
-    std::vector<FoundFile> found = CandidateWalk(root).run();
+    CandidateWalk walk(root);
+    std::vector<FoundFile> found = walk.run();
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const FoundFile& a, const FoundFile& b) { return a.path == b.path; }),
@@ -610,39 +864,86 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
 
     result.game_conf = find_game_conf(root);
     if (result.game_conf) {
-        if (std::optional<fs::path> program = game_conf_program(root, *result.game_conf)) {
-            if (put_first(result.ranked, *program, "the game's DOSBox configuration")) {
-                result.best = program;
-                result.reason = "the game's DOSBox configuration";
-                return result;
-            }
+        // One that runs a set-up or helper program says where the game is,
+        // not what starts it: the rules below decide then.
+        std::optional<ConfProgram> program = game_conf_program(root, *result.game_conf);
+        if (program && program_kind(program->file) == ProgramKind::Game &&
+            put_first(result.ranked, program->file, "the game's DOSBox configuration")) {
+            result.best = std::move(program->file);
+            result.best_args = std::move(program->args);
+            result.reason = "the game's DOSBox configuration";
+            return result;
         }
     }
     if (result.ranked.empty()) {
         result.reason = "no program";
         return result;
     }
-    // A start script at the top that leads to one program is the archive's
-    // own word, which beats the score.
+    // A start script at the top (AUTORUN.BAT, START.BAT...) that leads to
+    // one program, or to the game's own batch file starting several, is the
+    // archive's own word, which beats the score.
     const std::optional<BatchStart> start = start_by_batch(root, result.ranked, key.key);
-    if (start && start->strong && is_start_script(start->batch) &&
+    if (start && is_start_script(start->batch) &&
         put_first(result.ranked, start->target, batch_reason(*start))) {
         result.best = start->target;
         result.reason = batch_reason(*start);
         return result;
     }
-    if (clear_lead(result.ranked, plain_score)) {
+    if (result.ranked.size() == 1) {
         result.best = result.ranked.front().path;
-        result.reason = result.ranked.size() == 1 ? "the only program" : "clear score";
+        result.reason = "the only program";
+        return result;
+    }
+    // A program that another of the game starts is not the way in, whatever
+    // its name says: a loader names the game's program, which then quits.
+    weigh_links(result.ranked, root, walk.names(), key.key);
+    // A batch file that runs something else first (a video mode, a driver)
+    // is another start than its program alone, which the user may prefer:
+    // asked, the program leads.
+    // One that runs its program alone is that program, as the top batch
+    // files are.
+    const std::optional<BatchStart> wrapper =
+        is_batch(result.ranked.front().path) ? batch_start(root, result.ranked.front().path) : std::nullopt;
+    const bool wraps = wrapper && wrapper->strong && wrapper->args.empty() &&
+                       program_kind(wrapper->reached) == ProgramKind::Game;
+    if (wraps && wrapper->runs_others &&
+        put_first(result.ranked, wrapper->reached, "started by " + wrapper->batch.filename().string())) {
+        result.reason = "no clear winner";
+        return result;
+    }
+    if (clear_lead(result.ranked, plain_score) && wraps &&
+        put_first(result.ranked, wrapper->reached, batch_reason(*wrapper))) {
+        result.best = wrapper->reached;
+        result.reason = batch_reason(*wrapper);
+        return result;
+    }
+    // Nor is a loader chosen by its name alone: a COM of the game's name may
+    // start the EXE that is the game, or be a trainer of it.
+    if (clear_lead(result.ranked, plain_score) && !result.ranked.front().started_by_other &&
+        !result.ranked.front().starts_others) {
+        result.best = result.ranked.front().path;
+        result.reason = "clear score";
         return result;
     }
 
     weigh_evidence(result.ranked, hidden, key.key);
     std::stable_sort(result.ranked.begin(), result.ranked.end(),
                      [](const ScoredExe& a, const ScoredExe& b) { return weighed_score(a) > weighed_score(b); });
-    if (start && put_first(result.ranked, start->target, batch_reason(*start))) {
-        // A batch file that ends in one starting several programs says less:
-        // it leads the list for the user to confirm.
+    // A batch file that only hands over to the game's own start batch file
+    // (adding a setting for some player) is a wrapper of it: asked, the
+    // game's own leads.
+    if (start && !start->strong && start->reached != start->batch && is_batch(start->reached) &&
+        is_games_start_batch(start->reached, root, key) && !is_games_start_batch(start->batch, root, key)) {
+        put_first(result.ranked, start->reached, "the game's start batch file");
+        result.reason = "no clear winner";
+        return result;
+    }
+    // A batch file that ends in one starting several programs says less: it
+    // leads the list for the user to confirm. One that leads to a set-up or
+    // helper program (a copy tool's batch file running the installer) says
+    // nothing of the start.
+    if (start && program_kind(start->target) == ProgramKind::Game &&
+        put_first(result.ranked, start->target, batch_reason(*start))) {
         if (start->strong) {
             result.best = start->target;
             result.reason = batch_reason(*start);
@@ -651,29 +952,44 @@ ScoredDetection detect_exe_scored(const fs::path& game_dir, std::string_view ste
         }
         return result;
     }
-    if (clear_lead(result.ranked, weighed_score) && !result.ranked.front().evidence.empty()) {
+    // A loader leading the list says less than a program nothing contests:
+    // publishers ship trainers and slow-down tools that start the game too.
+    // Nor is a program that a batch file starts with more (arguments, a video
+    // mode, a driver) the same start as the program alone.
+    const ScoredExe& front = result.ranked.front();
+    const std::vector<fs::path> wrappers = started_with_more(root, result.ranked, front.path);
+    if (clear_lead(result.ranked, weighed_score) && !front.evidence.empty() && !front.started_by_other &&
+        !front.starts_others && wrappers.empty()) {
         result.best = result.ranked.front().path;
         result.reason = result.ranked.front().evidence.front();
-    } else {
-        result.reason = "no clear winner";
+        return result;
     }
+    // Asked, the game's own start batch file for the likeliest program leads.
+    for (const fs::path& batch : wrappers) {
+        if (is_games_start_batch(batch, root, key)) {
+            put_first(result.ranked, batch, "the game's start batch file");
+            break;
+        }
+    }
+    result.reason = "no clear winner";
     return result;
 }
 
 ExeDetection detect_exe(const fs::path& game_dir, std::string_view stem) {
     ScoredDetection scored = detect_exe_scored(game_dir, stem);
-    ExeDetection result{{}, std::move(scored.best), {}, std::move(scored.game_conf)};
+    ExeDetection result{{}, std::move(scored.best), std::move(scored.best_args), {}, std::move(scored.game_conf)};
     result.candidates.reserve(scored.ranked.size());
+    const std::string key = utf8_lower(stem);
     for (ScoredExe& s : scored.ranked) {
-        std::string reason = "score " + std::to_string(s.score);
-        for (const std::string& e : s.evidence) {
-            reason += ", " + e;
-        }
+        result.reasons.push_back(reason_in_words(s, key));
         result.candidates.push_back(std::move(s.path));
-        result.reasons.push_back(std::move(reason));
     }
-    if (result.best && !result.candidates.empty() && !scored.reason.empty()) {
+    // The best says why it was chosen; a lead of the name and place rules
+    // alone says what they saw.
+    if (result.best && !result.candidates.empty() && scored.reason != "clear score") {
         result.reasons.front() = scored.reason;
+    } else if (result.best && result.reasons.front().empty()) {
+        result.reasons.front() = "the likeliest by its name and place";
     }
     return result;
 }

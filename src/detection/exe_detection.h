@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "detection/game_conf_files.h"
+#include "detection/program_names.h"
 
 namespace tavrin {
-
-// Fragments of installer and configuration program names; each one found in
-// a file name lowers its score.
-inline constexpr std::array<std::string_view, 6> SETUP_NAMES = {
-    "setup", "unins", "config", "uninst", "install", "uninstall",
-};
 
 // Whole file names of front ends that usually start a set-up menu rather
 // than the game.
@@ -41,17 +36,6 @@ inline constexpr std::array<std::string_view, 6> UTILITY_PATH_NAMES = {
     "ultrasnd", "ultrasnds", "midi", "sound", "audio", "install",
 };
 
-// Stems of programs that never start a game themselves: DOS extenders,
-// archivers, sound, mouse and graphics drivers and their set-up programs,
-// readers and order forms, and the command shell.
-inline constexpr auto HELPER_NAMES = std::to_array<std::string_view>({
-    "dos4gw",  "dos4g",    "dos32a",   "pmodew",   "cwsdpmi",  "dos16m",   "rtm",      "32rtm",    "pkzip",
-    "pkunzip", "pkunzjr",  "pklite",   "unzip",    "lha",      "lharc",    "arj",      "unarj",    "lzexe",
-    "setsnd",  "setsound", "sndsetup", "soundset", "setblast", "midpak",   "digpak",   "sblaster", "sbconfig",
-    "ultramid", "mouse",   "univbe",   "univesa",  "vesa",     "vgaset",   "setvga",   "readme",   "read",
-    "view",    "t17view",  "order",    "register", "catalog",  "help",     "command",  "intro",
-});
-
 // How likely `exe`, a file inside the game folder `root`, starts the game
 // whose key is `stem` (any case). Higher is more likely; negative is normal.
 int score_exe(const std::filesystem::path& exe, const std::filesystem::path& root, std::string_view stem);
@@ -61,11 +45,14 @@ struct ScoredExe {
     int score = 0;               // by the name and place rules alone
     int evidence_score = 0;      // what the folder says besides, weighed when the score leaves a tie
     std::vector<std::string> evidence;  // short texts saying what changed `evidence_score`
+    bool started_by_other = false;      // another program of the game starts it (names it, runs it)
+    bool starts_others = false;         // a loader: it starts larger programs of the game, and none starts it
 };
 
 struct ScoredDetection {
     std::vector<ScoredExe> ranked;  // most likely first
     std::optional<std::filesystem::path> best;
+    std::string best_args;  // what the game's configuration types after the best program
     // Why the first is the best ("the game's DOSBox configuration", "clear
     // score", a piece of evidence), or why nothing is ("no clear winner").
     std::string reason;
@@ -75,6 +62,7 @@ struct ScoredDetection {
 struct ExeDetection {
     std::vector<std::filesystem::path> candidates;  // canonical, most likely first
     std::optional<std::filesystem::path> best;      // only when the winner is clear
+    std::string best_args;                          // the arguments the game's own word gives the best
     std::vector<std::string> reasons;               // beside each candidate: why it ranks there
     std::optional<FoundGameConf> game_conf;         // the DOSBox configuration the game brings
 };

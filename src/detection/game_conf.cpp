@@ -12,17 +12,6 @@ namespace tavrin {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && space(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && space(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // Words of a command line; double quotes group a path with spaces and are
 // removed.
 std::vector<std::string> split_words(std::string_view line) {
@@ -231,7 +220,32 @@ void read_setting(std::string_view line, GameConf& conf) {
     }
 }
 
+// DOS extenders that load the program named after them.
+constexpr std::array<std::string_view, 6> EXTENDER_STEMS = {"dos32a", "dos4gw", "dos4g", "pmodew", "cwsdpmi", "dos16m"};
+
 }  // namespace
+
+ConfRun through_extender(ConfRun run) {
+    std::string name = ascii_lower(run.program);
+    const size_t slash = name.find_last_of("\\/:");
+    name = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find('.'));
+    if (std::find(EXTENDER_STEMS.begin(), EXTENDER_STEMS.end(), name) == EXTENDER_STEMS.end()) {
+        return run;
+    }
+    std::vector<std::string> words = split_words(run.args);
+    const auto program = std::find_if(words.begin(), words.end(),
+                                      [](const std::string& w) { return w.empty() || (w[0] != '-' && w[0] != '/'); });
+    if (program == words.end()) {
+        return run;
+    }
+    run.program = *program;
+    run.args.clear();
+    for (auto word = program + 1; word != words.end(); ++word) {
+        run.args += (run.args.empty() ? "" : " ") + *word;
+    }
+    return run;
+}
 
 GameConf parse_game_conf(std::string_view text) {
     GameConf conf;

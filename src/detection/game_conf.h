@@ -33,6 +33,11 @@ struct GameConf {
     std::vector<ConfRun> runs;      // every program started, in order
 };
 
+// The run of the program a DOS extender is given: "DOS32A GAME -X" runs GAME
+// with "-X", options of the extender itself left out. Any other run, and an
+// extender given no program (a resident "CWSDPMI -P"), stays as it is.
+ConfRun through_extender(ConfRun run);
+
 // Reads a DOSBox configuration's text. Never fails: what it does not
 // understand is left out.
 GameConf parse_game_conf(std::string_view text);

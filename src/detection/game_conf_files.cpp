@@ -8,6 +8,7 @@
 #include "common/file_text.h"
 #include "common/fs_paths.h"
 #include "common/text.h"
+#include "detection/program_names.h"
 
 namespace tavrin {
 
@@ -183,10 +184,13 @@ std::optional<fs::path> resolve_conf_run(const fs::path& game_dir, const FoundGa
     return std::nullopt;
 }
 
-std::optional<fs::path> game_conf_program(const fs::path& game_dir, const FoundGameConf& found) {
-    for (auto run = found.conf.runs.rbegin(); run != found.conf.runs.rend(); ++run) {
-        if (std::optional<fs::path> program = resolve_conf_run(game_dir, found, *run)) {
-            return program;
+std::optional<ConfProgram> game_conf_program(const fs::path& game_dir, const FoundGameConf& found) {
+    for (auto written = found.conf.runs.rbegin(); written != found.conf.runs.rend(); ++written) {
+        const ConfRun run = through_extender(*written);
+        std::optional<fs::path> program = resolve_conf_run(game_dir, found, run);
+        // An extender left resident ("cwsdpmi -p") serves the program after it.
+        if (program && program_kind(*program) != ProgramKind::Extender) {
+            return ConfProgram{std::move(*program), run.args};
         }
     }
     return std::nullopt;
@@ -216,6 +220,14 @@ std::optional<FoundGameConf> find_game_conf(const fs::path& game_dir) {
         files.insert(files.end(), inner.begin(), inner.end());
     }
 
+    // How much a configuration says of the game: it runs the game's program,
+    // runs nothing of the folder, or runs a set-up or helper program.
+    const auto says = [&](const FoundGameConf& found) {
+        const std::optional<ConfProgram> program = game_conf_program(root, found);
+        return !program ? 1 : program_kind(program->file) == ProgramKind::Game ? 2 : 0;
+    };
+    std::optional<FoundGameConf> chosen;
+    int chosen_says = -1;
     for (const fs::path& file : files) {
         std::optional<GameConf> conf = read_conf_file(file);
         if (!conf || conf->mounts.empty()) {
@@ -225,16 +237,25 @@ std::optional<FoundGameConf> find_game_conf(const fs::path& game_dir) {
         if (ec || !is_strictly_inside(canonical, root)) {
             continue;
         }
-        for (const fs::path& beside : conf_files_in(file.parent_path())) {
-            if (beside != file) {
+        FoundGameConf found{canonical, std::move(*conf)};
+        if (const int said = says(found); said > chosen_says) {
+            chosen = std::move(found);
+            chosen_says = said;
+        }
+        if (chosen_says == 2) {
+            break;
+        }
+    }
+    if (chosen) {
+        for (const fs::path& beside : conf_files_in(chosen->file.parent_path())) {
+            if (beside != chosen->file) {
                 if (std::optional<GameConf> other = read_conf_file(beside)) {
-                    fill_gaps(*conf, *other);
+                    fill_gaps(chosen->conf, *other);
                 }
             }
         }
-        return FoundGameConf{canonical, std::move(*conf)};
     }
-    return std::nullopt;
+    return chosen;
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "detection/game_conf.h"
@@ -16,10 +17,12 @@ struct FoundGameConf {
 
 // The DOSBox configuration that came with the game in `game_dir`:
 // `.jsdos/dosbox.conf` first, then the `dosbox*.conf` files at the top of the
-// folder and one folder down, in name order; the first whose [autoexec]
-// mounts a drive. Settings it leaves out are taken from the other
-// `dosbox*.conf` files beside it (DOSBox is often given several, one over
-// the other). Nothing when the game brings none.
+// folder and one folder down, in name order; of those whose [autoexec]
+// mounts a drive, the first that runs the game, before one that runs nothing
+// of the folder, before one that runs a set-up or helper program (a pack's
+// "settings" configuration beside its "single" one). Settings it leaves out
+// are taken from the other `dosbox*.conf` files beside it (DOSBox is often
+// given several, one over the other). Nothing when the game brings none.
 std::optional<FoundGameConf> find_game_conf(const std::filesystem::path& game_dir);
 
 // The file or folder inside `game_dir` that a host path written in the game's
@@ -39,10 +42,16 @@ std::optional<std::filesystem::path> resolve_conf_host_path(const std::filesyste
 std::optional<std::filesystem::path> resolve_conf_run(const std::filesystem::path& game_dir, const FoundGameConf& found,
                                                       const ConfRun& run);
 
+// A program the configuration starts, with the arguments it is given.
+struct ConfProgram {
+    std::filesystem::path file;  // canonical, inside the game folder
+    std::string args;            // as written, empty for none
+};
+
 // The program that starts the game: the last program the configuration runs
-// that lies in the game folder. Nothing when there is none.
-std::optional<std::filesystem::path> game_conf_program(const std::filesystem::path& game_dir,
-                                                       const FoundGameConf& found);
+// that lies in the game folder, the one a DOS extender is given rather than
+// the extender. Nothing when there is none.
+std::optional<ConfProgram> game_conf_program(const std::filesystem::path& game_dir, const FoundGameConf& found);
 
 // Finds `relative` (either slash, "." and ".." allowed) below `base` matching
 // each name without regard to case; an exact match wins. Nothing when a part

@@ -5,6 +5,7 @@
 #include "common/fs_paths.h"
 #include "common/text.h"
 #include "discs/cd_source.h"
+#include "detection/conf_discs.h"
 #include "detection/exe_detection.h"
 #include "detection/game_conf_files.h"
 #include "importing/import_entry.h"
@@ -29,24 +30,6 @@ Json make_cd_entry(const fs::path& folder, const std::string& stem, const std::o
     entry["cd_exe"] = has_record ? exodos_exe(*record) : "";
     return entry;
 }
-
-namespace {
-
-// A file of the game folder as DOS names it with the folder as C:
-// ("C:\WC3\WC3.EXE"); empty when it lies elsewhere.
-std::string on_drive_c(const fs::path& file, const fs::path& folder) {
-    const fs::path relative = relative_inside(file, folder);
-    if (relative.empty()) {
-        return {};
-    }
-    std::string dos = "C:";
-    for (const fs::path& part : relative) {
-        dos += '\\' + part.string();
-    }
-    return dos;
-}
-
-}  // namespace
 
 std::vector<std::string> installed_programs(const fs::path& folder, const std::string& stem) {
     std::vector<std::string> programs;
@@ -92,43 +75,6 @@ std::string record_program(const std::string& record_exe, const std::vector<std:
     return record_exe;
 }
 
-std::optional<ConfDiscs> conf_discs(const fs::path& folder) {
-    const std::optional<FoundGameConf> found = find_game_conf(folder);
-    if (!found) {
-        return std::nullopt;
-    }
-    // The last images mounted are the ones the game runs with.
-    const ConfMount* images = nullptr;
-    for (const ConfMount& mount : found->conf.mounts) {
-        if (mount.image && (mount.type.empty() || mount.type == "iso" || mount.type == "cdrom")) {
-            images = &mount;
-        }
-    }
-    if (images == nullptr) {
-        return std::nullopt;
-    }
-    ConfDiscs game{{}, {}, found->conf};
-    for (const std::string& written : images->paths) {
-        if (const std::optional<fs::path> disc = resolve_conf_host_path(folder, found->file, written)) {
-            game.discs.push_back(disc->string());
-        }
-    }
-    if (game.discs.empty()) {
-        return std::nullopt;
-    }
-    for (auto run = found->conf.runs.rbegin(); run != found->conf.runs.rend() && game.program.empty(); ++run) {
-        if (run->drive == images->drive) {
-            // The images are mounted as D: whatever drive the file gave them.
-            const bool from_root = run->program.starts_with('\\');
-            game.program = "D:" + (from_root || run->folder.empty() ? "" : "\\" + run->folder) +
-                           (from_root ? "" : "\\") + run->program;
-        } else if (const std::optional<fs::path> program = resolve_conf_run(folder, *found, *run)) {
-            game.program = on_drive_c(*program, folder);
-        }
-    }
-    return game;
-}
-
 std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added) {
     const std::optional<ConfDiscs> conf = conf_discs(folder);
@@ -147,6 +93,9 @@ std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::s
                                   ? conf->program
                                   : record_program(entry_string(found.entry, "cd_exe"), installed);
     found.entry["cd_exe"] = named;
+    if (conf && !conf->program.empty() && !conf->args.empty()) {
+        found.entry["exe_args"] = conf->args;
+    }
     if (named.empty()) {
         found.choices = disc_game_choices(installed, scan_iso_for_exes(cd_isos.front()));
     }

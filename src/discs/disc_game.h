@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "detection/game_conf.h"
+#include "detection/conf_discs.h"
 #include "library/entry.h"
 
 
@@ -36,17 +36,6 @@ std::vector<std::string> disc_game_choices(const std::vector<std::string>& insta
 // the folder, or the same name when the database gives no folder), else the
 // disc's, as the database writes it.
 std::string record_program(const std::string& record_exe, const std::vector<std::string>& installed);
-
-// What a game's own DOSBox configuration says of its discs, when its
-// [autoexec] mounts images as a drive: those images, in its order, and the
-// program it runs (on C: as "C:\GAME\GO.EXE" from the game folder, on the
-// images' drive as "D:\GAME\GAME.EXE"; empty when it runs none it names).
-struct ConfDiscs {
-    std::vector<std::string> discs;
-    std::string program;
-    GameConf conf;  // its settings too
-};
-std::optional<ConfDiscs> conf_discs(const std::filesystem::path& folder);
 
 // A disc game as Add CD finds it in `folder`: its entry (the settings of the
 // game's configuration when the database does not know it), with the program

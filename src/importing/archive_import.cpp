@@ -67,7 +67,9 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
     }
 
     ExeDetection found = detect_exe(job.dest, job.stem);
-    if (found.candidates.empty()) {
+    const std::optional<ConfDiscs> discs = conf_discs(job.dest);
+    // A game its configuration runs from a disc image may hold no program.
+    if (found.candidates.empty() && !(discs && runs_from_disc(*discs))) {
         if (made_here) {
             delete_folder_tree(job.dest);
         }
@@ -84,13 +86,14 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
     }
     result = game_found(
         {job.dest.filename().string(), job.archive.filename().string(), job.dest.string(), job.date_added, job.stem},
-        std::move(found), record);
+        std::move(found), record, discs);
     std::error_code path_error;
     (*result.entry)["archive_path"] = fs::absolute(job.archive, path_error).string();
     return result;
 }
 
-ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record) {
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record,
+                               const std::optional<ConfDiscs>& discs) {
     ArchiveImportResult result;
     NewGame named = game;
     if (!is_known_record(record) && named.stated_title.empty()) {
@@ -101,9 +104,19 @@ ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const st
     if (!is_known_record(record) && found.game_conf) {
         take_game_conf_settings(*result.entry, found.game_conf->conf);
     }
+    if (discs) {
+        take_conf_discs(*result.entry, *discs);
+        if (is_disc_game(*result.entry)) {
+            result.end = ArchiveImportResult::End::ClearWinner;
+            return result;
+        }
+    }
     const fs::path exe_path = found.best ? relative_inside(*found.best, game.extracted_path) : fs::path();
     if (!exe_path.empty()) {
         (*result.entry)["exe_path"] = exe_path.string();
+        if (!found.best_args.empty()) {
+            (*result.entry)["exe_args"] = found.best_args;
+        }
         result.end = ArchiveImportResult::End::ClearWinner;
     } else {
         result.end = ArchiveImportResult::End::NeedsChoice;

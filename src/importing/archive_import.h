@@ -54,9 +54,11 @@ ArchiveImportResult ingest_archive(const ArchiveImport& job, const Paths& paths,
                                    std::stop_token stop = {});
 
 // The end of an import whose game folder holds programs (`found` is not
-// empty): the game's entry, with its executable when detection is sure, or
-// the ranked candidates to choose from. `record` is the database's record
-// for the game's display name.
-ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record);
+// empty) or whose configuration runs it from its discs: the game's entry,
+// with the discs its configuration mounts, its executable when detection or
+// the configuration is sure, or else the ranked candidates to choose from.
+// `record` is the database's record for the game's display name.
+ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record,
+                               const std::optional<ConfDiscs>& discs = std::nullopt);
 
 }  // namespace tavrin

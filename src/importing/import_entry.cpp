@@ -49,4 +49,15 @@ void take_game_conf_settings(Json& entry, const GameConf& conf) {
     flag("ems", conf.ems);
 }
 
+void take_conf_discs(Json& entry, const ConfDiscs& discs) {
+    entry["cd_isos"] = discs.discs;
+    if (runs_from_disc(discs)) {
+        entry["cd_mount"] = true;
+        entry["cd_exe"] = discs.program;
+        if (!discs.args.empty()) {
+            entry["exe_args"] = discs.args;
+        }
+    }
+}
+
 }  // namespace tavrin

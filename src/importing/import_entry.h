@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "detection/conf_discs.h"
 #include "detection/game_conf.h"
 #include "library/entry.h"
 
@@ -36,5 +37,10 @@ bool is_known_record(const std::optional<Json>& record);
 // xms, ems) put into its entry in place of the defaults; what it leaves out,
 // or writes in a form DOSBox would not take, stays.
 void take_game_conf_settings(Json& entry, const GameConf& conf);
+
+// The discs a game's own configuration mounts, mounted as D: when the game
+// runs; a game the configuration runs from them becomes a disc game with
+// that program and its arguments.
+void take_conf_discs(Json& entry, const ConfDiscs& discs);
 
 }  // namespace tavrin

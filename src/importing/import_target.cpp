@@ -71,6 +71,20 @@ std::string game_key(const Json& entry) {
     return entry_id(entry);
 }
 
+namespace {
+
+// The arguments go with the program they were given to: the earlier ones
+// with the earlier program, none when it differs from the fresh one's.
+void keep_arguments(const Json& earlier, Json& fresh, const char* program_field, const std::string& kept) {
+    if (earlier.contains("exe_args")) {
+        fresh["exe_args"] = earlier["exe_args"];
+    } else if (entry_string(fresh, program_field) != kept) {
+        fresh.erase("exe_args");
+    }
+}
+
+}  // namespace
+
 bool keep_what_the_user_set(const Json& earlier, Json& fresh) {
     for (const char* field : {"name", "cycles", "memsize", "xms", "ems", "controller_map"}) {
         if (const auto kept = earlier.find(field); kept != earlier.end()) {
@@ -80,6 +94,7 @@ bool keep_what_the_user_set(const Json& earlier, Json& fresh) {
     if (is_disc_game(fresh)) {
         const std::string cd_exe = is_disc_game(earlier) ? entry_string(earlier, "cd_exe") : std::string{};
         if (!cd_exe.empty()) {
+            keep_arguments(earlier, fresh, "cd_exe", cd_exe);
             fresh["cd_exe"] = cd_exe;
         }
         return !cd_exe.empty();
@@ -88,6 +103,7 @@ bool keep_what_the_user_set(const Json& earlier, Json& fresh) {
     std::error_code ec;
     const fs::path folder = entry_string(fresh, "extracted_path");
     if (!exe.empty() && is_strictly_inside(folder / exe, folder) && fs::is_regular_file(folder / exe, ec)) {
+        keep_arguments(earlier, fresh, "exe_path", exe);
         fresh["exe_path"] = exe;
         return true;
     }

@@ -26,6 +26,7 @@ int inspect_detect(const Args& args) {
     Json doc = {{"candidates", std::move(candidates)}, {"best", nullptr}, {"reason", detection.reason}};
     if (detection.best) {
         doc["best"] = detection.best->string();
+        doc["args"] = detection.best_args;
     }
     if (detection.game_conf) {
         doc["dosbox_conf"] = detection.game_conf->file.string();

@@ -13,10 +13,12 @@ namespace {
 
 // A batch file typed on its own never gives control back to the start-up
 // commands, so the closing "exit" would never run; "call" returns after it.
-std::string run_command(const std::string& program) {
+// The game's arguments follow the program as it would be typed at the prompt.
+std::string run_command(const std::string& program, const std::string& args) {
     const std::string quoted = dos_quoted(program);
     const bool batch = program.size() >= 4 && ascii_lower(program.substr(program.size() - 4)) == ".bat";
-    return batch ? "call " + quoted : quoted;
+    const std::string_view given = trim(args);
+    return (batch ? "call " + quoted : quoted) + (given.empty() ? "" : " " + std::string(given));
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ std::vector<std::string> compose_launch_command(const EmulatorLocation& location
     if (!place.folder.empty()) {
         type("cd " + dos_quoted("\\" + place.folder));
     }
-    type(run_command(place.file));
+    type(run_command(place.file, entry_string(entry, "exe_args")));
     type("exit");
     return command;
 }

@@ -45,7 +45,8 @@ std::string_view refusal_reason(LaunchRefusal refusal);
 
 // The emulator's argument list for one entry that launch_refusal lets
 // through: the program first, then "-conf" and the commands typed into
-// DOSBox's shell, "exit" last so that DOSBox ends with the game.
+// DOSBox's shell, the game's program with its `exe_args` among them, "exit"
+// last so that DOSBox ends with the game.
 std::vector<std::string> compose_launch_command(const EmulatorLocation& location, const Json& entry,
                                                 const std::filesystem::path& dosbox_conf);
 

@@ -81,7 +81,7 @@ GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::s
 }
 
 std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
-    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems"};
+    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems", "exe_args"};
     if (is_disc_game(entry)) {
         fields.push_back("cd_exe");
     }
@@ -177,6 +177,11 @@ QLayout* GameSettingsModal::_build_form() {
         form->addWidget(form_label(QStringLiteral("Disc EXE:"), this), 4, 0);
         form->addWidget(disc_exe_entry_, 4, 1);
     }
+
+    // Typed after the game's program when it starts ("-cdrom", "/nosound").
+    args_entry_ = form_entry(qs(entry_string(e, "exe_args")), this);
+    form->addWidget(form_label(QStringLiteral("Arguments:"), this), 4, 0);
+    form->addWidget(args_entry_, 4, 1);
 
     xms_box_ = form_check_box(entry_bool(e, "xms", true), this);
     form->addWidget(form_label(QStringLiteral("XMS:"), this), 5, 0);
@@ -322,6 +327,12 @@ void GameSettingsModal::_save() {
     e["ems"] = ems_box_->isChecked();
     if (disc_exe_entry_ != nullptr) {
         e["cd_exe"] = disc_exe_entry_->text().trimmed().toStdString();
+    }
+    // No arguments are no field, as in a library from before there were any.
+    if (const QString args = args_entry_->text().trimmed(); args.isEmpty()) {
+        e.erase("exe_args");
+    } else {
+        e["exe_args"] = args.toStdString();
     }
     // Accepting closes this dialog and schedules its deletion: take what the
     // callback needs first.

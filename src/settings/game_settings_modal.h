@@ -15,10 +15,10 @@ class QListWidget;
 
 namespace tavrin {
 
-// Edits a game's emulator settings (cycles, memory size, XMS, EMS, and the
-// disc executable of a disc game) on a copy of its entry, and searches the
-// games database as the user types so that a record's settings apply and
-// save in one step. Save closes the window, then hands the edited copy to
+// Edits a game's emulator settings (cycles, memory size, XMS, EMS, the
+// arguments typed after its program, and the disc executable of a disc
+// game) on a copy of its entry, and searches the games database as the user
+// types so that a record's settings apply and save in one step. Save closes the window, then hands the edited copy to
 // `on_save`; Cancel, Escape and the close box hand nothing back. Return
 // searches in the search entry, applies in the result list, and saves
 // elsewhere (a button that has the focus takes it instead). Cycles and
@@ -36,8 +36,8 @@ public:
     // it for its current reading.
     GameSettingsModal(QWidget* parent, const Entry& entry, std::shared_ptr<const GamesDatabase> games, OnSave on_save);
 
-    // The fields Save writes into the copy: the four settings, and `cd_exe`
-    // for a disc game.
+    // The fields Save writes into the copy: the four settings, `exe_args`
+    // (left out when empty), and `cd_exe` for a disc game.
     static std::vector<const char*> edited_fields(const Json& entry);
 
     QLabel* match_line() const { return match_line_; }
@@ -48,6 +48,7 @@ public:
     QLabel* mem_note() const { return mem_note_; }
     // Null unless the game is a disc game.
     QLineEdit* disc_exe_entry() const { return disc_exe_entry_; }
+    QLineEdit* args_entry() const { return args_entry_; }
     QCheckBox* xms_box() const { return xms_box_; }
     QCheckBox* ems_box() const { return ems_box_; }
     QLineEdit* search_entry() const { return search_entry_; }
@@ -80,6 +81,7 @@ private:
     QLabel* cycles_note_ = nullptr;
     QLabel* mem_note_ = nullptr;
     QLineEdit* disc_exe_entry_ = nullptr;
+    QLineEdit* args_entry_ = nullptr;
     QCheckBox* xms_box_ = nullptr;
     QCheckBox* ems_box_ = nullptr;
     QLineEdit* search_entry_ = nullptr;

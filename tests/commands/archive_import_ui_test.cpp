@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/fs_paths.h"
 #include "common/process.h"
 #include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
@@ -287,17 +288,20 @@ TEST_F(ArchiveImport, UnsureDetectionOpensTheRankedPickerAndCancelAddsNothing) {
     for (int i = 0; i < picker->list()->count(); ++i) {
         shown << picker->list()->item(i)->text();
     }
-    // Each row says why it ranks there; the likeliest is first.
+    // Each row says in words why it ranks there, where anything says; the
+    // likeliest is first.
     const ExeDetection found = detect_exe(games("pack"), "pack");
     QStringList ranked;
     for (size_t i = 0; i < found.candidates.size(); ++i) {
-        ranked << "  " +
-                      QString::fromStdString(found.candidates[i].lexically_relative(fs::canonical(games("pack"))).string() +
-                                             "   (" + found.reasons[i] + ")");
+        const std::string why = found.reasons[i].empty() ? "" : "   (" + found.reasons[i] + ")";
+        ranked << "  " + QString::fromStdString(
+                             found.candidates[i].lexically_relative(fs::canonical(games("pack"))).string() + why);
     }
     EXPECT_EQ(shown, ranked);
     EXPECT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (score -3)");
+    EXPECT_EQ(shown[0], "  GAMES/ALPHA.EXE");
+    EXPECT_EQ(picker->list()->currentRow(), 0) << "the likeliest is selected";
+    EXPECT_EQ(shown[2], "  GAMES/SETUP.EXE   (a set-up program)");
 
     QTest::mouseClick(test::button(picker, "Cancel"), Qt::LeftButton);
     settle();
@@ -562,6 +566,9 @@ TEST_F(ArchiveImport, TheGamesOwnDosboxConfigurationNamesItsProgramAndSettings) 
         const char* cycles;
         int memsize;
         bool ems;
+        const char* exe_args = "";
+        const char* cd_exe = "";  // a game its configuration runs from its disc
+        std::vector<std::string> discs = {};
     } cases[] = {
         // A js-dos bundle: a ZIP archive under a name of its own. The score
         // alone would pick LANDER.EXE.
@@ -581,6 +588,29 @@ TEST_F(ArchiveImport, TheGamesOwnDosboxConfigurationNamesItsProgramAndSettings) 
          "20000",
          16,
          true},
+        // A pack's set-up configuration sorts first; the game's own runs its
+        // program through an extender, with an argument.
+        {"pack.zip",
+         {file_member("dosboxPACK_settings.conf", "[autoexec]\r\nmount c .\r\nc:\r\nSETUP.EXE\r\n"),
+          file_member("dosboxPACK_single.conf", "[autoexec]\r\nmount c .\r\nc:\r\ndos32a lander -cdrom\r\n"),
+          file_member("LANDER.EXE", "MZ"), file_member("SETUP.EXE", "MZ"), file_member("DOS32A.EXE", "MZ")},
+         "LANDER.EXE",
+         "auto",
+         16,
+         true,
+         "-cdrom"},
+        // Its discs are mounted from the archive, and it runs from them.
+        {"discgame.zip",
+         {file_member("dosbox.conf", "[autoexec]\r\nmount c .\r\nimgmount d cd\\lander.iso -t iso\r\nd:\r\n"
+                                     "lander.exe /v\r\n"),
+          file_member("cd/lander.iso", "disc")},
+         "",
+         "auto",
+         16,
+         true,
+         "/v",
+         "D:\\lander.exe",
+         {"cd/lander.iso"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -597,6 +627,14 @@ TEST_F(ArchiveImport, TheGamesOwnDosboxConfigurationNamesItsProgramAndSettings) 
         EXPECT_EQ(e["cycles"], c.cycles);
         EXPECT_EQ(e["memsize"], c.memsize);
         EXPECT_EQ(e["ems"], c.ems);
+        EXPECT_EQ(entry_string(e, "exe_args"), c.exe_args);
+        EXPECT_EQ(e.contains("exe_args"), *c.exe_args != '\0') << "no arguments are no field";
+        EXPECT_EQ(entry_string(e, "cd_exe"), c.cd_exe);
+        std::vector<std::string> discs;
+        for (const std::string& disc : entry_string_list(e, "cd_isos")) {
+            discs.push_back(relative_inside(disc, entry_string(e, "extracted_path")).string());
+        }
+        EXPECT_EQ(discs, c.discs);
     }
 }
 
@@ -1038,6 +1076,7 @@ TEST_F(ArchiveImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram)
     Json earlier = Json::parse(game_json("doom", "My Doom", games("doom").string()));
     earlier["archive_path"] = archive.string();
     earlier["exe_path"] = "GAME/PLAY.EXE";
+    earlier["exe_args"] = "-nomusic";
     earlier["cycles"] = "max";
     earlier["memsize"] = 64;
     earlier["xms"] = true;
@@ -1054,7 +1093,8 @@ TEST_F(ArchiveImport, ReimportKeepsTheNameSettingsControllerMapAndChosenProgram)
     for (const Library& library : {library(), saved_library()}) {
         ASSERT_EQ(library.size(), 1u);
         const Json& e = *library[0];
-        for (const char* kept : {"id", "name", "exe_path", "cycles", "memsize", "xms", "ems", "controller_map"}) {
+        for (const char* kept :
+             {"id", "name", "exe_path", "exe_args", "cycles", "memsize", "xms", "ems", "controller_map"}) {
             EXPECT_EQ(e.at(kept), earlier.at(kept)) << kept;
         }
     }

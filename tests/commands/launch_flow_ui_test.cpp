@@ -266,8 +266,11 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     install_fake_dosbox();
     const fs::path game = make_game("keen", {"KEEN4/KEEN4E.EXE"});
     fs::create_symlink(paths().GAMES_DIR, dir / "games-link");  // the folder as reached through a link
-    start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," +
-          entry_json("keen", "Keen", dir / "games-link" / "keen", "") + "]");
+    // Arguments left from another program go with it.
+    Json keen = Json::parse(entry_json("keen", "Keen", dir / "games-link" / "keen", ""));
+    keen["exe_args"] = "-old";
+    start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," + keen.dump() +
+          "]");
 
     // Double-click the third game (the list shows them by name): no
     // executable yet, so the picker opens.
@@ -283,6 +286,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     EXPECT_EQ(entry_name(*library().back()), "Keen") << "the game stands last in the library";
     const Json stored = *parse_library(read_file(paths().LIBRARY_FILE))->back();
     EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
+    EXPECT_FALSE(stored.contains("exe_args"));
     EXPECT_EQ(platform.workers_started(), 0);
 
     RenameModal* rename = test::open_dialog<RenameModal>(app->root());

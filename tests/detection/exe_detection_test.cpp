@@ -186,7 +186,7 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
     const Case cases[] = {
         // DOS shortened names: WL for Wasteland; extenders and archivers never start a game.
         {"wasteland",
-         {{"WL.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}, {"PKUNZIP.EXE", "MZ"}},
+         {{"WL.EXE", "MZ"}, {"EDIT.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}, {"PKUNZIP.EXE", "MZ"}},
          "WL.EXE",
          "WL.EXE",
          "named after the game"},
@@ -202,22 +202,88 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
         // A DOS extender given the program runs that program.
         {"mk", {{"PLAY.BAT", "DOS32A MK\r\n"}, {"MK.EXE", "MZ"}, {"DOS32A.EXE", "MZ"}, {"SETUP.EXE", "MZ"}}, "MK.EXE",
          "MK.EXE", "started by PLAY.BAT"},
-        // A start script that leads to a menu of several programs says less:
-        // it leads the list, and the user confirms.
+        // A start script that leads to the game's own batch file starting
+        // several programs (a menu, a card detection) is the start.
         {"lemmings",
          {{"AUTORUN.BAT", "lemmings.bat\r\n"},
           {"LEMMINGS.BAT", "vgalemmi\r\ncgalemmi\r\n"},
           {"VGALEMMI.EXE", "MZ"},
           {"CGALEMMI.EXE", "MZ"}},
-         std::nullopt,
+         "AUTORUN.BAT",
          "AUTORUN.BAT",
          "the start batch file"},
-        // Nothing says more than the score.
-        {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", "score 5"},
+        // A batch file that only hands over to the game's own, adding a
+        // setting for some player, is no start script: the user confirms,
+        // the game's own first.
+        {"lemmings",
+         {{"WEB.BAT", "config -set cpu core=simple\r\ncall lemmings.bat\r\n"},
+          {"LEMMINGS.BAT", "vgalemmi\r\ncgalemmi\r\n"},
+          {"VGALEMMI.EXE", "MZ"},
+          {"CGALEMMI.EXE", "MZ"}},
+         std::nullopt,
+         "LEMMINGS.BAT",
+         "the game's start batch file"},
+        // Two batch files giving one program other arguments are two starts
+        // (a demo and the game); the start script says which.
+        {"blaster",
+         {{"DEMO.BAT", "blast /demo\r\n"}, {"START.BAT", "blast /full\r\n"}, {"BLAST.EXE", "MZ"}},
+         "START.BAT",
+         "START.BAT",
+         "the start batch file"},
+        // One of them starting the program alone says the start they share.
+        {"blaster",
+         {{"DEMO.BAT", "blast /demo\r\n"}, {"START.BAT", "blast\r\n"}, {"BLAST.EXE", "MZ"}},
+         "BLAST.EXE",
+         "BLAST.EXE",
+         "started by START.BAT"},
+        // A batch file that switches the screen first is another start than
+        // the game alone: asked, the game first.
+        {"quest",
+         {{"GAME/PLAY.BAT", "mode mono\r\nknight\r\n"}, {"GAME/KNIGHT.EXE", "MZ"}},
+         std::nullopt,
+         "GAME/KNIGHT.EXE",
+         "started by PLAY.BAT"},
+        // One that runs the game alone is the game.
+        {"quest", {{"GAME/PLAY.BAT", "knight\r\n"}, {"GAME/KNIGHT.EXE", "MZ"}}, "GAME/KNIGHT.EXE", "GAME/KNIGHT.EXE",
+         "started by PLAY.BAT"},
+        // A batch file holding the game's DOSBox configuration, whatever its
+        // name, mounts a folder of the collection it came from.
+        {"cyborg",
+         {{"IAFIX.BAT", "[autoexec]\r\nmount c .\\Games\\cyborg\r\nc:\r\ncd EPIC\r\npinball\r\n"},
+          {"EPIC/PINBALL.EXE", "MZ"},
+          {"EPIC/EP9.EXE", "MZ"},
+          {"FLOPPY/GO.EXE", "MZ"}},
+         "EPIC/PINBALL.EXE",
+         "EPIC/PINBALL.EXE",
+         "started by IAFIX.BAT"},
+        {"cyborg",
+         {{"IAFIX.BAT", "attrib -r *.*\r\ncd EPIC\r\npinball\r\n"},
+          {"EPIC/PINBALL.EXE", "MZ"},
+          {"EPIC/EP9.EXE", "MZ"},
+          {"FLOPPY/GO.EXE", "MZ"}},
+         std::nullopt,
+         "EPIC/EP9.EXE",
+         ""},
+        // The one program beside a set-up program and an extender.
+        {"quarantine",
+         {{"QDEMO.EXE", "MZ"}, {"INSTALL.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}},
+         "QDEMO.EXE",
+         "QDEMO.EXE",
+         "the only program that is not a helper"},
+        {"quarantine", {{"QDEMO.EXE", "MZ"}, {"EDITOR.EXE", "MZ"}, {"DOS4GW.EXE", "MZ"}}, std::nullopt, "EDITOR.EXE", ""},
+        // A slow-down tool that starts the game is a helper.
+        {"wizardry",
+         {{"MOSLOWIZ.COM", "\xe9 DS.EXE "}, {"DS.EXE", "MZ"}, {"PKZIP.EXE", "MZ"}},
+         "DS.EXE",
+         "DS.EXE",
+         "the only program that is not a helper"},
+        // Nothing says more than the score, which the user is not shown.
+        {"tie", {{"A/ONE.EXE", "MZ"}, {"B/TWO.EXE", "MZ"}}, std::nullopt, "A/ONE.EXE", ""},
     };
     TempDir tmp;
     for (const Case& c : cases) {
-        const fs::path game = make_game_with(tmp / c.name, c.files);
+        // A folder of its own for each case; some share the game's name.
+        const fs::path game = make_game_with(tmp / std::to_string(&c - cases) / c.name, c.files);
         const fs::path root = fs::canonical(game);
         const ExeDetection detection = detect_exe(game, c.name);
         EXPECT_EQ(detection.best, c.best ? std::optional(root / *c.best) : std::nullopt) << c.name;
@@ -225,6 +291,94 @@ TEST(DetectExe, EvidenceBreaksTiesOrLeavesThemToTheUser) {
         EXPECT_EQ(detection.candidates.front(), root / c.first) << c.name;
         EXPECT_TRUE(detection.reasons.front().find(c.reason) != std::string::npos)
             << c.name << ": " << detection.reasons.front();
+        for (const std::string& reason : detection.reasons) {
+            EXPECT_EQ(reason.find("score"), std::string::npos) << c.name << ": " << reason;
+        }
+    }
+}
+
+// What the programs' bytes say, one piece of evidence per folder, each with
+// the folder where it must not count.
+TEST(DetectExe, ProgramsBytesSizesAndCopiesSayWhichProgramIsTheGame) {
+    using namespace std::string_literals;  // names between NUL bytes, as programs hold them
+    const std::string big(30000, 'x');
+    const std::string data = "\0LEVEL1.DAT\0LEVEL2.DAT\0SPRITES.DAT\0"s;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> best;
+        std::string first;
+        std::string reason;  // beside the first
+        std::string absent = {};  // evidence that must show beside no program
+    };
+    const Case cases[] = {
+        // A tiny loader names the program named after the game, which alone
+        // quits: the user is asked, and told.
+        {"sciv",
+         {{"SIERRA.COM", "\xe9\0SCIV.EXE\0"s}, {"SCIV.EXE", "MZ" + big}},
+         std::nullopt,
+         "SCIV.EXE",
+         "started by SIERRA.COM"},
+        // A loader named after the game, starting programs that are not, is
+        // the way in (TD for Test Drive, starting its CGA and EGA programs).
+        {"testdrive",
+         {{"TD.EXE", "MZ\0TDCGA.EXE\0TDEGA.EXE\0"s}, {"TDCGA.EXE", "MZ" + big}, {"TDEGA.EXE", "MZ" + big}},
+         "TD.EXE",
+         "TD.EXE",
+         "starts the other programs"},
+        // Nor is a loader named after the game chosen by its name alone when
+        // what it starts is named so too (a trainer, or the game itself).
+        {"rogue",
+         {{"ROGUE.COM", "\xe9\0ROGUE.EXE\0"s}, {"ROGUE.EXE", "MZ" + big}},
+         std::nullopt,
+         "ROGUE.COM",
+         "starts the other programs"},
+        // Counter: a loader that names nothing leaves the clear score alone.
+        {"sciv", {{"SIERRA.COM", "\xe9"}, {"SCIV.EXE", "MZ" + big}}, "SCIV.EXE", "SCIV.EXE", "", "started by"},
+        // Counter: an intro and a game naming each other are a ring.
+        {"ring",
+         {{"A/TITLE.EXE", "MZ\0GAME.EXE\0"s}, {"B/GAME.EXE", "MZ\0TITLE.EXE\0"s}},
+         std::nullopt,
+         "A/TITLE.EXE",
+         "",
+         "start"},
+        // The main program is far larger than its tied rival.
+        {"large", {{"A/ONE.EXE", "MZ" + big.substr(0, 900)}, {"B/TWO.EXE", "MZ" + big}}, std::nullopt, "B/TWO.EXE",
+         "the largest program"},
+        {"large", {{"A/ONE.EXE", "MZ" + big.substr(0, 20000)}, {"B/TWO.EXE", "MZ" + big}}, std::nullopt, "A/ONE.EXE",
+         "", "largest"},
+        // The program that names the game's data files.
+        {"data",
+         {{"A/ONE.EXE", "MZ" + std::string(data.size(), 'x')},
+          {"B/TWO.EXE", "MZ" + data},
+          {"LEVEL1.DAT", ""},
+          {"LEVEL2.DAT", ""},
+          {"SPRITES.DAT", ""}},
+         std::nullopt,
+         "B/TWO.EXE",
+         "names the game's data files"},
+        // Counter: names of files the folder does not hold.
+        {"data", {{"A/ONE.EXE", "MZ" + std::string(data.size(), 'x')}, {"B/TWO.EXE", "MZ" + data}}, std::nullopt,
+         "A/ONE.EXE", "", "data files"},
+        // Two identical copies: the packager meant the shallower one.
+        {"copies", {{"GAME.EXE", "MZ copy"}, {"OLD/GAME.EXE", "MZ copy"}}, "GAME.EXE", "GAME.EXE",
+         "the shallower of two copies"},
+        {"copies", {{"GAME.EXE", "MZ one"}, {"OLD/GAME.EXE", "MZ two"}}, std::nullopt, "OLD/GAME.EXE", "", "cop"},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        const fs::path game = make_game_with(tmp / c.name, c.files);
+        const fs::path root = fs::canonical(game);
+        const ExeDetection detection = detect_exe(game, c.name);
+        const std::string trace = std::string(c.name) + " first " + c.first;
+        EXPECT_EQ(detection.best, c.best ? std::optional(root / *c.best) : std::nullopt) << trace;
+        ASSERT_FALSE(detection.candidates.empty()) << trace;
+        EXPECT_EQ(detection.candidates.front(), root / c.first) << trace;
+        EXPECT_NE(detection.reasons.front().find(c.reason), std::string::npos)
+            << trace << ": " << detection.reasons.front();
+        for (const std::string& reason : detection.reasons) {
+            EXPECT_TRUE(c.absent.empty() || reason.find(c.absent) == std::string::npos) << trace << ": " << reason;
+        }
     }
 }
 
@@ -403,12 +557,25 @@ TEST(InspectDetect, PrintsRankedCandidatesWithScoresAndBest) {
     ASSERT_TRUE(clear.succeeded()) << clear.err;
     const Json expected = {
         {"candidates",
-         {{{"path", (doom / "DOOM.EXE").string()}, {"score", 12}, {"evidence", Json::array()}, {"weighed", 12}},
+         {{{"path", (doom / "DOOM.EXE").string()},
+           {"score", 12},
+           {"evidence", {"the only program that is not a helper"}},
+           {"weighed", 14}},
           {{"path", (doom / "SETUP.EXE").string()}, {"score", -6}, {"evidence", Json::array()}, {"weighed", -6}}}},
         {"best", (doom / "DOOM.EXE").string()},
         {"reason", "clear score"},
+        {"args", ""},
     };
     EXPECT_EQ(Json::parse(clear.out), expected);
+
+    // The arguments the game's configuration gives its program.
+    write_file(tmp / "pack/dosbox.conf", "[autoexec]\nmount c .\nc:\ngame -cdrom\n");
+    write_file(tmp / "pack/GAME.EXE", "MZ");
+    write_file(tmp / "pack/SETUP.EXE", "MZ");
+    const ProcessResult conf =
+        run_process({TAVRIN_INSPECT, "detect", (tmp / "pack").string(), "pack"}, ProcessIo::Capture);
+    ASSERT_TRUE(conf.succeeded()) << conf.err;
+    EXPECT_EQ(Json::parse(conf.out)["args"], "-cdrom");
 
     const ProcessResult unsure = run_process({TAVRIN_INSPECT, "detect", tie.string(), "tie"}, ProcessIo::Capture);
     ASSERT_TRUE(unsure.succeeded()) << unsure.err;

@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::write_file;
 
+std::optional<fs::path> program_file(const fs::path& game, const FoundGameConf& found) {
+    const std::optional<ConfProgram> program = game_conf_program(game, found);
+    return program ? std::optional(program->file) : std::nullopt;
+}
+
 TEST(ParseGameConf, ReadsSettingsMountsAndTheProgramRun) {
     const GameConf conf = parse_game_conf(
         "# a pack's configuration\r\n"
@@ -94,7 +99,7 @@ TEST(GameConf, FindsTheBundleConfigurationAndItsProgram) {
     EXPECT_EQ(found->file, fs::canonical(game / ".jsdos/dosbox.conf"));
     EXPECT_EQ(found->conf.cycles, "auto");
     // DOS runs the .COM when a name is typed without its extension.
-    EXPECT_EQ(game_conf_program(game, *found), fs::canonical(game / "GAME/PLAY.COM"));
+    EXPECT_EQ(program_file(game, *found), fs::canonical(game / "GAME/PLAY.COM"));
 }
 
 TEST(GameConf, ResolvesAPacksPathsFromItsDosboxFolder) {
@@ -114,9 +119,64 @@ TEST(GameConf, ResolvesAPacksPathsFromItsDosboxFolder) {
     EXPECT_EQ(found->file.filename(), "dosboxGAME_single.conf");
     EXPECT_EQ(found->conf.cycles, "20000");  // from the configuration beside it
     EXPECT_EQ(found->conf.memsize, "8");
-    EXPECT_EQ(game_conf_program(game, *found), fs::canonical(game / "DATA/HERO/hero.exe"));
+    EXPECT_EQ(program_file(game, *found), fs::canonical(game / "DATA/HERO/hero.exe"));
     EXPECT_EQ(resolve_conf_host_path(game, found->file, found->conf.mounts[1].paths[0]),
               fs::canonical(game / "game.ins"));
+}
+
+TEST(GameConf, PrefersTheConfigurationThatRunsTheGameAndKeepsItsArguments) {
+    // A pack's "settings" configuration runs the set-up program and sorts
+    // before the "single" one that runs the game.
+    TempDir tmp;
+    const fs::path game = tmp / "pack";
+    write_file(game / "dosboxGAME_settings.conf", "[autoexec]\nmount c .\nc:\nSETUP.EXE\nexit\n");
+    write_file(game / "dosboxGAME_single.conf", "[autoexec]\nmount c .\nc:\ngame.exe -cdrom\nexit\n");
+    write_file(game / "SETUP.EXE", "MZ");
+    write_file(game / "GAME.EXE", "MZ");
+
+    std::optional<FoundGameConf> found = find_game_conf(game);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->file.filename(), "dosboxGAME_single.conf");
+    std::optional<ConfProgram> program = game_conf_program(game, *found);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->file, fs::canonical(game / "GAME.EXE"));
+    EXPECT_EQ(program->args, "-cdrom");
+
+    // Alone, the set-up's configuration is still the game's.
+    fs::remove(game / "dosboxGAME_single.conf");
+    found = find_game_conf(game);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(program_file(game, *found), fs::canonical(game / "SETUP.EXE"));
+}
+
+TEST(GameConf, AnExtenderRunsTheProgramItIsGiven) {
+    struct Case {
+        const char* autoexec;
+        const char* program;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"dos32a mk\n", "MK.EXE", ""},
+        {"DOS4GW.EXE game -x 2\n", "GAME.EXE", "-x 2"},
+        {"pmodew /q GAME.EXE\n", "GAME.EXE", ""},
+        // Left resident, the extender serves the program after it.
+        {"cwsdpmi -p\ngame /nosound\n", "GAME.EXE", "/nosound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoexec);
+        TempDir tmp;
+        const fs::path game = tmp / "game";
+        write_file(game / "dosbox.conf", std::string("[autoexec]\nmount c .\nc:\n") + c.autoexec);
+        for (const char* name : {"MK.EXE", "GAME.EXE", "DOS32A.EXE", "DOS4GW.EXE", "PMODEW.EXE", "CWSDPMI.EXE"}) {
+            write_file(game / name, "MZ");
+        }
+        const std::optional<FoundGameConf> found = find_game_conf(game);
+        ASSERT_TRUE(found);
+        const std::optional<ConfProgram> program = game_conf_program(game, *found);
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->file, fs::canonical(game / c.program));
+        EXPECT_EQ(program->args, c.args);
+    }
 }
 
 TEST(GameConf, NeverLeadsOutOfTheGameFolder) {
@@ -127,7 +187,7 @@ TEST(GameConf, NeverLeadsOutOfTheGameFolder) {
     write_file(game / "GAME.EXE", "MZ");
     const std::optional<FoundGameConf> found = find_game_conf(game);
     ASSERT_TRUE(found);
-    EXPECT_EQ(game_conf_program(game, *found), std::nullopt);
+    EXPECT_EQ(program_file(game, *found), std::nullopt);
     EXPECT_EQ(find_game_conf(tmp / "missing"), std::nullopt);
 }
 

@@ -24,11 +24,12 @@ namespace fs = std::filesystem;
 using test::read_file;
 using test::write_file;
 
-// What the program writes, then a wait: Staging ignores an exit that comes
-// less than 1.5 s after its start.
+// What the program writes, its first argument too, then a wait: Staging
+// ignores an exit that comes less than 1.5 s after its start.
 std::string probe_batch() {
     return "@echo off\r\n"
            "cd > C:\\WHERE.TXT\r\n"
+           "if not \"%1\"==\"\" echo %1 > C:\\ARGS.TXT\r\n"
            "copy D:\\HELLO.TXT C:\\HELLO.TXT > NUL\r\n"
            "choice /t:y,2 /n\r\n";
 }
@@ -61,6 +62,7 @@ struct Layout {
     std::vector<std::string> discs;  // below the game folder, in order
     std::string program;             // as the picker offers it; empty when the game names it
     std::string ran_in;              // the folder DOS says the program ran in
+    std::string args = {};           // the arguments the game's configuration gives its program
 };
 
 // Game.cue over "Game (Track 1).bin" (data) and "Game (Track 2).bin" (audio),
@@ -119,9 +121,9 @@ const std::vector<Layout>& layouts() {
              fs::copy_file(make_disc(work, "extras"), game / "data" / "cd" / "extra.iso");
              write_file(game / "dosbox.conf",
                         "[autoexec]\r\nmount c .\r\nimgmount d data\\cd\\game.iso data\\cd\\extra.iso -t iso\r\n"
-                        "d:\r\ncd game\r\ncall game.bat\r\nexit\r\n");
+                        "d:\r\ncd game\r\ncall game.bat fast\r\nexit\r\n");
          },
-         {"data/cd/game.iso", "data/cd/extra.iso"}, "", "D:\\GAME"},
+         {"data/cd/game.iso", "data/cd/extra.iso"}, "", "D:\\GAME", "fast"},
     };
     return all;
 }
@@ -166,6 +168,7 @@ TEST_P(DiscLayoutInDosbox, DiscIsMountedAndTheProgramRunsFromItsFolder) {
     if (layout.program.empty()) {
         EXPECT_TRUE(found->choices.empty());
         EXPECT_EQ(entry_string(found->entry, "cd_exe"), "D:\\game\\game.bat");  // as the file writes it
+        EXPECT_EQ(entry_string(found->entry, "exe_args"), layout.args);
     } else {
         ASSERT_NE(std::find(found->choices.begin(), found->choices.end(), layout.program), found->choices.end())
             << ::testing::PrintToString(found->choices);
@@ -198,6 +201,7 @@ TEST_P(DiscLayoutInDosbox, DiscIsMountedAndTheProgramRunsFromItsFolder) {
     ASSERT_TRUE(run.succeeded()) << run.out << run.err << xvfb.state();
     EXPECT_EQ(trimmed(read_file(game / "WHERE.TXT")), layout.ran_in) << ::testing::PrintToString(started);
     EXPECT_EQ(read_file(game / "HELLO.TXT"), "disc 1\r\n") << ::testing::PrintToString(started);
+    EXPECT_EQ(trimmed(read_file(game / "ARGS.TXT")), layout.args) << ::testing::PrintToString(started);
     EXPECT_TRUE(fs::is_empty(dir / "runs")) << "the run's files are removed after it";
 }
 

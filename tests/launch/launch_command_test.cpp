@@ -117,6 +117,19 @@ TEST(ComposeLaunchCommand, MountsAndRunsWithQuotingAndBatchCalls) {
           {"cd_exe", "d:\\MOVIES\\PLAY ME.BAT"}},
          {"mount c /g/wc3", "imgmount D /g/wc3/cd/wc3.iso -t iso", "D:", "cd \\MOVIES", "call \"PLAY ME.BAT\"",
           "exit"}},
+        {"the program's arguments follow it",
+         {{"extracted_path", "/g"}, {"exe_path", "GAME.EXE"}, {"exe_args", " -cdrom /s:1 "}},
+         {"mount c /g", "c:", "GAME.EXE -cdrom /s:1", "exit"}},
+        {"a batch file's arguments follow the call",
+         {{"extracted_path", "/g"}, {"exe_path", "my go.bat"}, {"exe_args", "fast"}},
+         {"mount c /g", "c:", "call \"my go.bat\" fast", "exit"}},
+        {"a disc program's arguments too",
+         {{"extracted_path", "/g"}, {"cd_mount", true}, {"cd_isos", {"/g/d.iso"}}, {"cd_exe", "GO.EXE"},
+          {"exe_args", "-cd"}},
+         {"mount c /g", "imgmount D /g/d.iso -t iso", "D:", "GO.EXE -cd", "exit"}},
+        {"blanks alone are no arguments",
+         {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}, {"exe_args", "  "}},
+         {"mount c /g", "c:", "GO.EXE", "exit"}},
         {"cycles and memory size are typed nowhere",
          {{"extracted_path", "/g"}, {"exe_path", "GO.EXE"}, {"cycles", "max limit 35000"}, {"memsize", 48}},
          {"mount c /g", "c:", "GO.EXE", "exit"}},
@@ -155,7 +168,7 @@ TEST(LaunchRefusal, NamesWhatStopsALaunch) {
 
 TEST(InspectCommand, PrintsTheLaunchCommandOrTheRefusal) {
     test::TempDir tmp;
-    const Json entry = {{"extracted_path", "/g"}, {"exe_path", "RUN.BAT"}, {"cycles", "max 9000"}};
+    const Json entry = {{"extracted_path", "/g"}, {"exe_path", "RUN.BAT"}, {"exe_args", "fast"}, {"cycles", "max 9000"}};
     test::write_file(tmp / "entry.json", entry.dump());
     test::write_file(tmp / "no_exe.json", R"({"extracted_path": "/g"})");
     const std::string assets = (tmp / "assets").string();
@@ -166,6 +179,7 @@ TEST(InspectCommand, PrintsTheLaunchCommandOrTheRefusal) {
     ASSERT_TRUE(ok.succeeded()) << ok.err;
     EXPECT_EQ(Json::parse(ok.out),
               Json(compose_launch_command({"dosbox", {}}, entry, tmp / "assets" / "dosbox.conf")));
+    EXPECT_NE(ok.out.find("call RUN.BAT fast"), std::string::npos) << ok.out;
 
     const ProcessResult refused = run_process(
         {TAVRIN_INSPECT, "command", (tmp / "no_exe.json").string(), "--dosbox", "dosbox"}, ProcessIo::Capture);

@@ -486,6 +486,26 @@ TEST_F(GameSettings, SaveForAGameRemovedMeanwhileWritesTheLibraryUnchanged) {
     EXPECT_EQ(entry_name(*library()[0]), "Hexen");
 }
 
+TEST_F(GameSettings, TheProgramsArgumentsShowAndAreStoredOrGoWhenEmptied) {
+    Json game = Json::parse(game_json("quest", "Quest", "/g/quest"));
+    game["exe_args"] = "-cdrom";
+    start_library("," + game.dump());
+
+    QPointer<GameSettingsModal> dialog = open_settings(2);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->args_entry()->text(), "-cdrom");
+    retype(dialog->args_entry(), "  /nosound -cdrom ");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_EQ(saved()[2]["exe_args"], "/nosound -cdrom");
+
+    dialog = open_settings(2);
+    ASSERT_TRUE(dialog);
+    retype(dialog->args_entry(), " ");
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_FALSE(saved()[2].contains("exe_args")) << "no arguments are no field";
+    EXPECT_FALSE(saved()[0].contains("exe_args"));
+}
+
 TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
     Json disc = Json::parse(game_json("wc3", "Wing Commander III", "/g/wc3"));
     disc["cd_isos"] = {"/g/wc3/disc1.iso"};
