@@ -17,7 +17,7 @@ std::string dos_path(std::string path) {
     return path;
 }
 
-std::string program_text(const Json& entry) {
+std::string program_place(const Json& entry) {
     if (is_disc_game(entry)) {
         const std::string cd_exe = entry_string(entry, "cd_exe");
         if (cd_exe.empty()) {
@@ -28,6 +28,12 @@ std::string program_text(const Json& entry) {
     }
     const std::string exe = entry_string(entry, "exe_path");
     return exe.empty() ? "Program: not chosen yet (chosen at the first launch)" : "Program: C:\\" + dos_path(exe);
+}
+
+// The program with the arguments it is started with.
+std::string program_text(const Json& entry) {
+    const std::string args = entry_string(entry, "exe_args");
+    return args.empty() ? program_place(entry) : program_place(entry) + " " + args;
 }
 
 std::string source_text(const Json& entry) {

@@ -152,6 +152,7 @@ TEST_F(LibraryView, DetailsShowTheCurrentGameWithAndWithoutAScreenshot) {
     b["cd_isos"] = {(wc3 / "disc1.iso").string()};
     b["cd_mount"] = true;
     b["cd_exe"] = "\\WC3\\WC3.EXE";
+    b["exe_args"] = "-nosound";
     QImage shot(320, 200, QImage::Format_RGB32);
     shot.fill(Qt::blue);
     ASSERT_TRUE(fs::create_directories(doom / "captures"));
@@ -179,7 +180,7 @@ TEST_F(LibraryView, DetailsShowTheCurrentGameWithAndWithoutAScreenshot) {
     EXPECT_TRUE(details.picture->pixmap().isNull());
     EXPECT_EQ(details.picture->text(), "Wing Commander III");
     EXPECT_EQ(details.lines->text(),
-              QString::fromStdString("Program: D:\\WC3\\WC3.EXE\nFolder: " + wc3.string() +
+              QString::fromStdString("Program: D:\\WC3\\WC3.EXE -nosound\nFolder: " + wc3.string() +
                                      "\nAdded as a folder\nNever played\n"
                                      "Cycles 3000, 16 MB, XMS on, EMS on \u00b7 DOSBox: dosbox"));
 
