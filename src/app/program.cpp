@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include "app/about.h"
+#include "ui/platform.h"
+
 namespace tavrin {
 
 Program::Program(Paths paths_given, ui::Platform& platform)
@@ -29,6 +32,7 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     QObject::connect(import_commands.get(), &ImportCommands::games_changed, &shown, show_games);
     const auto keep_view = [&shown] { shown.refresh_keeping_view(); };
     QObject::connect(import_commands.get(), &ImportCommands::game_joined, &shown, keep_view);
+    QObject::connect(library_commands.get(), &LibraryCommands::game_changed, &shown, keep_view);
     QObject::connect(launch_commands.get(), &LaunchCommands::running_changed, &shown, keep_view);
     QObject::connect(import_commands.get(), &ImportCommands::game_acted_on, &shown, &App::select_game);
     QObject::connect(launch_commands.get(), &LaunchCommands::game_acted_on, &shown, &App::select_game);
@@ -41,16 +45,29 @@ Program::Program(Paths paths_given, ui::Platform& platform)
     WindowRequests& requests = shown.requests;
     requests.launch = [&launches](const Entry& e) { launches.launch(e); };
     requests.change_exe = [&launches](const Entry& e) { launches.change_exe(e); };
+    requests.open_folder = [&edits](const Entry& e) { edits.open_folder(e); };
     requests.rename = [&edits](const Entry& e) { edits.rename(e); };
     requests.game_settings = [&edits](const Entry& e) { edits.game_settings(e); };
     requests.controller = [&edits](const Entry& e) { edits.controller(e); };
-    requests.remove = [&edits](const Entry& e) { edits.remove(e); };
+    requests.remove = [&edits](const std::vector<Entry>& games) { edits.remove_games(games); };
     requests.add_archive = [&imports] { imports.add_archive(); };
     requests.add_cd = [&imports] { imports.add_cd(); };
     requests.stop_batch = [&imports] { imports.stop_batch(); };
     requests.import_paths = [&imports](const std::vector<std::filesystem::path>& p) { imports.import_paths(p); };
     requests.may_close = [&imports] { return imports.may_close(); };
     requests.preferences = [this] { preferences_commands->open(); };
+
+    // What About and the details name: the DOSBox a game without a choice of
+    // its own looks to first.
+    const std::optional<EmulatorLocation> first_found =
+        emulators.empty() ? std::nullopt : std::optional<EmulatorLocation>(emulators.front());
+    requests.about = [this, &platform, first_found] {
+        platform.show_info(window->root(), QStringLiteral("About Tavrin"), about_text(paths, first_found));
+    };
+
+    shown.set_emulator_name(first_found
+                                ? QStringLiteral("DOSBox: %1").arg(QString::fromStdString(first_found->program))
+                                : QStringLiteral("no DOSBox found"));
 }
 
 Program::~Program() {

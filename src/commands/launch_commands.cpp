@@ -1,6 +1,7 @@
 #include "commands/launch_commands.h"
 
 #include <QString>
+#include <chrono>
 
 #include "common/fs_paths.h"
 #include "common/held_file.h"
@@ -9,6 +10,7 @@
 #include "discs/disc_game.h"
 #include "discs/iso_scan.h"
 #include "importing/import_target.h"
+#include "launch/captures.h"
 #include "launch/launch_command.h"
 #include "launch/run_report.h"
 #include "ui/platform.h"
@@ -71,18 +73,20 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
     const Paths& paths = context_.paths;
     const std::optional<DosboxFlavor> wanted =
         instead ? instead : wanted_emulator(entry_string_in_place(*entry, "emulator"), preferences.emulator);
-    const RunOptions options{preferences.fullscreen, find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
+    const RunOptions options{.fullscreen = preferences.fullscreen,
+                             .soundfont = find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
     running_.started(id);
     emit running_changed();
+    const std::string launched_at = platform.now().toString(Qt::ISODate).toStdString();
+    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
+                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
     // what it posts; a stop leaves the emulator running by itself. Which
     // DOSBox is which may take asking them, so the choice is made there too.
     platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), wanted, options, own_first,
                                           candidates = std::move(candidates), runs = context_.emulator_runs,
-                                          conf = paths.DOSBOX_CONF,
-                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
-                                                             paths.RUNS_DIR}](std::stop_token stop) {
+                                          conf = paths.DOSBOX_CONF, launched_at, places](std::stop_token stop) {
         const std::optional<EmulatorLocation> location =
             choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); }, own_first);
         if (!location) {
@@ -103,13 +107,14 @@ void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> inst
             [&platform, &stop, &output](const std::vector<std::string>& command) {
                 return platform.run_emulator(command, output.path(), stop);
             },
-            [this, &platform, &entry, &stop, &output](const ProcessResult& run) {
+            [this, &platform, &entry, &stop, &output, &launched_at](const ProcessResult& run) {
                 std::string said = run.out + run.err;
                 if (said.empty()) {
                     said = file_tail(output.path());
                 }
-                platform.post(this, [this, entry, run, said = std::move(said), stopped = stop.stop_requested()] {
-                    _run_ended(entry, run, said, stopped);
+                platform.post(this, [this, entry, run, said = std::move(said), launched_at,
+                                     stopped = stop.stop_requested()] {
+                    _run_ended(entry, run, said, stopped, launched_at);
                 });
             },
             options);
@@ -129,9 +134,16 @@ void LaunchCommands::_offer_other_emulator(const Entry& entry, DosboxFlavor miss
     }
 }
 
-void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped) {
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped,
+                                const std::string& launched_at) {
     running_.ended(entry_id(*entry));
     emit running_changed();
+    // A run stopped with the window has not ended: the game goes on, and
+    // nobody is left to note how long it ran.
+    if (run.started && !stopped) {
+        library_.store_play(context_.library.current_record(entry), launched_at,
+                            std::chrono::round<std::chrono::seconds>(run.ran).count());
+    }
     // A run stopped with the window did not fail: the game goes on.
     if (stopped || !run_went_wrong(run, run.ran, said)) {
         return;

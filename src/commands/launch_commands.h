@@ -59,7 +59,9 @@ private:
     // are gone: one box says so, with what DOSBox printed last, and offers
     // the program chooser and the game's settings.
     void _report_failed_run(const Entry& entry, const QString& what_happened, const QString& why);
-    void _run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped);
+    // `launched_at`: the run's start, local ISO date and time.
+    void _run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped,
+                    const std::string& launched_at);
     // Change EXE of a disc game: its first image is read anew, on a worker.
     void _change_disc_exe(const Entry& entry);
     void _store_disc_exe(const Entry& entry, const std::string& cd_exe);

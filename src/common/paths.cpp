@@ -36,6 +36,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.TOOLS_7ZA = p.TOOLS_DIR / "7za";
     p.TOOLS_UNRAR = p.TOOLS_DIR / "rarlinux-x64-722" / "rar" / "unrar";
     p.LOCK_FILE = base_dir / "tavrin.lock";
+    p.CAPTURES_DIR = base_dir / "captures";
     p.WINDOW_FILE = base_dir / "window.json";
     return p;
 }
@@ -60,6 +61,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("TOOLS_7ZA", p.TOOLS_7ZA);
     visit("TOOLS_UNRAR", p.TOOLS_UNRAR);
     visit("LOCK_FILE", p.LOCK_FILE);
+    visit("CAPTURES_DIR", p.CAPTURES_DIR);
     visit("WINDOW_FILE", p.WINDOW_FILE);
 }
 

@@ -16,7 +16,9 @@ Json make_import_entry(const NewGame& game, const std::optional<Json>& record) {
     const Json& rec = found ? *record : none;
     Json e = Json::object();
     e["id"] = game.id;
-    e["name"] = exodos_title(rec).value_or(display_name_from_folder(game.key.empty() ? game.id : game.key));
+    const std::string own_name =
+        game.stated_title.empty() ? tidy_game_name(game.key.empty() ? game.id : game.key) : game.stated_title;
+    e["name"] = exodos_title(rec).value_or(own_name);
     e["archive_name"] = game.archive_name;
     e["extracted_path"] = game.extracted_path;
     e["exe_path"] = "";

@@ -16,13 +16,15 @@ struct NewGame {
     std::string extracted_path;  // the game folder, absolute
     std::string date_added;      // year-month-day
     std::string key = {};        // the name the game goes by (NAME of a folder NAME-2); `id` when empty
+    std::string stated_title = {};  // the title the game's own files state (title_stated_in), if any
 };
 
 // A new game's library entry: id, name, archive_name, extracted_path,
 // exe_path (empty), date_added, cycles, memsize, xms, ems, in that order.
 // The name and the emulator settings come from the database record when
 // there is one (a record without members counts as none); otherwise the
-// name is made from the game's key and the settings are the defaults:
+// name is the title the game's files state, else its key made tidy
+// (tidy_game_name), and the settings are the defaults:
 // cycles "auto" (DOSBox's own: fixed in real mode, full speed once a game
 // enters protected mode), 16 MB, XMS and EMS on.
 Json make_import_entry(const NewGame& game, const std::optional<Json>& record);

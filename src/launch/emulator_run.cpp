@@ -90,7 +90,11 @@ void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const st
     const std::optional<fs::path> mapper = choose_mapper_file(entry, flavor, places, location, runs.read_pad());
     // DOSBox reads the mapper file from the run's configuration: no file of
     // its own is touched.
-    const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper, options));
+    RunOptions run_options = options;
+    if (!places.captures_dir.empty()) {
+        run_options.captures_folder = places.captures_dir;
+    }
+    const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper, run_options));
     const RunDiscSheets sheets(places.runs_dir, entry);
     const std::vector<std::string> mounted = sheets.mounted_in(cmd);
     on_exit(start(conf.path().empty() ? mounted : with_run_conf(mounted, conf.path())));

@@ -50,6 +50,8 @@ struct RunPlaces {
     std::filesystem::path bundled_maps_dir;
     // The run's configuration file and mended disc sheets while the run lasts.
     std::filesystem::path runs_dir;
+    // Where DOSBox puts the run's screenshots (captures_folder); none when empty.
+    std::filesystem::path captures_dir = {};
 };
 
 // At a start of the program: removes the files of runs that no longer live

@@ -142,6 +142,14 @@ RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor, const std::opti
         own.push_back({"sdl", "mapperfile", fs::absolute(*mapper_file).string()});
         settings.push_back(own.back());
     }
+    // Classic DOSBox names the captures' folder in [dosbox], Staging in a
+    // section of its own.
+    if (options.captures_folder && fits_one_line(options.captures_folder->string())) {
+        const std::string folder = fs::absolute(*options.captures_folder).string();
+        own.push_back(flavor == DosboxFlavor::Classic ? DosboxSetting{"dosbox", "captures", folder}
+                                                      : DosboxSetting{"capture", "capture_dir", folder});
+        settings.push_back(own.back());
+    }
     if (flavor == DosboxFlavor::Staging) {
         settings.push_back({"mouse", "mouse_capture", "seamless"});
         settings.push_back({"speaker", "pcspeaker", "impulse"});

@@ -30,12 +30,16 @@ std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 // default instead: a run gives it at most this.
 inline constexpr int CLASSIC_MAX_MEMSIZE = 63;
 
-// What the user's preferences add to every run.
+// What a run adds to the game's own: the user's preferences, and where its
+// captures go.
 struct RunOptions {
     bool fullscreen = false;
     // A General MIDI SoundFont for Staging's FluidSynth; none leaves MIDI as
     // the game's settings have it.
     std::optional<std::filesystem::path> soundfont;
+    // The folder DOSBox writes screenshots and other captures to; none
+    // leaves it to DOSBox.
+    std::optional<std::filesystem::path> captures_folder;
 };
 
 // Debian's General MIDI SoundFonts, in the order a run takes the first one
@@ -65,7 +69,8 @@ struct RunConf {
 
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
-// EMS, cycles), the run's mapper file, and the game's own settings
+// EMS, cycles), the run's mapper file and the folder its screenshots and
+// other captures go to, and the game's own settings
 // ("dosbox_settings") that the emulator knows, under its own names. The
 // entry's own fields win over its settings; full screen and the SoundFont of
 // `options` over both. Staging plays General MIDI through FluidSynth with the

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/style.h"
 #include "common/game_values.h"
 #include "dialogs/dialog_layout.h"
 #include "launch/run_config.h"
 #include "settings/dosbox_settings_panel.h"
+#include "ui/style.h"
 
 namespace tavrin {
 

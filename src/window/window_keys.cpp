@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +23,8 @@ const QKeySequence WindowKeys::GAME_SETTINGS{Qt::CTRL | Qt::Key_G};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
 const QKeySequence WindowKeys::PREFERENCES{Qt::CTRL | Qt::Key_Comma};
+const QKeySequence WindowKeys::QUIT{Qt::CTRL | Qt::Key_Q};
+const QKeySequence WindowKeys::OPEN_FOLDER{Qt::CTRL | Qt::Key_L};
 
 namespace {
 
@@ -75,6 +78,9 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
+    _add_shortcut(OPEN_FOLDER, [this] { _on_selected(app_.requests.open_folder); });
+    // As closing the window: running imports are asked about first.
+    _add_shortcut(QUIT, [this] { app_.root()->close(); });
 }
 
 void WindowKeys::_add_shortcut(const QKeySequence& keys, std::function<void()> command) {
@@ -140,7 +146,7 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     if (plain(key)) {
         switch (key.key()) {
             case Qt::Key_Delete:
-                _on_selected(app_.requests.remove);
+                app_.remove_selected();
                 return true;
             case Qt::Key_Escape:
                 // As Escape in the box: every game shows, with the placeholder.

@@ -1,10 +1,9 @@
-#include <future>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
@@ -100,8 +99,8 @@ TEST_F(LaunchFlow, FailedRunSaysSoAndOffersTheProgramAndTheSettings) {
         int choice;  // Change EXE, Game Settings
     };
     int runs = 0;
-    for (const Case& c : {Case{"echo 'Exit to error: it broke' >&2; exit 3", 0}, Case{"kill -9 $$", 0},
-                          Case{"exit 3", 1}}) {
+    for (const Case& c :
+         {Case{"echo 'Exit to error: it broke' >&2; exit 3", 0}, Case{"kill -9 $$", 0}, Case{"exit 3", 1}}) {
         SCOPED_TRACE(c.ending);
         install_fake_dosbox(c.ending);
         const fs::path game = make_game("keen", {"KEEN4E.EXE", "SUB/START.BAT"});
@@ -213,11 +212,11 @@ TEST_F(LaunchFlow, ARunningGameIsShownAndItsFilesAreSafe) {
 TEST_F(LaunchFlow, AGamesEndIsShownAndItStaysSelected) {
     install_fake_dosbox();
     const fs::path game = make_game("doom", {"DOOM.EXE"});
-    start("[" + game_json("hex", "Hexen", "/y") + "," + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    start("[" + game_json("abuse", "Abuse", "/y") + "," + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
     launch_row(1);
     ASSERT_TRUE(run_finished());
     test::run_posted_work();
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom"}));
+    EXPECT_EQ(rows(), (QStringList{"  Abuse", "  Doom"}));
     ASSERT_TRUE(app->selected_entry());
     EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
     EXPECT_EQ(app->listbox->currentIndex().row(), 1);
@@ -302,14 +301,18 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," + keen.dump() +
           "]");
 
-    // Double-click the third row: no executable yet, so the picker opens.
-    test::double_click_row(app->listbox, 2, Qt::LeftButton);
+    // Double-click the third game (the list shows them by name): no
+    // executable yet, so the picker opens.
+    ASSERT_EQ(rows(), (QStringList{"  Hexen", "  Keen", "  Old Keen"}));
+    test::double_click_row(app->listbox, 1, Qt::LeftButton);
     ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(platform.messages.empty());
     QTest::keyClick(picker->list(), Qt::Key_Return);
 
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Keen"}));
+    ASSERT_EQ(library().size(), 2u);
+    EXPECT_EQ(entry_name(*library().back()), "Keen") << "the game stands last in the library";
     const Json stored = *parse_library(read_file(paths().LIBRARY_FILE))->back();
     EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
     EXPECT_FALSE(stored.contains("exe_args"));
@@ -321,7 +324,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
     ASSERT_TRUE(run_finished());
     test::run_posted_work();
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Commander Keen 4"}));
+    EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
 }
 

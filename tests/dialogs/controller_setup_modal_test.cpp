@@ -1,5 +1,4 @@
-#include <initializer_list>
-#include <string_view>
+#include "dialogs/controller_setup_modal.h"
 
 #include <QLabel>
 #include <QListView>
@@ -9,9 +8,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <initializer_list>
+#include <string_view>
 
 #include "controller/controller_setup.h"
-#include "dialogs/controller_setup_modal.h"
 #include "controller/controller_tables.h"
 #include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"

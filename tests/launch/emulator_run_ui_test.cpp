@@ -2,15 +2,16 @@
 // window: the game's settings and its mapper file reach the emulator, and the
 // keyboard and the emulator's hotkeys still work with the generated mapper
 // file in force.
-#include <chrono>
-#include <future>
-
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <functional>
+#include <future>
 
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
 #include "dialogs/rename_modal.h"
+#include "launch/captures.h"
 #include "launch/emulator_run.h"
 #include "launch/run_config.h"
 #include "support/app_fixture.h"
@@ -107,6 +108,38 @@ protected:
     std::string printed() {
         const std::lock_guard lock(output_mutex);
         return output;
+    }
+
+    // Launches the game in `entry`, whose batch file `bat` (GAME.BAT)
+    // writes WAITING.TXT first, and waits until it has.
+    void launch_waiting_game(const RealEmulator& emulator, Json entry, const std::string& bat) {
+        ASSERT_NO_FATAL_FAILURE(use_display());
+        ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
+        const fs::path game = entry_string(entry, "extracted_path");
+        write_file(game / "GAME.BAT", "@echo off\r\necho waiting> C:\\WAITING.TXT\r\n" + bat);
+        entry["exe_path"] = "GAME.BAT";
+        launch(emulator, entry);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << printed() << xvfb->state();
+    }
+
+    // Types keys into the emulator's window (both emulators' windows have
+    // the class "dosbox").
+    static void send(const std::string& keys) {
+        test::shell(
+            "timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key --delay 50 " +
+            keys + " >/dev/null 2>&1");
+    }
+    // The window may take the focus a moment after the batch file started:
+    // the keys are sent until the game has them (`done`) or a minute has passed.
+    static bool send_until(const std::string& keys, const std::function<bool()>& done) {
+        return wait_until(
+            [&] {
+                if (!done()) {
+                    send(keys);
+                }
+                return done();
+            },
+            60000);
     }
 };
 
@@ -422,53 +455,63 @@ class RealDosboxKeyboard : public RealDosboxRun, public ::testing::WithParamInte
 // A key reaches the game, and Ctrl+F9 ends the emulator, with the generated
 // mapper file in force.
 TEST_P(RealDosboxKeyboard, KeyboardAndHotkeysWorkWithTheGeneratedMapperFile) {
-    const RealEmulator& emulator = GetParam();
-    ASSERT_NO_FATAL_FAILURE(use_display());
-    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
     const fs::path game = dir / "games" / "waiter";
-    write_file(game / "WAIT.BAT",
-               "@echo off\r\n"
-               "echo waiting> C:\\WAITING.TXT\r\n"
-               "pause\r\n"
-               "echo pressed> C:\\PRESSED.TXT\r\n"
-               "pause\r\n"
-               "echo not ended> C:\\AFTER.TXT\r\n");
     Json e = Json::parse(test::AppFixture::game_json("waiter", "Waiter", game.string()));
-    e["exe_path"] = "WAIT.BAT";
     e["controller_map"] = {{"ls_up", "key_up"}, {"btn_a", "key_space"}, {"btn_select", "key_escape"}};
-    launch(emulator, e);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << printed() << xvfb->state();
-    // Both emulators' windows have the class "dosbox".
-    const auto send = [](const std::string& keys) {
-        test::shell("timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key --delay 50 " +
-                    keys + " >/dev/null 2>&1");
-    };
-    // The window may take the focus a moment after the batch file started:
-    // send until the game has the key or a minute has passed.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            if (!fs::exists(game / "PRESSED.TXT")) {
-                send("space");
-            }
-            return fs::exists(game / "PRESSED.TXT");
-        },
-        60000))
-        << printed();
+    ASSERT_NO_FATAL_FAILURE(launch_waiting_game(GetParam(), e,
+                                                "pause\r\n"
+                                                "echo pressed> C:\\PRESSED.TXT\r\n"
+                                                "pause\r\n"
+                                                "echo not ended> C:\\AFTER.TXT\r\n"));
+    ASSERT_TRUE(send_until("space", [&] { return fs::exists(game / "PRESSED.TXT"); })) << printed();
     EXPECT_EQ(trimmed(read_file(game / "PRESSED.TXT")), "pressed");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            if (platform.workers_finished() == 0) {
-                send("ctrl+F9");
-            }
-            return platform.workers_finished() == 1;
-        },
-        60000))
-        << printed();
+    ASSERT_TRUE(send_until("ctrl+F9", [&] { return platform.workers_finished() == 1; })) << printed();
     EXPECT_FALSE(fs::exists(game / "AFTER.TXT")) << "Ctrl+F9 ended the emulator; it did not reach the game";
     EXPECT_NE(printed().find((paths().CONTROLLER_MAPS_DIR / "waiter.map").string()), std::string::npos) << printed();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxKeyboard, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
+
+class RealDosboxPlayed : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
+
+// DOSBox's screenshot key (Ctrl+F5) writes into the game's own captures
+// folder, which the run's configuration names, and the run, once over, is
+// noted in the game's entry: when it started and how long it lasted.
+TEST_P(RealDosboxPlayed, ScreenshotsGoToTheGamesCapturesAndTheRunIsRecorded) {
+    const fs::path game = dir / "games" / "shots";
+    Json e = Json::parse(test::AppFixture::game_json("shots", "Shots", game.string()));
+    e["time_played"] = 100;
+    // Staging ignores an exit within 1.5 s of its start: the game waits 2 s
+    // once the key has come.
+    ASSERT_NO_FATAL_FAILURE(launch_waiting_game(GetParam(), e,
+                                                "pause\r\n"
+                                                "echo pressed> C:\\PRESSED.TXT\r\n"
+                                                "choice /t:y,2 /n\r\n"));
+    const auto shot = [&] { return latest_screenshot(game / "captures").has_value(); };
+    // The emulator writes the picture a moment after the key: the key is
+    // sent again only when none has come within a few seconds.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            send("ctrl+F5");
+            return wait_until(shot, 5000);
+        },
+        60000))
+        << printed();
+    ASSERT_TRUE(send_until("space", [&] { return fs::exists(game / "PRESSED.TXT"); })) << printed();
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000)) << printed();
+    test::run_posted_work();
+
+    const Json& played = *library().front();
+    EXPECT_EQ(played.value("last_played", ""), "2024-03-09T20:15:30");
+    EXPECT_GE(played.value("time_played", 0), 101) << "the run's seconds are added to the earlier ones";
+    const Json saved = Json::parse(read_file(paths().LIBRARY_FILE));
+    EXPECT_EQ(saved[0]["last_played"], played["last_played"]);
+    EXPECT_EQ(saved[0]["time_played"], played["time_played"]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "games"), {}), 1) << "nothing beside the game's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxPlayed, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 
 }  // namespace

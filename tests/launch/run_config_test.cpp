@@ -16,13 +16,14 @@ using test::TempDir;
 using test::write_file;
 using test::write_script;
 
-TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
+TEST(RunConf, HoldsMemoryXmsEmsCyclesTheMapperFileAndTheCapturesFolder) {
     struct Case {
         const char* what;
         Json entry;
         DosboxFlavor flavor;
         std::optional<fs::path> mapper;
         std::string text;
+        std::optional<fs::path> captures = std::nullopt;
     };
     // What the two emulators name differently comes last.
     const std::string classic_mouse = "[sdl]\nautolock=false\n";
@@ -35,10 +36,12 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
         {"staging with a mapper file", Json{{"memsize", 20}, {"cycles", "max limit 35000"}}, DosboxFlavor::Staging,
          fs::path("/m/doom.map"),
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max limit 35000\n"
-         "[sdl]\nmapperfile=/m/doom.map\n" + staging_tail},
+         "[sdl]\nmapperfile=/m/doom.map\n" +
+             staging_tail},
         {"classic with a mapper file", Json{{"cycles", "max 80%"}}, DosboxFlavor::Classic, fs::path("/m/doom.map"),
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max 80%\n"
-         "[sdl]\nautolock=false\nmapperfile=/m/doom.map\n" + classic_speaker},
+         "[sdl]\nautolock=false\nmapperfile=/m/doom.map\n" +
+             classic_speaker},
         {"classic caps the memory size at 63", Json{{"memsize", 100}, {"cycles", "auto"}}, DosboxFlavor::Classic,
          std::nullopt,
          "[dosbox]\nmemsize=63\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=auto\n" + classic_mouse + classic_speaker},
@@ -51,9 +54,18 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + classic_mouse + classic_speaker},
         {"defaults", Json::object(), DosboxFlavor::Classic, std::nullopt,
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=3000\n" + classic_mouse + classic_speaker},
+        {"classic names the captures' folder in [dosbox]", Json{{"cycles", ""}}, DosboxFlavor::Classic, std::nullopt,
+         "[dosbox]\nmemsize=16\ncaptures=/g/doom 2/captures\n[dos]\nxms=true\nems=true\n" + classic_mouse +
+             classic_speaker,
+         fs::path("/g/doom 2/captures")},
+        {"staging in [capture]", Json{{"cycles", ""}}, DosboxFlavor::Staging, std::nullopt,
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[capture]\ncapture_dir=/g/doom/captures\n" + staging_tail,
+         fs::path("/g/doom/captures")},
+        {"a captures' folder with a line break is left out", Json{{"cycles", ""}}, DosboxFlavor::Staging, std::nullopt,
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + staging_tail, fs::path("/g/x\n[autoexec]")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run_conf_text(c.entry, c.flavor, c.mapper), c.text) << c.what;
+        EXPECT_EQ(run_conf_text(c.entry, c.flavor, c.mapper, {.captures_folder = c.captures}), c.text) << c.what;
     }
 }
 
@@ -115,7 +127,7 @@ TEST(RunConf, FullScreenAndMusicFromThePreferences) {
     };
     for (const auto& c : cases) {
         const std::string text = run_conf_text(Json{{"dosbox_settings", c.settings}}, c.flavor, std::nullopt,
-                                               RunOptions{true, sf2});
+                                               RunOptions{.fullscreen = true, .soundfont = sf2});
         EXPECT_EQ(text.find("[midi]\nmididevice=fluidsynth\n") != std::string::npos, c.music) << c.what << "\n" << text;
         EXPECT_EQ(text.find("[fluidsynth]\nsoundfont=" + sf2.string() + "\n") != std::string::npos, c.music)
             << c.what;

@@ -442,7 +442,8 @@ TEST_F(GameSettings, ALaunchAfterSaveHandsTheNewValuesToTheEmulator) {
 
     ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == 1; }));
     EXPECT_EQ(run_conf.substr(0, run_conf.find("[sdl]")),
-              "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
+              "[dosbox]\nmemsize=32\ncaptures=" + (game / "captures").string() +
+                  "\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
 }
 
 // The game's own DOSBox settings show as a table whose rows are changed in
@@ -595,7 +596,8 @@ TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
     no_images["cd_exe"] = "RUN.EXE";
     start_library("," + disc.dump() + "," + no_images.dump());
 
-    for (const int row : {0, 3}) {
+    // The list shows them by name: Doom, Hexen, No Images, Wing Commander III.
+    for (const int row : {0, 2}) {
         QPointer<GameSettingsModal> dialog = open_settings(row);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->disc_exe_entry(), nullptr);
@@ -607,7 +609,7 @@ TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
         dialog->close();
     }
 
-    QPointer<GameSettingsModal> dialog = open_settings(2);
+    QPointer<GameSettingsModal> dialog = open_settings(3);
     ASSERT_TRUE(dialog);
     ASSERT_NE(dialog->disc_exe_entry(), nullptr);
     EXPECT_EQ(dialog->disc_exe_entry()->text(), "");
