@@ -203,6 +203,12 @@ def library_seeds(out, golden):
         "ids": [dict(mapped, id=i) for i in ("../escape", "a/b", "Doom (1993) Final", "..", "", "doom2_dos_win")],
         "cd": [dict(cd, cd_isos=x) for x in ([], ["a b.iso", 5, None], "x.iso")],
         "types": [dict(entry, xms="yes", ems=1, cd_mount="true", controller_map=["btn_a"])],
+        "dosbox_settings": [dict(entry, emulator=e, dosbox_settings=d) for e, d in (
+            ("classic", {"sblaster": {"sbtype": "sbpro1", "sbbase": 240}, "speaker": {"disney": "true"}}),
+            ("staging", {"midi": {"mididevice": "mt32"}, "sdl": {"mapperfile": "/x.map", "fullscreen": "true"},
+                         "render": {"glshader": "../crt"}, "dos": {"umb": "a\n[autoexec]"}}),
+            ("dosbox-x", {"cpu": {"cycles": "max", "cpu_cycles": 3000}, "serial": {"serial1": "file file:/x"},
+                          "]": {"=": "1"}, "mouse": ["x"]}))],
     }
     for name, entries in hostile.items():
         write(out / "run_files", name + ".json", json.dumps(entries, indent=2).encode())

@@ -3,6 +3,7 @@
 // emulator's command line, the generated mapper file and the run's
 // configuration file. The input is a library file's text.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/text.h"
 #include "controller/mapper_files.h"
 #include "controller/pad_bindings.h"
 #include "fuzz_support.h"
+#include "launch/dosbox_known_settings.h"
 #include "launch/emulator_run.h"
 #include "launch/launch_command.h"
 #include "launch/run_config.h"
@@ -29,39 +32,42 @@ using namespace tavrin;
 constexpr size_t MAX_ENTRIES = 8;
 constexpr std::array<int, 10> MEMORY_SIZES = {1, 2, 4, 8, 16, 32, 63, 64, 128, 256};
 
-// Each line of the run's configuration is one of its own sections or
-// settings: no value of the entry starts a line, or a setting, of its own.
+// Each line of the run's configuration is a section or a setting the
+// emulator knows, each once: no value of the entry starts a line, a section
+// or a setting of its own, and none names a place of the host but the run's
+// mapper file.
 void check_run_conf(const std::string& text, DosboxFlavor flavor) {
-    static constexpr std::array<std::string_view, 6> SECTIONS = {"[dosbox]", "[dos]",   "[cpu]",
-                                                                 "[sdl]",    "[mouse]", "[speaker]"};
-    static constexpr std::array<std::string_view, 8> SETTINGS = {
-        "memsize=", "xms=", "ems=", "cycles=", "autolock=", "mapperfile=", "mouse_capture=", "pcspeaker="};
     TAVRIN_FUZZ_CHECK(text.ends_with('\n'));
-    size_t lines = 0;
-    for (size_t start = 0; start < text.size(); ++lines) {
+    std::string section;
+    std::vector<std::string> seen;
+    for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
-        const std::string_view line = std::string_view(text).substr(start, end - start);
-        bool known = false;
-        for (std::string_view section : SECTIONS) {
-            known = known || line == section;
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        TAVRIN_FUZZ_CHECK(line.find('\r') == std::string::npos);
+        if (line.starts_with("[")) {
+            TAVRIN_FUZZ_CHECK(line.ends_with("]"));
+            section = line.substr(1, line.size() - 2);
+            continue;
         }
-        for (std::string_view setting : SETTINGS) {
-            known = known || line.starts_with(setting);
-        }
-        TAVRIN_FUZZ_CHECK(known);
-        TAVRIN_FUZZ_CHECK(line.find('\r') == std::string_view::npos);
-        if (line.starts_with("memsize=")) {
-            const std::string_view value = line.substr(8);
+        const size_t eq = line.find('=');
+        TAVRIN_FUZZ_CHECK(eq != std::string::npos);
+        const DosboxSetting setting{section, line.substr(0, eq), line.substr(eq + 1)};
+        // Staging reads the cycles line too, though its own file names them otherwise.
+        TAVRIN_FUZZ_CHECK(dosbox_knows(flavor, setting.section, setting.key) ||
+                          (setting.section == "cpu" && setting.key == "cycles"));
+        TAVRIN_FUZZ_CHECK(std::find(seen.begin(), seen.end(), section + "." + setting.key) == seen.end());
+        seen.push_back(section + "." + setting.key);
+        TAVRIN_FUZZ_CHECK(setting.key == "mapperfile" || !names_host_place(setting));
+        if (setting.key == "memsize") {
             const int max = flavor == DosboxFlavor::Classic ? 63 : 384;
-            bool offered = value == "384" && max == 384;
+            bool offered = setting.value == "384" && max == 384;
             for (int size : MEMORY_SIZES) {
-                offered = offered || (value == std::to_string(size) && size <= max);
+                offered = offered || (setting.value == std::to_string(size) && size <= max);
             }
             TAVRIN_FUZZ_CHECK(offered);
         }
-        start = end + 1;
     }
-    TAVRIN_FUZZ_CHECK(lines <= 14);
 }
 
 void launch_files(const Json& entry, DosboxFlavor flavor, const RunPlaces& places) {

@@ -48,10 +48,10 @@ struct LaunchFixture {
         };
         program = std::make_unique<Program>(paths, platform);
         app = program->window.get();
-        program->dosbox = EmulatorLocation{"dosbox", {}};
+        program->emulators = {EmulatorLocation{"dosbox", {}}};
         // Which DOSBox is in use is learnt once per program run, before the
         // first launch's hand-over; it is not part of what is measured.
-        program->emulator_runs->flavor(*program->dosbox);
+        program->emulator_runs->flavor(program->emulators.front());
         app->root()->show();
         app->listbox->selectionModel()->select(app->listbox->model()->index(0, 0), QItemSelectionModel::Select);
     }

@@ -6,6 +6,7 @@
 #include "commands/import_commands.h"
 #include "commands/launch_commands.h"
 #include "commands/library_commands.h"
+#include "commands/preferences_commands.h"
 #include "common/job_runner.h"
 #include "common/paths.h"
 #include "launch/emulator.h"
@@ -13,6 +14,7 @@
 #include "launch/running_games.h"
 #include "library/library_store.h"
 #include "metadata/games_database.h"
+#include "preferences/preferences.h"
 #include "ui/window_settings.h"
 #include "window/app.h"
 
@@ -38,10 +40,12 @@ public:
 
     const Paths paths;
     LibraryStore library;
+    PreferencesStore preferences;
     JobRunner jobs;
     // The user's own database when there is one, else the shipped one.
     const std::shared_ptr<const GamesDatabase> games_database;
-    std::optional<EmulatorLocation> dosbox;
+    // Every DOSBox found at start, in the order they are looked for.
+    std::vector<EmulatorLocation> emulators;
     std::shared_ptr<EmulatorRuns> emulator_runs = std::make_shared<EmulatorRuns>();
     RunningGames running_games;
     ui::WindowSettings window_settings;
@@ -49,6 +53,7 @@ public:
     std::unique_ptr<LibraryCommands> library_commands;
     std::unique_ptr<LaunchCommands> launch_commands;
     std::unique_ptr<ImportCommands> import_commands;
+    std::unique_ptr<PreferencesCommands> preferences_commands;
 };
 
 }  // namespace tavrin

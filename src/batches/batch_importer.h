@@ -72,9 +72,9 @@ public:
     bool active() const { return !batches_.empty(); }
     // The batch the window shows (the newest), or null.
     const ImportBatch* shown() const { return batches_.empty() ? nullptr : &batches_.back(); }
-    // How many of the items are in the library already: the game of the
+    // For each item, whether it is in the library already: the game of the
     // same archive file or of the same game folder.
-    size_t known(const std::vector<BatchItem>& items) const;
+    std::vector<bool> known(const std::vector<BatchItem>& items) const;
 
 private:
     void item_done(int batch_id, const std::string& name, ArchiveImportResult result);

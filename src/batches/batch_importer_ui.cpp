@@ -53,14 +53,15 @@ void BatchImporter::flush() {
     }
 }
 
-size_t BatchImporter::known(const std::vector<BatchItem>& items) const {
+std::vector<bool> BatchImporter::known(const std::vector<BatchItem>& items) const {
     const EarlierImports earlier(library_, paths_.GAMES_DIR);
-    return std::count_if(items.begin(), items.end(), [&](const BatchItem& item) {
-        if (item.folder) {
-            return entry_with_folder(library_, item.source) != nullptr;
-        }
-        return !archive_folder_name(item.source).empty() && earlier.of(item.source) != nullptr;
-    });
+    std::vector<bool> out;
+    out.reserve(items.size());
+    for (const BatchItem& item : items) {
+        out.push_back(item.folder ? entry_with_folder(library_, item.source) != nullptr
+                                  : !archive_folder_name(item.source).empty() && earlier.of(item.source) != nullptr);
+    }
+    return out;
 }
 
 void BatchImporter::pump() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 #include "archives/extract.h"
@@ -434,19 +435,46 @@ std::unique_ptr<BatchImporter> ImportCommands::_make_batch_importer() {
 }
 
 void ImportCommands::start_batch(std::vector<BatchItem> items) {
-    const size_t again = batches_->known(items);
-    QString text = QStringLiteral(
-                       "Import %1 games?\nEach joins your library as soon as it is ready; none is named "
-                       "or launched now.")
-                       .arg(items.size());
-    if (again > 0) {
-        text += QStringLiteral(
-                    "\n\n%1 of them are already in your library and will be imported again, "
-                    "without a question for each.")
-                    .arg(again);
-    }
-    if (!context_.platform.ask_yes_no(context_.window, QStringLiteral("Import Games"), text)) {
-        return;
+    const std::vector<bool> known = batches_->known(items);
+    const size_t again = static_cast<size_t>(std::count(known.begin(), known.end(), true));
+    const QString title = QStringLiteral("Import Games");
+    const QString text = QStringLiteral(
+                             "Import %1 games?\nEach joins your library as soon as it is ready; none is named "
+                             "or launched now.")
+                             .arg(items.size());
+    ui::Platform& platform = context_.platform;
+    if (again == 0) {
+        if (!platform.ask_yes_no(context_.window, title, text)) {
+            return;
+        }
+    } else if (again == items.size()) {
+        if (!platform.ask_yes_no(context_.window, title,
+                                 text + QStringLiteral("\n\nAll of them are already in your library and will be "
+                                                       "imported again, without a question for each."))) {
+            return;
+        }
+    } else {
+        // Asked once for the whole batch, never for each game.
+        const ui::Answer answer = platform.ask_yes_no_cancel(
+            context_.window, title,
+            text + QStringLiteral("\n\n%1 of them are already in your library.\n\n"
+                                  "Yes = import all %2, the %1 again (what you set for them stays)\n"
+                                  "No  = import only the %3 new ones")
+                       .arg(again)
+                       .arg(items.size())
+                       .arg(items.size() - again));
+        if (answer == ui::Answer::Cancel) {
+            return;
+        }
+        if (answer == ui::Answer::No) {
+            std::vector<BatchItem> fresh;
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (!known[i]) {
+                    fresh.push_back(std::move(items[i]));
+                }
+            }
+            items = std::move(fresh);
+        }
     }
     std::error_code ec;
     fs::create_directory(context_.paths.GAMES_DIR, ec);  // a failure shows in the report

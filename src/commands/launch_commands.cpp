@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 
 #include "common/fs_paths.h"
 #include "common/held_file.h"
@@ -9,6 +10,7 @@
 #include "dialogs/exe_picker_modal.h"
 #include "discs/disc_game.h"
 #include "importing/import_target.h"
+#include "launch/captures.h"
 #include "launch/launch_command.h"
 #include "launch/run_report.h"
 #include "launch/setup_program.h"
@@ -28,10 +30,14 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
+QString emulator_title(DosboxFlavor flavor) {
+    return flavor == DosboxFlavor::Staging ? QStringLiteral("DOSBox Staging") : QStringLiteral("classic DOSBox");
+}
+
 LaunchCommands::LaunchCommands(const CommandContext& context, LibraryCommands& library, RunningGames& running)
     : context_(context), library_(library), running_(running) {}
 
-void LaunchCommands::launch(const Entry& entry) {
+void LaunchCommands::launch(const Entry& entry, std::optional<DosboxFlavor> instead) {
     ui::Platform& platform = context_.platform;
     const std::string id = entry_id(*entry);
     if (running_.running(id)) {
@@ -43,7 +49,12 @@ void LaunchCommands::launch(const Entry& entry) {
                                .arg(qtext(entry_name(*entry))));
         return;
     }
-    switch (launch_refusal(context_.dosbox, *entry)) {
+    const Preferences& preferences = context_.preferences.current();
+    std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    const bool own_first = candidates.size() > context_.emulators.size();
+    const std::optional<EmulatorLocation> any =
+        candidates.empty() ? std::nullopt : std::optional<EmulatorLocation>(candidates.front());
+    switch (launch_refusal(any, *entry)) {
         case LaunchRefusal::NoEmulator:
             platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
             return;
@@ -61,19 +72,25 @@ void LaunchCommands::launch(const Entry& entry) {
         return;
     }
     const Paths& paths = context_.paths;
-    const std::vector<std::string> cmd = compose_launch_command(*context_.dosbox, *entry, paths.DOSBOX_CONF);
+    const std::optional<DosboxFlavor> wanted =
+        instead ? instead : wanted_emulator(entry_string_in_place(*entry, "emulator"), preferences.emulator);
+    const RunOptions options{.fullscreen = preferences.fullscreen,
+                             .soundfont = find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
     running_.started(id);
     emit running_changed();
+    const std::string launched_at = platform.now().toString(Qt::ISODate).toStdString();
+    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
+                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
     // The run works on its own copy of the entry: the record may change in
     // the window while the game runs. It reaches the commands only through
-    // what it posts; a stop leaves the emulator running by itself.
+    // what it posts; a stop leaves the emulator running by itself. Which
+    // DOSBox is which may take asking them, so the choice is made there too.
     // A game whose set-up never ran here and that has a set-up program is
     // pointed to it once a session, at its launch.
     const bool hint = entry_string(*entry, "setup_exe").empty() && hinted_.insert(id).second;
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), hint,
-                                          runs = context_.emulator_runs, location = *context_.dosbox,
-                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
-                                                             paths.RUNS_DIR}](std::stop_token stop) {
+    platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), wanted, options, own_first,
+                                          candidates = std::move(candidates), runs = context_.emulator_runs,
+                                          conf = paths.DOSBOX_CONF, launched_at, places, hint](std::stop_token stop) {
         if (hint && !find_setup_programs(copy).fitting.empty()) {
             platform.post(this, [this, name = entry_name(copy)] {
                 emit status(QStringLiteral("%1 has a set-up program for its sound and controls: "
@@ -81,28 +98,63 @@ void LaunchCommands::launch(const Entry& entry) {
                                 .arg(qtext(name)));
             });
         }
+        const std::optional<EmulatorLocation> location =
+            choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); }, own_first);
+        if (!location) {
+            platform.post(this, [this, entry, wanted] {
+                running_.ended(entry_id(*entry));
+                emit running_changed();
+                // Only a family asked for can be missing: without one any DOSBox will do.
+                if (wanted) {
+                    _offer_other_emulator(entry, *wanted);
+                }
+            });
+            return;
+        }
         // What DOSBox prints, kept while the run lasts.
         const HeldFile output(places.runs_dir, "output-", ".txt", "");
         run_emulator(
-            *runs, location, cmd, copy, places,
+            *runs, *location, compose_launch_command(*location, copy, conf), copy, places,
             [&platform, &stop, &output](const std::vector<std::string>& command) {
                 return platform.run_emulator(command, output.path(), stop);
             },
-            [this, &platform, &entry, &stop, &output](const ProcessResult& run) {
+            [this, &platform, &entry, &stop, &output, &launched_at](const ProcessResult& run) {
                 std::string said = run.out + run.err;
                 if (said.empty()) {
                     said = file_tail(output.path());
                 }
-                platform.post(this, [this, entry, run, said = std::move(said), stopped = stop.stop_requested()] {
-                    _run_ended(entry, run, said, stopped);
+                platform.post(this, [this, entry, run, said = std::move(said), launched_at,
+                                     stopped = stop.stop_requested()] {
+                    _run_ended(entry, run, said, stopped, launched_at);
                 });
-            });
+            },
+            options);
     });
 }
 
-void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped) {
+void LaunchCommands::_offer_other_emulator(const Entry& entry, DosboxFlavor missing) {
+    const DosboxFlavor other = missing == DosboxFlavor::Staging ? DosboxFlavor::Classic : DosboxFlavor::Staging;
+    const QString text =
+        QStringLiteral("'%1' is set to run in %2, which was not found.\nLooked for: %3.\n\nRun it in %4 this time?")
+            .arg(qtext(entry_name(*entry)), emulator_title(missing),
+                 qtext(emulator_places(context_.paths, context_.preferences.current().own_dosbox)),
+                 emulator_title(other));
+    if (context_.platform.ask_yes_no(context_.window, QStringLiteral("%1 Not Found").arg(emulator_title(missing)),
+                                     text)) {
+        launch(context_.library.current_record(entry), other);
+    }
+}
+
+void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, const std::string& said, bool stopped,
+                                const std::string& launched_at) {
     running_.ended(entry_id(*entry));
     emit running_changed();
+    // A run stopped with the window has not ended: the game goes on, and
+    // nobody is left to note how long it ran.
+    if (run.started && !stopped) {
+        library_.store_play(context_.library.current_record(entry), launched_at,
+                            std::chrono::round<std::chrono::seconds>(run.ran).count());
+    }
     // A run stopped with the window did not fail: the game goes on. A game
     // booted from its floppy ends only when its window is closed, and has no
     // program to choose.
@@ -134,39 +186,39 @@ void LaunchCommands::_run_ended(const Entry& entry, const ProcessResult& run, co
     _report_failed_run(entry, ended, why);
 }
 
-void LaunchCommands::_report_failed_run(const Entry& entry, const QString& what_happened, const QString& why) {
-    const QStringList buttons{QStringLiteral("Change EXE"), QStringLiteral("Game Settings"), QStringLiteral("Close")};
-    const int chosen = context_.platform.ask_choice(
-        context_.window, QStringLiteral("Game Did Not Run"),
-        QStringLiteral("%1\n\n%2\n\nChange EXE chooses another program of the game; Game Settings changes how "
-                       "DOSBox runs it.")
-            .arg(what_happened, why),
-        buttons, 2);
-    const Entry record = context_.library.current_record(entry);
-    if (chosen == 0) {
-        change_exe(record);
-    } else if (chosen == 1 && context_.library.holds(record)) {
-        library_.game_settings(record);
+bool LaunchCommands::_start_run(const Entry& entry, const std::string& program, std::function<void()> then) {
+    const Preferences& preferences = context_.preferences.current();
+    std::vector<EmulatorLocation> candidates = emulator_candidates(preferences.own_dosbox, context_.emulators);
+    if (candidates.empty()) {
+        context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
+        return false;
     }
-}
-
-void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::string>& cmd, std::function<void()> then) {
     ui::Platform& platform = context_.platform;
     const Paths& paths = context_.paths;
+    const bool own_first = candidates.size() > context_.emulators.size();
+    const std::optional<DosboxFlavor> wanted =
+        wanted_emulator(entry_string_in_place(*entry, "emulator"), preferences.emulator);
+    const RunOptions options{.fullscreen = preferences.fullscreen,
+                             .soundfont = find_soundfont(preferences.soundfont, DEBIAN_SOUNDFONTS)};
+    const RunPlaces places{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR, paths.RUNS_DIR,
+                           captures_folder(*entry, paths.GAMES_DIR, paths.CAPTURES_DIR)};
     // A set-up or an installer works on the game's files as the game does.
     running_.started(entry_id(*entry));
     emit running_changed();
-    platform.start_worker(context_.jobs, [this, &platform, cmd, entry, copy = Json(*entry), then,
-                                          runs = context_.emulator_runs, location = *context_.dosbox,
-                                          places = RunPlaces{paths.CONTROLLER_MAPS_DIR, paths.BUNDLED_MAPPERS_DIR,
-                                                             paths.RUNS_DIR}](std::stop_token stop) {
+    platform.start_worker(context_.jobs, [this, &platform, entry, copy = Json(*entry), program, then, wanted, options,
+                                          own_first, candidates = std::move(candidates), runs = context_.emulator_runs,
+                                          conf = paths.DOSBOX_CONF, places](std::stop_token stop) {
+        // The game's DOSBox, or any when that one is missing.
+        const EmulatorLocation location =
+            choose_emulator(candidates, wanted, [&](const EmulatorLocation& l) { return runs->flavor(l); }, own_first)
+                .value_or(candidates.front());
         const HeldFile output(places.runs_dir, "output-", ".txt", "");
         run_emulator(
-            *runs, location, cmd, copy, places,
+            *runs, location, compose_setup_command(location, copy, program, conf), copy, places,
             [&platform, &stop, &output](const std::vector<std::string>& command) {
                 return platform.run_emulator(command, output.path(), stop);
             },
-            [](const ProcessResult&) {});
+            [](const ProcessResult&) {}, options);
         platform.post(this, [this, entry, then, stopped = stop.stop_requested()] {
             running_.ended(entry_id(*entry));
             emit running_changed();
@@ -175,23 +227,14 @@ void LaunchCommands::_start_run(const Entry& entry, const std::vector<std::strin
             }
         });
     });
-}
-
-bool LaunchCommands::run_installer(const Entry& entry, const std::string& installer, std::function<void()> then) {
-    if (!context_.dosbox) {
-        context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
-        return false;
-    }
-    _start_run(entry, compose_setup_command(*context_.dosbox, *entry, installer, context_.paths.DOSBOX_CONF),
-               std::move(then));
     return true;
 }
 
+bool LaunchCommands::run_installer(const Entry& entry, const std::string& installer, std::function<void()> then) {
+    return _start_run(entry, installer, std::move(then));
+}
+
 void LaunchCommands::run_setup(const Entry& entry) {
-    if (!context_.dosbox) {
-        context_.platform.show_error(context_.window, QStringLiteral("DOSBox Not Found"), DOSBOX_NOT_FOUND_TEXT);
-        return;
-    }
     // The game's folder and first disc are read on a worker.
     context_.platform.start_worker(context_.jobs, [this, &platform = context_.platform, entry,
                                                    copy = Json(*entry)](std::stop_token) {
@@ -239,7 +282,23 @@ void LaunchCommands::_run_setup(const Entry& record, const std::string& setup) {
         context_.library.put_back(record);
         library_.save();
     }
-    _start_run(record, compose_setup_command(*context_.dosbox, *record, setup, context_.paths.DOSBOX_CONF), {});
+    _start_run(record, setup, {});
+}
+
+void LaunchCommands::_report_failed_run(const Entry& entry, const QString& what_happened, const QString& why) {
+    const QStringList buttons{QStringLiteral("Change EXE"), QStringLiteral("Game Settings"), QStringLiteral("Close")};
+    const int chosen = context_.platform.ask_choice(
+        context_.window, QStringLiteral("Game Did Not Run"),
+        QStringLiteral("%1\n\n%2\n\nChange EXE chooses another program of the game; Game Settings changes how "
+                       "DOSBox runs it.")
+            .arg(what_happened, why),
+        buttons, 2);
+    const Entry record = context_.library.current_record(entry);
+    if (chosen == 0) {
+        change_exe(record);
+    } else if (chosen == 1 && context_.library.holds(record)) {
+        library_.game_settings(record);
+    }
 }
 
 void LaunchCommands::change_exe(const Entry& entry) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/command_context.h"
 #include "launch/running_games.h"
@@ -34,11 +35,21 @@ public:
     void store_controller_map(const Entry& entry, const Json& ctrl_map);
     // Asks, then removes the game; a running game's files are never deleted.
     void remove(const Entry& entry);
+    // Remove of several games at once: one question that counts them.
+    void remove_games(const std::vector<Entry>& games);
+    // Shows the game's folder in the desktop's file manager.
+    void open_folder(const Entry& entry);
+    // A run of the game ended: when it was started (local ISO date and
+    // time) and how many seconds it ran join its record.
+    void store_play(const Entry& entry, const std::string& started_at, long long seconds);
 
 signals:
     // The games or their names changed: the list is made anew, with no row
     // selected.
     void games_changed();
+    // A game's record changed in what the list is sorted by or the details
+    // show: the list keeps what it shows.
+    void game_changed();
 
 private:
     // Takes the game out wherever it now stands, saves and shows it.

@@ -62,4 +62,21 @@ std::string display_name_from_folder(const std::string& folder_name) {
     return utf8_encode(cps);
 }
 
+std::string tidy_game_name(const std::string& file_name) {
+    const std::u32string cps = utf8_decode(file_name);
+    const auto upper = [](char32_t c) { return is_letter(c) && to_lower_char(c) != c; };
+    const auto lower = [](char32_t c) { return is_letter(c) && to_upper_char(c) != c; };
+    std::u32string split;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        // A capital starts a word after a small letter (laRings), and ends a
+        // run of capitals when a small letter follows it (UFOMan: UFO Man).
+        if (i > 0 && upper(cps[i]) &&
+            (lower(cps[i - 1]) || (upper(cps[i - 1]) && i + 1 < cps.size() && lower(cps[i + 1])))) {
+            split += U' ';
+        }
+        split += cps[i];
+    }
+    return display_name_from_folder(utf8_encode(split));
+}
+
 }  // namespace tavrin

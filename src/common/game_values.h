@@ -20,4 +20,10 @@ std::optional<long long> parse_whole_number(std::string_view text);
 // letters is capitalised.
 std::string display_name_from_folder(const std::string& folder_name);
 
+// A game's name from its archive's or folder's name, its words split the way
+// they are written: "LordOfTheRings" -> "Lord Of The Rings", "XCOMUfo" ->
+// "Xcom Ufo", then as display_name_from_folder. A name in one case keeps its
+// letters together ("lordoftherings" -> "Lordoftherings").
+std::string tidy_game_name(const std::string& file_name);
+
 }  // namespace tavrin

@@ -22,6 +22,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.CONTROLLER_MAPS_DIR = base_dir / "controller_maps";
     p.LIBRARY_FILE = base_dir / "library.json";
     p.RUNS_DIR = p.LIBRARY_FILE.parent_path() / "runs";
+    p.PREFERENCES_FILE = p.LIBRARY_FILE.parent_path() / "preferences.json";
     p.TOOLS_DIR = base_dir / "tools";
     p.LOGO_FILE = asset_dir / "logo.png";
     p.ICON_FILE = asset_dir / "icon.ico";
@@ -35,6 +36,7 @@ Paths make_paths(const fs::path& base_dir, const fs::path& asset_dir) {
     p.TOOLS_7ZA = p.TOOLS_DIR / "7za";
     p.TOOLS_UNRAR = p.TOOLS_DIR / "rarlinux-x64-722" / "rar" / "unrar";
     p.LOCK_FILE = base_dir / "tavrin.lock";
+    p.CAPTURES_DIR = base_dir / "captures";
     p.WINDOW_FILE = base_dir / "window.json";
     return p;
 }
@@ -46,6 +48,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("CONTROLLER_MAPS_DIR", p.CONTROLLER_MAPS_DIR);
     visit("LIBRARY_FILE", p.LIBRARY_FILE);
     visit("RUNS_DIR", p.RUNS_DIR);
+    visit("PREFERENCES_FILE", p.PREFERENCES_FILE);
     visit("TOOLS_DIR", p.TOOLS_DIR);
     visit("LOGO_FILE", p.LOGO_FILE);
     visit("ICON_FILE", p.ICON_FILE);
@@ -58,6 +61,7 @@ void for_each_location(const Paths& p, const std::function<void(const char*, con
     visit("TOOLS_7ZA", p.TOOLS_7ZA);
     visit("TOOLS_UNRAR", p.TOOLS_UNRAR);
     visit("LOCK_FILE", p.LOCK_FILE);
+    visit("CAPTURES_DIR", p.CAPTURES_DIR);
     visit("WINDOW_FILE", p.WINDOW_FILE);
 }
 

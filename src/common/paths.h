@@ -18,6 +18,8 @@ struct Paths {
     std::filesystem::path LIBRARY_FILE;
     // Files of the emulator runs under way, beside the library.
     std::filesystem::path RUNS_DIR;
+    // The user's preferences for every game, beside the library.
+    std::filesystem::path PREFERENCES_FILE;
     std::filesystem::path TOOLS_DIR;
     std::filesystem::path LOGO_FILE;
     std::filesystem::path ICON_FILE;
@@ -33,7 +35,11 @@ struct Paths {
     std::filesystem::path TOOLS_UNRAR;
     // Held by the one window open on this library.
     std::filesystem::path LOCK_FILE;
-    // Where the window stood and what Add Zip's chooser showed last.
+    // DOSBox's screenshots of games kept in a folder of the user's (a game in
+    // GAMES_DIR keeps them in its own folder), one folder per game id.
+    std::filesystem::path CAPTURES_DIR;
+    // Where the window stood, the list's order and what Add Zip's chooser
+    // showed last.
     std::filesystem::path WINDOW_FILE;
 };
 

@@ -197,12 +197,21 @@ ProcessResult run_process_within(const std::vector<std::string>& argv, std::chro
 }
 
 std::optional<std::filesystem::path> find_on_path(const std::string& name) {
-    const char* path_env = std::getenv("PATH");
-    if (name.empty() || path_env == nullptr) {
+    std::vector<std::filesystem::path> found = find_all_on_path(name, 1);
+    if (found.empty()) {
         return std::nullopt;
     }
+    return found.front();
+}
+
+std::vector<std::filesystem::path> find_all_on_path(const std::string& name, size_t most) {
+    std::vector<std::filesystem::path> found;
+    const char* path_env = std::getenv("PATH");
+    if (name.empty() || path_env == nullptr) {
+        return found;
+    }
     std::string_view rest = path_env;
-    while (true) {
+    while (found.size() < most) {
         const size_t colon = rest.find(':');
         std::string dir(rest.substr(0, colon));
         if (dir.empty()) {
@@ -211,14 +220,14 @@ std::optional<std::filesystem::path> find_on_path(const std::string& name) {
         const std::filesystem::path candidate = std::filesystem::path(dir) / name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+            found.push_back(candidate);
         }
         if (colon == std::string_view::npos) {
             break;
         }
         rest.remove_prefix(colon + 1);
     }
-    return std::nullopt;
+    return found;
 }
 
 }  // namespace tavrin

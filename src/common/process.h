@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
@@ -49,5 +50,7 @@ ProcessResult run_process_within(const std::vector<std::string>& argv, std::chro
 
 // The first executable regular file of that name in a folder of PATH.
 std::optional<std::filesystem::path> find_on_path(const std::string& name);
+// Every one, in PATH's order, up to `most`.
+std::vector<std::filesystem::path> find_all_on_path(const std::string& name, size_t most = SIZE_MAX);
 
 }  // namespace tavrin

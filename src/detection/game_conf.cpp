@@ -202,13 +202,16 @@ void read_autoexec_line(std::string_view raw, GameConf& conf, char& drive, std::
     }
 }
 
-void read_setting(std::string_view line, GameConf& conf) {
+void read_setting(std::string_view line, const std::string& section, GameConf& conf) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
         return;
     }
     const std::string key = ascii_lower(std::string(trim(line.substr(0, eq))));
     std::string value(trim(line.substr(eq + 1)));
+    if (!section.empty() && !key.empty()) {
+        set_dosbox_setting(conf.settings, {section, key, value});
+    }
     if (key == "cycles") {
         conf.cycles = std::move(value);
     } else if (key == "memsize") {
@@ -265,7 +268,7 @@ GameConf parse_game_conf(std::string_view text) {
         if (section == "autoexec") {
             read_autoexec_line(line, conf, drive, folders);
         } else if (!trimmed.empty() && trimmed[0] != '#') {
-            read_setting(trimmed, conf);
+            read_setting(trimmed, section, conf);
         }
     }
     return conf;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dosbox_setting.h"
+
 namespace tavrin {
 
 // A drive that a game's DOSBox configuration mounts in its [autoexec].
@@ -29,6 +31,9 @@ struct GameConf {
     std::string memsize;  // [dosbox] memsize, in MB
     std::string xms;      // [dos] xms: "true" / "false"
     std::string ems;      // [dos] ems
+    // Every setting outside [autoexec], cycles, memsize, xms and ems
+    // included, in the order of the file; a key set twice keeps its last value.
+    DosboxSettings settings;
     std::vector<ConfMount> mounts;  // in the order the [autoexec] makes them; a later one for a drive replaces an earlier
     std::vector<ConfRun> runs;      // every program started, in order
 };

@@ -56,6 +56,14 @@ void fill_gaps(GameConf& conf, const GameConf& other) {
             conf.*field = other.*field;
         }
     }
+    for (const DosboxSetting& setting : other.settings) {
+        const bool set = std::any_of(conf.settings.begin(), conf.settings.end(), [&](const DosboxSetting& s) {
+            return s.section == setting.section && s.key == setting.key;
+        });
+        if (!set) {
+            conf.settings.push_back(setting);
+        }
+    }
 }
 
 bool is_dosbox_folder(const fs::path& folder) { return contains(ascii_lower(folder.filename().string()), "dosbox"); }

@@ -134,6 +134,9 @@ std::optional<DiscGameFound> find_disc_game(const fs::path& folder, const std::s
     if (conf && !is_known_record(record)) {
         take_game_conf_settings(found.entry, conf->conf);
     }
+    if (conf) {
+        take_game_conf_dosbox_settings(found.entry, conf->conf);
+    }
     const std::vector<std::string> installed = installed_programs(folder, stem);
     // The game's own word first, then the database's.
     std::string named =

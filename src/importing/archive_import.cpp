@@ -3,10 +3,11 @@
 #include <exception>
 #include <system_error>
 
-#include "common/fs_paths.h"
-#include "common/game_values.h"
 #include "archives/extract.h"
 #include "archives/extraction_error.h"
+#include "common/fs_paths.h"
+#include "common/game_values.h"
+#include "importing/stated_title.h"
 #include "discs/disc_game.h"
 #include "library/library_ops.h"
 
@@ -118,10 +119,17 @@ ArchiveImportResult disc_game_found(DiscGameFound found) {
 ArchiveImportResult game_found(const NewGame& game, ExeDetection found, const std::optional<Json>& record,
                                const std::optional<ConfDiscs>& discs) {
     ArchiveImportResult result;
-    result.entry = make_entry(make_import_entry(game, record));
+    NewGame named = game;
+    if (!is_known_record(record) && named.stated_title.empty()) {
+        named.stated_title = title_stated_in(game.extracted_path).value_or("");
+    }
+    result.entry = make_entry(make_import_entry(named, record));
     // The database knows the game better than the configuration it came with.
     if (!is_known_record(record) && found.game_conf) {
         take_game_conf_settings(*result.entry, found.game_conf->conf);
+    }
+    if (found.game_conf) {
+        take_game_conf_dosbox_settings(*result.entry, found.game_conf->conf);
     }
     if (discs) {
         take_conf_discs(*result.entry, *discs);

@@ -16,7 +16,9 @@ Json make_import_entry(const NewGame& game, const std::optional<Json>& record) {
     const Json& rec = found ? *record : none;
     Json e = Json::object();
     e["id"] = game.id;
-    e["name"] = exodos_title(rec).value_or(display_name_from_folder(game.key.empty() ? game.id : game.key));
+    const std::string own_name =
+        game.stated_title.empty() ? tidy_game_name(game.key.empty() ? game.id : game.key) : game.stated_title;
+    e["name"] = exodos_title(rec).value_or(own_name);
     e["archive_name"] = game.archive_name;
     e["extracted_path"] = game.extracted_path;
     e["exe_path"] = "";
@@ -45,6 +47,18 @@ void take_game_conf_settings(Json& entry, const GameConf& conf) {
     };
     flag("xms", conf.xms);
     flag("ems", conf.ems);
+}
+
+void take_game_conf_dosbox_settings(Json& entry, const GameConf& conf) {
+    DosboxSettings kept;
+    for (const DosboxSetting& setting : conf.settings) {
+        if (!has_entry_field(setting) && !names_host_place(setting)) {
+            kept.push_back(setting);
+        }
+    }
+    if (!kept.empty()) {
+        entry["dosbox_settings"] = dosbox_settings_json(kept);
+    }
 }
 
 void take_conf_discs(Json& entry, const ConfDiscs& discs) {

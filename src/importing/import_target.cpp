@@ -86,7 +86,8 @@ void keep_arguments(const Json& earlier, Json& fresh, const char* program_field,
 }  // namespace
 
 bool keep_what_the_user_set(const Json& earlier, Json& fresh) {
-    for (const char* field : {"name", "cycles", "memsize", "xms", "ems", "controller_map"}) {
+    for (const char* field :
+         {"name", "cycles", "memsize", "xms", "ems", "dosbox_settings", "emulator", "controller_map"}) {
         if (const auto kept = earlier.find(field); kept != earlier.end()) {
             fresh[field] = *kept;
         }

@@ -55,10 +55,10 @@ ArchiveTarget archive_target(const Library& library, const std::filesystem::path
 std::string game_key(const Json& entry);
 
 // A game imported again from the folder of `earlier` keeps what the user
-// set there: the name, the emulator settings, the controller map, and its
-// program with its arguments: a disc game's chosen one, another game's while
-// it is still in the folder. True when `fresh` has its program from
-// `earlier`.
+// set there: the name, the emulator settings (its DOSBox settings and which
+// DOSBox runs it among them), the controller map, and its program with its
+// arguments: a disc game's chosen one, another game's while it is still in
+// the folder. True when `fresh` has its program from `earlier`.
 bool keep_what_the_user_set(const Json& earlier, Json& fresh);
 
 // The same for an import's result, which then has its program whatever

@@ -52,7 +52,8 @@ int inspect_mapper(const Args& args);
 // that mapping) and the 22 binding texts for each DOSBox.
 int inspect_pad(const Args& args);
 // run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]: the text
-// of the run's own configuration file.
+// of the run's own configuration file, then a comment line for each of the
+// game's settings it leaves out, saying why.
 int inspect_run_conf(const Args& args);
 // detect DIR STEM: the ranked executables of a game folder with their scores.
 int inspect_detect(const Args& args);

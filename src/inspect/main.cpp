@@ -76,7 +76,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"mapper", "ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping SDL_MAPPING]", inspect_mapper},
     {"pad", "[--virtual-pad SDL_MAPPING]", inspect_pad},
     {"paths", "", inspect_paths},
-    {"run-conf", "ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]", inspect_run_conf},
+    {"run-conf", "ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH] [--captures FOLDER]", inspect_run_conf},
     {"search", "QUERY [--db FILE]", inspect_search},
 };
 

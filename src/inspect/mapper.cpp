@@ -45,9 +45,21 @@ int inspect_mapper(const Args& given) {
 int inspect_run_conf(const Args& given) {
     Args args = given;
     const std::optional<std::string> mapper = take_option(args, "--mapper");
+    const std::optional<std::string> captures = take_option(args, "--captures");
     const auto [entry, flavor] =
-        entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH]");
-    std::cout << run_conf_text(entry, flavor, mapper ? std::optional<std::filesystem::path>(*mapper) : std::nullopt);
+        entry_and_flavor(args, "run-conf ENTRY_JSON_FILE --flavor classic|staging [--mapper PATH] [--captures FOLDER]");
+    const auto as_path = [](const std::optional<std::string>& text) {
+        return text ? std::optional<std::filesystem::path>(*text) : std::nullopt;
+    };
+    const RunConf conf = compose_run_conf(entry, flavor, as_path(mapper), {.captures_folder = as_path(captures)});
+    std::cout << conf.text;
+    // What the run leaves out is listed after the file, as comments DOSBox
+    // would pass over: the file itself never holds it.
+    for (const LeftOutSetting& left : conf.left_out) {
+        std::cout << "# left out: [" << left.setting.section << "] " << left.setting.key << "="
+                  << left.setting.value.substr(0, left.setting.value.find_first_of("\r\n")) << " (" << left.why
+                  << ")\n";
+    }
     return 0;
 }
 

@@ -25,8 +25,15 @@ DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location, std::chrono:
 EmulatorRuns::EmulatorRuns(PadReader read_pad) : read_pad_(std::move(read_pad)) {}
 
 DosboxFlavor EmulatorRuns::flavor(const EmulatorLocation& location) {
-    std::call_once(flavor_once_, [&] { flavor_ = detect_dosbox_flavor(location); });
-    return flavor_;
+    // Asked under the lock: two runs starting together ask the program once.
+    const std::lock_guard lock(flavors_mutex_);
+    const auto known = flavors_.find(location.program);
+    if (known != flavors_.end()) {
+        return known->second;
+    }
+    const DosboxFlavor flavor = detect_dosbox_flavor(location);
+    flavors_.emplace(location.program, flavor);
+    return flavor;
 }
 
 void clean_up_left_behind_runs(const fs::path& runs_dir) {
@@ -79,12 +86,16 @@ std::optional<fs::path> choose_mapper_file(const Json& entry, DosboxFlavor flavo
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
                   const Json& entry, const RunPlaces& places,
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,
-                  const std::function<void(const ProcessResult&)>& on_exit) {
+                  const std::function<void(const ProcessResult&)>& on_exit, const RunOptions& options) {
     const DosboxFlavor flavor = runs.flavor(location);
     const std::optional<fs::path> mapper = choose_mapper_file(entry, flavor, places, location, runs.read_pad());
     // DOSBox reads the mapper file from the run's configuration: no file of
     // its own is touched.
-    const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper));
+    RunOptions run_options = options;
+    if (!places.captures_dir.empty()) {
+        run_options.captures_folder = places.captures_dir;
+    }
+    const RunConfFile conf(places.runs_dir, run_conf_text(entry, flavor, mapper, run_options));
     const RunDiscSheets sheets(places.runs_dir, entry);
     const std::vector<std::string> mounted = floppies_as_mounted_by(flavor, entry, sheets.mounted_in(cmd));
     on_exit(start(conf.path().empty() ? mounted : with_run_conf(mounted, conf.path())));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "controller/gamepad_poll.h"
 #include "controller/pad_bindings.h"
 #include "launch/emulator.h"
+#include "launch/run_config.h"
 #include "library/entry.h"
 
 namespace tavrin {
@@ -25,10 +27,10 @@ DosboxFlavor detect_dosbox_flavor(const EmulatorLocation& location,
 // Reads how the connected pad numbers its inputs for a DOSBox flavour.
 using PadReader = std::function<PadBindings(DosboxFlavor)>;
 
-// What every emulator run of one program run shares: the flavour of DOSBox,
-// learnt once by the first run that needs it, and where the pad's numbering
-// comes from. Each run holds it through a shared pointer, so a run may end
-// after the main window closed.
+// What every emulator run of one program run shares: the flavour of each
+// DOSBox, learnt once by the first run that needs it, and where the pad's
+// numbering comes from. Each run holds it through a shared pointer, so a run
+// may end after the main window closed.
 class EmulatorRuns {
 public:
     explicit EmulatorRuns(PadReader read_pad = connected_pad_bindings);
@@ -37,8 +39,8 @@ public:
     const PadReader& read_pad() const { return read_pad_; }
 
 private:
-    std::once_flag flavor_once_;
-    DosboxFlavor flavor_ = DosboxFlavor::Classic;
+    std::mutex flavors_mutex_;
+    std::map<std::string, DosboxFlavor> flavors_;  // by program
     PadReader read_pad_;
 };
 
@@ -48,6 +50,8 @@ struct RunPlaces {
     std::filesystem::path bundled_maps_dir;
     // The run's configuration file and mended disc sheets while the run lasts.
     std::filesystem::path runs_dir;
+    // Where DOSBox puts the run's screenshots (captures_folder); none when empty.
+    std::filesystem::path captures_dir = {};
 };
 
 // At a start of the program: removes the files of runs that no longer live
@@ -89,6 +93,6 @@ std::optional<std::filesystem::path> shipped_map_for(const Json& entry, const st
 void run_emulator(EmulatorRuns& runs, const EmulatorLocation& location, const std::vector<std::string>& cmd,
                   const Json& entry, const RunPlaces& places,
                   const std::function<ProcessResult(const std::vector<std::string>&)>& start,
-                  const std::function<void(const ProcessResult&)>& on_exit);
+                  const std::function<void(const ProcessResult&)>& on_exit, const RunOptions& options = {});
 
 }  // namespace tavrin

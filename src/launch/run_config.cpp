@@ -7,6 +7,7 @@
 #include "discs/cue_sheet.h"
 #include "common/game_values.h"
 #include "common/text.h"
+#include "launch/dosbox_known_settings.h"
 #include "launch/launch_command.h"
 
 namespace tavrin {
@@ -73,6 +74,26 @@ bool valid_cycles_options(const std::vector<std::string_view>& parts, bool after
     return true;
 }
 
+// One block per section, in the order the sections first come.
+std::string configuration_text(const DosboxSettings& settings) {
+    std::vector<std::string> sections;
+    for (const DosboxSetting& s : settings) {
+        if (std::find(sections.begin(), sections.end(), s.section) == sections.end()) {
+            sections.push_back(s.section);
+        }
+    }
+    std::string text;
+    for (const std::string& section : sections) {
+        text += "[" + section + "]\n";
+        for (const DosboxSetting& s : settings) {
+            if (s.section == section) {
+                text += s.key + "=" + s.value + "\n";
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text) {
@@ -95,35 +116,100 @@ std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text) {
     return valid ? std::optional<std::string>(text) : std::nullopt;
 }
 
-std::string run_conf_text(const Json& entry, DosboxFlavor flavor, const std::optional<fs::path>& mapper_file) {
+RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor, const std::optional<fs::path>& mapper_file,
+                         const RunOptions& options) {
     int memsize = snap_memsize(entry_memsize(entry));
     if (flavor == DosboxFlavor::Classic) {
         memsize = std::min(memsize, CLASSIC_MAX_MEMSIZE);
     }
     const auto on_off = [](bool on) { return on ? "true" : "false"; };
-    std::string text;
-    text += "[dosbox]\nmemsize=" + std::to_string(memsize) + "\n";
-    text += std::string("[dos]\nxms=") + on_off(entry_bool(entry, "xms", true)) + "\n";
-    text += std::string("ems=") + on_off(entry_bool(entry, "ems", true)) + "\n";
+    DosboxSettings own;
+    own.push_back({"dosbox", "memsize", std::to_string(memsize)});
+    own.push_back({"dos", "xms", on_off(entry_bool(entry, "xms", true))});
+    own.push_back({"dos", "ems", on_off(entry_bool(entry, "ems", true))});
     // Both emulators read the whole cycles grammar from "cycles=".
     if (const std::optional<std::string> cycles = dosbox_cycles_setting(entry_cycles(entry))) {
-        text += "[cpu]\ncycles=" + *cycles + "\n";
+        own.push_back({"cpu", "cycles", *cycles});
     }
     // Settings the emulators name differently: the mouse is not captured when
     // the window is clicked, and the PC speaker sounds in its usual model.
-    std::string sdl = flavor == DosboxFlavor::Classic ? "autolock=false\n" : "";
-    if (mapper_file && fits_one_line(mapper_file->string())) {
-        sdl += "mapperfile=" + fs::absolute(*mapper_file).string() + "\n";
+    // The game's own settings may say otherwise.
+    DosboxSettings settings = own;
+    if (flavor == DosboxFlavor::Classic) {
+        settings.push_back({"sdl", "autolock", "false"});
     }
-    if (!sdl.empty()) {
-        text += "[sdl]\n" + sdl;
+    if (mapper_file && fits_one_line(mapper_file->string())) {
+        own.push_back({"sdl", "mapperfile", fs::absolute(*mapper_file).string()});
+        settings.push_back(own.back());
+    }
+    // Classic DOSBox names the captures' folder in [dosbox], Staging in a
+    // section of its own.
+    if (options.captures_folder && fits_one_line(options.captures_folder->string())) {
+        const std::string folder = fs::absolute(*options.captures_folder).string();
+        own.push_back(flavor == DosboxFlavor::Classic ? DosboxSetting{"dosbox", "captures", folder}
+                                                      : DosboxSetting{"capture", "capture_dir", folder});
+        settings.push_back(own.back());
     }
     if (flavor == DosboxFlavor::Staging) {
-        text += "[mouse]\nmouse_capture=seamless\n[speaker]\npcspeaker=impulse\n";
+        settings.push_back({"mouse", "mouse_capture", "seamless"});
+        settings.push_back({"speaker", "pcspeaker", "impulse"});
     } else {
-        text += "[speaker]\npcspeaker=true\n";
+        settings.push_back({"speaker", "pcspeaker", "true"});
     }
-    return text;
+
+    RunConf conf;
+    std::string midi_device;
+    for (const DosboxSetting& game : entry_dosbox_settings(entry)) {
+        const auto leave_out = [&](std::string why) { conf.left_out.push_back({game, std::move(why)}); };
+        // Only keys the emulator knows are written, so only the value can
+        // break out of its line.
+        if (!fits_one_line(game.value)) {
+            leave_out("a value of more than one line");
+        } else if (names_host_place(game)) {
+            leave_out("names a file, folder, device or port of this computer");
+        } else if (has_entry_field(game) || (game.section == "cpu" && game.key.starts_with("cpu_cycles"))) {
+            leave_out("set by the game's own field");
+        } else if (const std::optional<DosboxSetting> known = setting_for_flavor(game, flavor)) {
+            if (known->section == "midi" && known->key == "mididevice") {
+                midi_device = ascii_lower(known->value);
+            }
+            set_dosbox_setting(settings, *known);
+        } else {
+            leave_out(std::string("not a setting of ") +
+                      (flavor == DosboxFlavor::Staging ? "DOSBox Staging" : "classic DOSBox"));
+        }
+    }
+    for (const DosboxSetting& field : own) {
+        set_dosbox_setting(settings, field);
+    }
+    if (options.fullscreen) {
+        set_dosbox_setting(settings, {"sdl", "fullscreen", "true"});
+    }
+    // Staging plays General MIDI itself, with a SoundFont; a game that chose
+    // another device (an MT-32, none) keeps it.
+    const bool midi_chosen = !midi_device.empty() && midi_device != "auto" && midi_device != "default" &&
+                             midi_device != "fluidsynth";
+    if (flavor == DosboxFlavor::Staging && options.soundfont && fits_one_line(options.soundfont->string()) &&
+        !midi_chosen) {
+        set_dosbox_setting(settings, {"midi", "mididevice", "fluidsynth"});
+        set_dosbox_setting(settings, {"fluidsynth", "soundfont", options.soundfont->string()});
+    }
+
+    conf.text = configuration_text(settings);
+    return conf;
+}
+
+std::optional<fs::path> find_soundfont(const std::string& chosen, const std::vector<fs::path>& usual) {
+    std::error_code ec;
+    if (!chosen.empty() && fs::is_regular_file(chosen, ec)) {
+        return fs::path(chosen);
+    }
+    for (const fs::path& file : usual) {
+        if (fs::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> with_run_conf(std::vector<std::string> cmd, const fs::path& run_conf) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/dosbox_flavor.h"
+#include "common/dosbox_setting.h"
 #include "common/held_file.h"
 #include "library/entry.h"
 
@@ -29,11 +30,59 @@ std::optional<std::string> dosbox_cycles_setting(std::string_view cycles_text);
 // default instead: a run gives it at most this.
 inline constexpr int CLASSIC_MAX_MEMSIZE = 63;
 
+// What a run adds to the game's own: the user's preferences, and where its
+// captures go.
+struct RunOptions {
+    bool fullscreen = false;
+    // A General MIDI SoundFont for Staging's FluidSynth; none leaves MIDI as
+    // the game's settings have it.
+    std::optional<std::filesystem::path> soundfont;
+    // The folder DOSBox writes screenshots and other captures to; none
+    // leaves it to DOSBox.
+    std::optional<std::filesystem::path> captures_folder;
+};
+
+// Debian's General MIDI SoundFonts, in the order a run takes the first one
+// installed: the system's own choice among those installed
+// (fluid-soundfont-gm's when it is there), then each package's file.
+inline const std::vector<std::filesystem::path> DEBIAN_SOUNDFONTS = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+// The SoundFont a run plays General MIDI with: `chosen` when it names a
+// file, else the first of `usual` that is one; nothing when there is none.
+std::optional<std::filesystem::path> find_soundfont(const std::string& chosen,
+                                                    const std::vector<std::filesystem::path>& usual);
+
+// A setting of the game that the run's configuration leaves out, and why.
+struct LeftOutSetting {
+    DosboxSetting setting;
+    std::string why;
+};
+
+struct RunConf {
+    std::string text;
+    std::vector<LeftOutSetting> left_out;
+};
+
 // The configuration file of one run, read by DOSBox after the shipped
 // dosbox.conf: what DOSBox takes only from a configuration (memory size, XMS,
-// EMS, cycles) and the run's mapper file.
-std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
-                          const std::optional<std::filesystem::path>& mapper_file);
+// EMS, cycles), the run's mapper file and the folder its screenshots and
+// other captures go to, and the game's own settings
+// ("dosbox_settings") that the emulator knows, under its own names. The
+// entry's own fields win over its settings; full screen and the SoundFont of
+// `options` over both. Staging plays General MIDI through FluidSynth with the
+// SoundFont unless the game's settings choose another MIDI device.
+RunConf compose_run_conf(const Json& entry, DosboxFlavor flavor,
+                         const std::optional<std::filesystem::path>& mapper_file, const RunOptions& options = {});
+
+inline std::string run_conf_text(const Json& entry, DosboxFlavor flavor,
+                                 const std::optional<std::filesystem::path>& mapper_file,
+                                 const RunOptions& options = {}) {
+    return compose_run_conf(entry, flavor, mapper_file, options).text;
+}
 
 // The launch command with "-conf RUN_CONF" right after the shipped
 // configuration's "-conf" pair.

@@ -82,4 +82,36 @@ std::vector<std::string> entry_string_list(const Json& entry, const char* field)
     return out;
 }
 
+DosboxSettings entry_dosbox_settings(const Json& entry) {
+    DosboxSettings settings;
+    if (!entry.is_object()) {
+        return settings;
+    }
+    const auto field = entry.find("dosbox_settings");
+    if (field == entry.end() || !field->is_object()) {
+        return settings;
+    }
+    for (const auto& [section, keys] : field->items()) {
+        if (!keys.is_object()) {
+            continue;
+        }
+        for (const auto& [key, value] : keys.items()) {
+            if (value.is_string()) {
+                settings.push_back({section, key, value.get<std::string>()});
+            } else if (value.is_number()) {
+                settings.push_back({section, key, value.dump()});
+            }
+        }
+    }
+    return settings;
+}
+
+Json dosbox_settings_json(const DosboxSettings& settings) {
+    Json sections = Json::object();
+    for (const DosboxSetting& s : settings) {
+        sections[s.section][s.key] = s.value;
+    }
+    return sections;
+}
+
 }  // namespace tavrin

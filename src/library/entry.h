@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dosbox_setting.h"
 #include "common/json.h"
 
 namespace tavrin {
@@ -34,6 +35,14 @@ inline std::string entry_id(const Json& e) { return entry_string(e, "id"); }
 inline std::string entry_name(const Json& e) { return entry_string(e, "name"); }
 inline std::string entry_cycles(const Json& e) { return entry_text(e, "cycles", "3000"); }
 inline long long entry_memsize(const Json& e) { return entry_int(e, "memsize", 16); }
+
+// The game's own DOSBox settings ("dosbox_settings": an object of sections,
+// each an object of keys and their texts), in the order stored; a number
+// reads as its digits, anything else that is not a text is passed over.
+// None when the field is absent.
+DosboxSettings entry_dosbox_settings(const Json& entry);
+// The same settings as the field stores them.
+Json dosbox_settings_json(const DosboxSettings& settings);
 
 // A disc game runs its program (cd_exe) with its media mounted: its disc
 // images (cd_isos) on D:, its floppy images (floppies) on A: and, for a game

@@ -172,7 +172,9 @@ void remove_abandoned_saves(const fs::path& file) {
     }
 }
 
-std::error_code set_aside_library_file(const fs::path& file) {
+std::error_code set_aside_library_file(const fs::path& file) { return set_aside_unreadable_file(file); }
+
+std::error_code set_aside_unreadable_file(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
         return {};
@@ -188,7 +190,10 @@ std::error_code set_aside_library_file(const fs::path& file) {
 }
 
 std::error_code write_library_file(const fs::path& file, const Library& library) {
-    const std::string text = serialize_library(library);
+    return write_file_atomically(file, serialize_library(library));
+}
+
+std::error_code write_file_atomically(const fs::path& file, const std::string& text) {
     const fs::path target = save_target(file);
     fs::path temp = target;
     temp += std::string(SAVING_SUFFIX) + std::to_string(::getpid());

@@ -47,4 +47,10 @@ std::error_code set_aside_library_file(const std::filesystem::path& file);
 // after the rename. The system's error when the save failed.
 std::error_code write_library_file(const std::filesystem::path& file, const Library& library);
 
+// The same two for any small file of the user's that Tavrin keeps beside the
+// library: written whole through a temporary file and a rename, and set
+// aside under a free ".unreadable" name rather than overwritten.
+std::error_code write_file_atomically(const std::filesystem::path& file, const std::string& text);
+std::error_code set_aside_unreadable_file(const std::filesystem::path& file);
+
 }  // namespace tavrin

@@ -11,10 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/style.h"
 #include "common/game_values.h"
 #include "dialogs/dialog_layout.h"
 #include "launch/run_config.h"
+#include "settings/dosbox_settings_panel.h"
+#include "ui/style.h"
 
 namespace tavrin {
 
@@ -81,7 +82,7 @@ GameSettingsModal::GameSettingsModal(QWidget* parent, const Entry& entry, std::s
 }
 
 std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
-    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems", "exe_args"};
+    std::vector<const char*> fields = {"cycles", "memsize", "xms", "ems", "exe_args", "emulator", "dosbox_settings"};
     if (is_disc_game(entry)) {
         fields.push_back("cd_exe");
     }
@@ -90,7 +91,7 @@ std::vector<const char*> GameSettingsModal::edited_fields(const Json& entry) {
 
 void GameSettingsModal::_build() {
     setWindowTitle(QStringLiteral("Game Settings \u2014 %1").arg(qs(entry_name(*entry_))));
-    ui::style_dialog(*this, 480, 520);
+    ui::style_dialog(*this, 480, 760);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 8);
@@ -100,6 +101,9 @@ void GameSettingsModal::_build() {
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
     layout->addLayout(_build_form());
+    layout->addSpacing(10);
+    dosbox_panel_ = new DosboxSettingsPanel(*entry_, this);
+    layout->addWidget(dosbox_panel_, 1);
     layout->addSpacing(10);
     layout->addWidget(ui::separator(this));
     layout->addSpacing(10);
@@ -334,6 +338,7 @@ void GameSettingsModal::_save() {
     } else {
         e["exe_args"] = args.toStdString();
     }
+    dosbox_panel_->store_into(e);
     // Accepting closes this dialog and schedules its deletion: take what the
     // callback needs first.
     const OnSave on_save = on_save_;

@@ -15,10 +15,13 @@ class QListWidget;
 
 namespace tavrin {
 
+class DosboxSettingsPanel;
+
 // Edits a game's emulator settings (cycles, memory size, XMS, EMS, the
-// arguments typed after its program, and the disc executable of a disc
-// game) on a copy of its entry, and searches the games database as the user
-// types so that a record's settings apply and save in one step. Save closes the window, then hands the edited copy to
+// arguments typed after its program, the disc executable of a disc game,
+// which DOSBox runs it and its own DOSBox settings) on a copy of its entry,
+// and searches the games database as the user types so that a record's
+// settings apply and save in one step. Save closes the window, then hands the edited copy to
 // `on_save`; Cancel, Escape and the close box hand nothing back. Return
 // searches in the search entry, applies in the result list, and saves
 // elsewhere (a button that has the focus takes it instead). Cycles and
@@ -36,8 +39,9 @@ public:
     // it for its current reading.
     GameSettingsModal(QWidget* parent, const Entry& entry, std::shared_ptr<const GamesDatabase> games, OnSave on_save);
 
-    // The fields Save writes into the copy: the four settings, `exe_args`
-    // (left out when empty), and `cd_exe` for a disc game.
+    // The fields Save writes into the copy: the four settings, `exe_args`,
+    // the DOSBox that runs the game and its own DOSBox settings (each left
+    // out when empty), and `cd_exe` for a disc game.
     static std::vector<const char*> edited_fields(const Json& entry);
 
     QLabel* match_line() const { return match_line_; }
@@ -54,6 +58,7 @@ public:
     QLineEdit* search_entry() const { return search_entry_; }
     QListWidget* result_list() const { return result_list_; }
     QLabel* status_line() const { return status_line_; }
+    DosboxSettingsPanel* dosbox_panel() const { return dosbox_panel_; }
 
 private:
     void _build();
@@ -87,6 +92,7 @@ private:
     QLineEdit* search_entry_ = nullptr;
     QListWidget* result_list_ = nullptr;
     QLabel* status_line_ = nullptr;
+    DosboxSettingsPanel* dosbox_panel_ = nullptr;
 };
 
 }  // namespace tavrin

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QDate>
-#include <QString>
-#include <QStringList>
 
 #include "common/job_runner.h"
 #include "common/process.h"
@@ -23,7 +23,7 @@ enum class Answer { Yes, No, Cancel };
 
 // Everything the windows do that a test must be able to script: modal
 // message boxes, file and folder choosers, worker threads, the hand-over of
-// work to the UI thread, starting the emulator, today's date, timers and
+// work to the UI thread, starting the emulator, the date and time, timers and
 // the game controller.
 class Platform {
 public:
@@ -72,8 +72,14 @@ public:
     virtual ProcessResult run_emulator(const std::vector<std::string>& command,
                                        const std::filesystem::path& output_file, std::stop_token stop) = 0;
 
+    // Shows a folder in the desktop's file manager; false when none could
+    // be asked to.
+    virtual bool open_folder(const std::filesystem::path& folder) = 0;
+
     // Today's local date.
     virtual QDate today() = 0;
+    // The local date and time now.
+    virtual QDateTime now() = 0;
 
     // Runs `fn` on the UI thread once `delay_ms` milliseconds have passed;
     // dropped when `context` is gone by then.

@@ -1,11 +1,13 @@
 #include "ui/qt_platform.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -131,7 +133,14 @@ ProcessResult QtPlatform::run_emulator(const std::vector<std::string>& command,
     return run_process_to_file(command, output_file, std::move(stop));
 }
 
+bool QtPlatform::open_folder(const std::filesystem::path& folder) {
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder.string()))));
+}
+
 QDate QtPlatform::today() { return QDate::currentDate(); }
+
+QDateTime QtPlatform::now() { return QDateTime::currentDateTime(); }
 
 void QtPlatform::start_timer(QObject* context, int delay_ms, std::function<void()> fn) {
     QTimer::singleShot(delay_ms, context, std::move(fn));

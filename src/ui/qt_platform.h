@@ -31,7 +31,9 @@ public:
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override;
+    bool open_folder(const std::filesystem::path& folder) override;
     QDate today() override;
+    QDateTime now() override;
 
 private:
     int _ask(QMessageBox& box);

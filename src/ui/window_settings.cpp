@@ -28,6 +28,12 @@ WindowSettings::WindowSettings(std::filesystem::path file) : file_(std::move(fil
     geometry_ = QByteArray::fromBase64(text_of(object, "geometry").toLatin1());
     archive_folder_ = text_of(object, "archive_folder");
     archive_filter_ = text_of(object, "archive_filter");
+    sort_ = sort_key_named(text_of(object, "sort").toStdString()).value_or(SortKey::Name);
+}
+
+void WindowSettings::set_sort(SortKey key) {
+    sort_ = key;
+    _save();
 }
 
 void WindowSettings::set_geometry(const QByteArray& geometry) {
@@ -46,6 +52,8 @@ void WindowSettings::_save() const {
     object.insert(QStringLiteral("geometry"), QString::fromLatin1(geometry_.toBase64()));
     object.insert(QStringLiteral("archive_folder"), archive_folder_);
     object.insert(QStringLiteral("archive_filter"), archive_filter_);
+    object.insert(QStringLiteral("sort"), QString::fromLatin1(sort_key_name(sort_).data(),
+                                                              static_cast<qsizetype>(sort_key_name(sort_).size())));
     QSaveFile out(QFile::decodeName(file_.c_str()));
     if (out.open(QIODevice::WriteOnly)) {
         out.write(QJsonDocument(object).toJson());

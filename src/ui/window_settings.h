@@ -4,10 +4,13 @@
 #include <QString>
 #include <filesystem>
 
+#include "library/library_order.h"
+
 namespace tavrin::ui {
 
 // What the window remembers from one start to the next: where it stood and
-// how large it was, and the folder and filter Add Zip's chooser showed last.
+// how large it was, the order of the list, and the folder and filter Add
+// Zip's chooser showed last.
 // They live in one small file of the program's own; a file that is missing
 // or cannot be read counts as one that remembers nothing, and each change is
 // written at once, whole, through a temporary file.
@@ -23,6 +26,10 @@ public:
     const QString& archive_filter() const { return archive_filter_; }
     void set_archive_choice(const QString& folder, const QString& filter);
 
+    // The order of the list; by name when nothing (or nothing known) is remembered.
+    SortKey sort() const { return sort_; }
+    void set_sort(SortKey key);
+
 private:
     // A file that cannot be written leaves the window as it is: remembering
     // is a convenience, and the next change tries again.
@@ -32,6 +39,7 @@ private:
     QByteArray geometry_;
     QString archive_folder_;
     QString archive_filter_;
+    SortKey sort_ = SortKey::Name;
 };
 
 }  // namespace tavrin::ui

@@ -1,6 +1,7 @@
 #include "window/app.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "launch/captures.h"
 #include "ui/style.h"
 #include "ui/window_settings.h"
 #include "window/logo.h"
@@ -59,7 +62,11 @@ const QString App::HINT = QStringLiteral("Double-click to launch  \u00b7  Right-
 const QString App::RUNNING_MARK = QStringLiteral("   \u25b6 running");
 
 App::App(const Paths& paths, const LibraryStore& library, const RunningGames& running, ui::WindowSettings& settings)
-    : library_(library), running_(running), settings_(settings) {
+    : library_(library),
+      games_dir_(paths.GAMES_DIR),
+      captures_dir_(paths.CAPTURES_DIR),
+      running_(running),
+      settings_(settings) {
     root_ = new QWidget();
     _setup_window(paths);
     _build_ui(paths);
@@ -114,6 +121,8 @@ void App::_build_ui(const Paths& paths) {
     auto* layout = new QVBoxLayout(root_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    _build_menu_bar();
+    layout->setMenuBar(menu_bar);
     layout->addSpacing(18);
     layout->addWidget(_build_logo(paths), 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -138,6 +147,13 @@ void App::_build_ui(const Paths& paths) {
 
 void App::show_status(const QString& text) {
     hint_label->setText(hint_label->fontMetrics().elidedText(text, Qt::ElideMiddle, root_->width() * 9 / 10));
+}
+
+void App::_build_menu_bar() {
+    menu_bar = new QMenuBar(root_);
+    menu_bar->setFont(ui::ui_font(10));
+    QMenu* help = menu_bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&About Tavrin"), this, [this] { requests.about(); });
 }
 
 void App::show_imports(const std::vector<std::string>& running, const ImportBatch* batch) {
@@ -205,7 +221,27 @@ QWidget* App::_build_list() {
         search_box->setPlaceholderText({});
         refresh_list(search_text());
     });
-    layout->addWidget(search_box);
+    // The order of the list, beside the search box: no height of its own.
+    sort_box = new QComboBox(area);
+    sort_box->setObjectName(QStringLiteral("sort"));
+    sort_box->setFont(ui::ui_font(10));
+    sort_box->setToolTip(QStringLiteral("The order of the list"));
+    for (const auto& [label, key] : {std::pair{QStringLiteral("Name"), SortKey::Name},
+                                     std::pair{QStringLiteral("Last Played"), SortKey::LastPlayed},
+                                     std::pair{QStringLiteral("Date Added"), SortKey::DateAdded}}) {
+        sort_box->addItem(label, static_cast<int>(key));
+    }
+    sort_box->setCurrentIndex(sort_box->findData(static_cast<int>(settings_.sort())));
+    connect(sort_box, &QComboBox::activated, this, [this] {
+        refresh_keeping_view();
+        settings_.set_sort(sort());
+    });
+    auto* search_row = new QHBoxLayout();
+    search_row->setContentsMargins(0, 0, 0, 0);
+    search_row->setSpacing(6);
+    search_row->addWidget(search_box, 1);
+    search_row->addWidget(sort_box);
+    layout->addLayout(search_row);
     layout->addSpacing(6);
 
     listbox = new QListView();
@@ -215,6 +251,17 @@ QWidget* App::_build_list() {
     listbox->setMinimumHeight(LEAST_LIST_HEIGHT);
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ui::framed_list(*listbox, 13, area), 1);
+    // Several games may be chosen at once (Ctrl and Shift with a click or
+    // the arrows), for Remove.
+    listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addSpacing(6);
+    details = new ui::DetailsPanel(area);
+    details->open_folder = [this] {
+        if (const Entry entry = selected_entry()) {
+            requests.open_folder(entry);
+        }
+    };
+    layout->addWidget(details);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_viewport_ = listbox->viewport();
@@ -253,11 +300,7 @@ QWidget* App::_build_buttons() {
     connect(btn_add_zip, &QPushButton::clicked, this, [this] { requests.add_archive(); });
     connect(btn_add_cd, &QPushButton::clicked, this, [this] { requests.add_cd(); });
     connect(btn_controller, &QPushButton::clicked, this, [this] { requests.controller(selected_entry()); });
-    connect(btn_remove, &QPushButton::clicked, this, [this] {
-        if (const Entry entry = selected_entry()) {
-            requests.remove(entry);
-        }
-    });
+    connect(btn_remove, &QPushButton::clicked, this, [this] { remove_selected(); });
     return bar;
 }
 
@@ -282,35 +325,65 @@ QWidget* App::_build_batch_bar() {
 
 void App::refresh_list(const QString& query) {
     const Entry keep = selected_;
+    // The others of several selected games stay selected with it.
+    const std::vector<Entry> kept = selected_entries();
     _filtered_indices.clear();
-    std::vector<QString> rows;
     const QString needle = query.trimmed().toLower();
     // Each row is made in one piece from the stored name: with thousands of
     // games this runs at start and on every key typed into the search box.
-    std::string row = "  ";
-    const Library& games = library_.games();
-    for (size_t i = 0; i < games.size(); ++i) {
-        const std::string* name = entry_string_in_place(*games[i], "name");
+    auto row_text = [row = std::string("  ")](const Json& entry) mutable {
+        const std::string* name = entry_string_in_place(entry, "name");
         row.resize(2);
         if (name) {
             row += *name;
         }
-        QString shown = QString::fromStdString(row);
-        if (!needle.isEmpty() && !QStringView(shown).sliced(2).toString().toLower().contains(needle)) {
+        return QString::fromStdString(row);
+    };
+    const Library& games = library_.games();
+    for (size_t i = 0; i < games.size(); ++i) {
+        if (!needle.isEmpty() && !row_text(*games[i]).sliced(2).toLower().contains(needle)) {
             continue;
         }
+        _filtered_indices.push_back(i);
+    }
+    sort_indices(games, sort(), _filtered_indices);
+    std::vector<QString> rows;
+    rows.reserve(_filtered_indices.size());
+    for (const size_t i : _filtered_indices) {
+        QString shown = row_text(*games[i]);
         if (!running_.empty() && running_.running(entry_id(*games[i]))) {
             shown += RUNNING_MARK;
         }
         rows.push_back(std::move(shown));
-        _filtered_indices.push_back(i);
     }
     list_model->set_rows(std::move(rows));
     _on_select();
-    select_game(keep);
+    if (kept.size() > 1) {
+        QItemSelection others;
+        for (size_t row = 0; row < _filtered_indices.size(); ++row) {
+            if (std::find(kept.begin(), kept.end(), games[_filtered_indices[row]]) != kept.end()) {
+                const QModelIndex index = list_model->index(static_cast<int>(row));
+                others.select(index, index);
+            }
+        }
+        listbox->selectionModel()->select(others, QItemSelectionModel::Select);
+    }
+    _make_current(keep, kept.size() > 1 ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
     if (!listbox->selectionModel()->hasSelection() && list_model->rowCount() > 0) {
         listbox->selectionModel()->setCurrentIndex(list_model->index(0), QItemSelectionModel::ClearAndSelect);
     }
+}
+
+void App::set_emulator_name(const QString& name) {
+    emulator_name_ = name;
+    _show_details();
+}
+
+SortKey App::sort() const { return static_cast<SortKey>(sort_box->currentData().toInt()); }
+
+void App::set_sort(SortKey key) {
+    sort_box->setCurrentIndex(sort_box->findData(static_cast<int>(key)));
+    refresh_keeping_view();
 }
 
 void App::refresh_keeping_view() {
@@ -319,30 +392,53 @@ void App::refresh_keeping_view() {
     listbox->verticalScrollBar()->setValue(scrolled);
 }
 
-void App::select_game(const Entry& entry) {
+void App::select_game(const Entry& entry) { _make_current(entry, QItemSelectionModel::ClearAndSelect); }
+
+void App::_make_current(const Entry& entry, QItemSelectionModel::SelectionFlags how) {
     if (!entry) {
         return;
     }
     const Library& games = library_.games();
     for (size_t row = 0; row < _filtered_indices.size(); ++row) {
         if (games[_filtered_indices[row]] == entry) {
-            listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)),
-                                                       QItemSelectionModel::ClearAndSelect);
+            listbox->selectionModel()->setCurrentIndex(list_model->index(static_cast<int>(row)), how);
             return;
         }
     }
 }
 
 std::optional<size_t> App::selected_index() const {
-    const QModelIndexList selected = listbox->selectionModel()->selectedRows();
+    const QItemSelectionModel& selection = *listbox->selectionModel();
+    const QModelIndexList selected = selection.selectedRows();
     if (selected.isEmpty()) {
         return std::nullopt;
     }
-    const int row = selected.front().row();
+    // Of several selected games, the one the user came to last.
+    const QModelIndex current = selection.currentIndex();
+    const int row = current.isValid() && selection.isSelected(current) ? current.row() : selected.front().row();
     if (row < 0 || static_cast<size_t>(row) >= _filtered_indices.size()) {
         return std::nullopt;
     }
     return _filtered_indices[static_cast<size_t>(row)];
+}
+
+std::vector<Entry> App::selected_entries() const {
+    QModelIndexList selected = listbox->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<Entry> out;
+    for (const QModelIndex& index : selected) {
+        if (index.row() >= 0 && static_cast<size_t>(index.row()) < _filtered_indices.size()) {
+            out.push_back(library_.games()[_filtered_indices[static_cast<size_t>(index.row())]]);
+        }
+    }
+    return out;
+}
+
+void App::remove_selected() {
+    if (const std::vector<Entry> games = selected_entries(); !games.empty()) {
+        requests.remove(games);
+    }
 }
 
 Entry App::selected_entry() const {
@@ -358,6 +454,16 @@ QString App::search_text() const {
 void App::_on_select() {
     selected_ = selected_entry();
     btn_launch->setEnabled(selected_ != nullptr);
+    _show_details();
+}
+
+void App::_show_details() {
+    const Entry entry = selected_entry();
+    if (!entry) {
+        details->show_none();
+        return;
+    }
+    details->show_game(*entry, latest_screenshot(captures_folder(*entry, games_dir_, captures_dir_)), emulator_name_);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
@@ -435,7 +541,11 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
     if (!index.isValid()) {
         return;
     }
-    listbox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // A row of several selected ones keeps them selected, for Remove;
+    // any other becomes the only selected row.
+    QItemSelectionModel& selection = *listbox->selectionModel();
+    selection.setCurrentIndex(
+        index, selection.isSelected(index) ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
     const Entry entry = library_.games()[_filtered_indices[static_cast<size_t>(index.row())]];
 
     auto* menu = new QMenu(root_);
@@ -458,13 +568,18 @@ void App::_show_context_menu(const QPoint& viewport_pos) {
         [this, entry] { requests.game_settings(entry); });
     add(QStringLiteral("\U0001f504  Change EXE"), WindowKeys::CHANGE_EXE,
         [this, entry] { requests.change_exe(entry); });
-    add(QStringLiteral("\U0001f527  Run Set-up"), WindowKeys::RUN_SETUP, [this, entry] { requests.run_setup(entry); });
+    add(QStringLiteral("\U0001f6e0  Run Set-up"), WindowKeys::RUN_SETUP, [this, entry] { requests.run_setup(entry); });
     if (!entry_string(*entry, "installer").empty()) {
         add(QStringLiteral("\U0001f4bf  Install Again"), WindowKeys::INSTALL_AGAIN,
             [this, entry] { requests.install_again(entry); });
     }
+    add(QStringLiteral("\U0001f4c2  Open Game Folder"), WindowKeys::OPEN_FOLDER,
+        [this, entry] { requests.open_folder(entry); });
     menu->addSeparator();
-    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this, entry] { requests.remove(entry); });
+    // Remove acts on the selection as it stands when it is chosen.
+    add(QStringLiteral("\U0001f5d1  Remove"), WindowKeys::REMOVE, [this] { remove_selected(); });
+    menu->addSeparator();
+    add(QStringLiteral("\U0001f527  Preferences"), WindowKeys::PREFERENCES, [this] { requests.preferences(); });
     context_menu = menu;
     menu->popup(listbox->viewport()->mapToGlobal(viewport_pos));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -13,13 +14,17 @@
 #include "batches/import_batch.h"
 #include "common/paths.h"
 #include "launch/running_games.h"
+#include "library/library_order.h"
 #include "library/library_store.h"
+#include "window/details_panel.h"
 #include "window/game_list_model.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -40,7 +45,9 @@ struct WindowRequests {
     std::function<void(const Entry&)> run_setup;
     // A game installed from its media (its entry names its installer).
     std::function<void(const Entry&)> install_again;
-    std::function<void(const Entry&)> remove;
+    std::function<void(const Entry&)> open_folder;
+    // The selected games, one or several.
+    std::function<void(const std::vector<Entry>&)> remove;
     // Null when no game is selected.
     std::function<void(const Entry&)> controller;
     std::function<void()> add_archive;
@@ -50,6 +57,9 @@ struct WindowRequests {
     std::function<void(const std::vector<std::filesystem::path>&)> import_paths;
     // Asked when the window is closed; false keeps it open.
     std::function<bool()> may_close;
+    std::function<void()> preferences;
+    // Help -> About.
+    std::function<void()> about;
 };
 
 // The main window: the library's games in a list with a search box, the
@@ -67,16 +77,27 @@ public:
     QWidget* root() const { return root_; }
     WindowRequests requests;
 
-    // The game of the selected row, or null.
+    // The game of the selected row (of several, the current one), or null.
     Entry selected_entry() const;
+    // Every selected game, in the order of the list.
+    std::vector<Entry> selected_entries() const;
+    // Asks to remove the selected games; nothing without any.
+    void remove_selected();
     // Its place in the library.
     std::optional<size_t> selected_index() const;
     QString search_text() const;  // the query the search box stands for
     // Rebuilds the list with the games whose names contain `query` (every
-    // game when empty). The game selected before stays selected where it
-    // still shows, else the first row: whenever there are rows, one is
-    // selected and current, so every key works at once.
+    // game when empty), in the order the sort box shows. The games selected
+    // before stay selected where they still show, else the first row:
+    // whenever there are rows, one is selected and current, so every key
+    // works at once.
     void refresh_list(const QString& query = {});
+    SortKey sort() const;
+    // How the details name the emulator that runs the games.
+    void set_emulator_name(const QString& name);
+    // Shows the list in that order, keeping the selected games selected.
+    // The order the user chooses in the sort box is remembered.
+    void set_sort(SortKey key);
     // Rebuilds the list with the search box's filter, as it was scrolled:
     // the user works on while a batch adds games.
     void refresh_keeping_view();
@@ -94,11 +115,14 @@ public:
     QListView* listbox = nullptr;
     ui::GameListModel* list_model = nullptr;
     QLineEdit* search_box = nullptr;
+    QComboBox* sort_box = nullptr;
+    ui::DetailsPanel* details = nullptr;  // the current game's
     QPushButton* btn_launch = nullptr;
     QPushButton* btn_add_zip = nullptr;
     QPushButton* btn_add_cd = nullptr;
     QPushButton* btn_controller = nullptr;
     QPushButton* btn_remove = nullptr;
+    QMenuBar* menu_bar = nullptr;
     QLabel* logo_label = nullptr;
     QLabel* hint_label = nullptr;
     QWidget* batch_bar = nullptr;  // shown while a batch runs
@@ -120,17 +144,25 @@ private:
     // The remembered place and size, or a size that fits the screen.
     void _place_window();
     void _build_ui(const Paths& paths);
+    void _build_menu_bar();
     QWidget* _build_logo(const Paths& paths);
     QWidget* _build_list();
     QWidget* _build_buttons();
     QWidget* _build_batch_bar();
     void _on_select();
+    void _show_details();
+    // Makes the row of `entry` current, selecting it as `how` says.
+    void _make_current(const Entry& entry, QItemSelectionModel::SelectionFlags how);
     void _show_context_menu(const QPoint& viewport_pos);
     bool _search_box_event(QEvent* event);
     bool _list_mouse_event(QEvent* event);
     bool _drop_event(QEvent* event);
 
     const LibraryStore& library_;
+    // Where the games' screenshots are.
+    std::filesystem::path games_dir_;
+    std::filesystem::path captures_dir_;
+    QString emulator_name_;
     const RunningGames& running_;
     ui::WindowSettings& settings_;
     QWidget* root_ = nullptr;

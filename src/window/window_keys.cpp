@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +24,9 @@ const QKeySequence WindowKeys::RUN_SETUP{Qt::CTRL | Qt::Key_U};
 const QKeySequence WindowKeys::INSTALL_AGAIN{Qt::CTRL | Qt::Key_I};
 const QKeySequence WindowKeys::ADD_ZIP{Qt::CTRL | Qt::Key_O};
 const QKeySequence WindowKeys::ADD_CD{Qt::CTRL | Qt::Key_D};
+const QKeySequence WindowKeys::PREFERENCES{Qt::CTRL | Qt::Key_Comma};
+const QKeySequence WindowKeys::QUIT{Qt::CTRL | Qt::Key_Q};
+const QKeySequence WindowKeys::OPEN_FOLDER{Qt::CTRL | Qt::Key_L};
 
 namespace {
 
@@ -72,11 +76,15 @@ WindowKeys::WindowKeys(App& app, std::function<void(const QPoint&)> open_menu)
     _add_shortcut(FIND, [this] { _focus_search(Qt::ShortcutFocusReason); });
     _add_shortcut(ADD_ZIP, [this] { app_.requests.add_archive(); });
     _add_shortcut(ADD_CD, [this] { app_.requests.add_cd(); });
+    _add_shortcut(PREFERENCES, [this] { app_.requests.preferences(); });
     _add_shortcut(RENAME, [this] { _on_selected(app_.requests.rename); });
     _add_shortcut(CHANGE_EXE, [this] { _on_selected(app_.requests.change_exe); });
     _add_shortcut(GAME_SETTINGS, [this] { _on_selected(app_.requests.game_settings); });
     _add_shortcut(RUN_SETUP, [this] { _on_selected(app_.requests.run_setup); });
     _add_shortcut(INSTALL_AGAIN, [this] { _on_selected(app_.requests.install_again); });
+    _add_shortcut(OPEN_FOLDER, [this] { _on_selected(app_.requests.open_folder); });
+    // As closing the window: running imports are asked about first.
+    _add_shortcut(QUIT, [this] { app_.root()->close(); });
 }
 
 void WindowKeys::_add_shortcut(const QKeySequence& keys, std::function<void()> command) {
@@ -142,7 +150,7 @@ bool WindowKeys::_list_key(const QKeyEvent& key) {
     if (plain(key)) {
         switch (key.key()) {
             case Qt::Key_Delete:
-                _on_selected(app_.requests.remove);
+                app_.remove_selected();
                 return true;
             case Qt::Key_Escape:
                 // As Escape in the box: every game shows, with the placeholder.

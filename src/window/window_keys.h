@@ -39,6 +39,9 @@ public:
     static const QKeySequence INSTALL_AGAIN;
     static const QKeySequence ADD_ZIP;
     static const QKeySequence ADD_CD;
+    static const QKeySequence PREFERENCES;
+    static const QKeySequence QUIT;
+    static const QKeySequence OPEN_FOLDER;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

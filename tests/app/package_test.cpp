@@ -113,7 +113,7 @@ TEST_F(Package, HoldsTheProgramsTheirAssetsDocumentationAndDesktopFilesAndNamesW
     ASSERT_TRUE(fields.succeeded()) << fields.err;
     for (const std::string& field :
          {std::string("Package: tavrin"), std::string("Version: ") + TAVRIN_VERSION, std::string("Architecture: amd64"),
-          std::string("Section: otherosfs")}) {
+          std::string("Section: otherosfs"), std::string("Recommends: fluid-soundfont-gm")}) {
         EXPECT_EQ(lines_with(fields.out, field).size(), 1u) << field << "\n" << fields.out;
     }
     const std::vector<std::string> depends = lines_with(fields.out, "Depends: ");

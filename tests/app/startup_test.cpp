@@ -1,15 +1,14 @@
 #include "app/startup.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include <QApplication>
 #include <QLockFile>
 #include <QSettings>
 #include <QWidget>
-#include <gtest/gtest.h>
+#include <algorithm>
 
 #include "launch/run_config.h"
 #include "support/archive_builder.h"

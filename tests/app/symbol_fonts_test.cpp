@@ -43,11 +43,11 @@ QString undrawn_characters(const QString& text, const QFont& font) {
 
 TEST(SymbolFonts, EverySymbolOfTheLabelsHasAGlyph) {
     // Buttons, menu entries, dialog texts: play, full-width plus, disc,
-    // game pad, waste basket, pencil, gear, arrows in a circle, wrench,
-    // floppy, check mark, arrow, dash, middle dot.
+    // game pad, waste basket, pencil, gear, arrows in a circle, floppy,
+    // check mark, arrow, dash, middle dot, wrench, hammer and wrench.
     const QString symbols[] = {"\u25b6",     "\uff0b", "\U0001f4bf", "\U0001f3ae", "\U0001f5d1",
-                               "\u270f",     "\u2699", "\U0001f504", "\U0001f527", "\U0001f4be", "\u2713",
-                               "\u2192",     "\u2014", "\u00b7"};
+                               "\u270f",     "\u2699", "\U0001f504", "\U0001f4be", "\u2713",
+                               "\u2192",     "\u2014", "\u00b7",     "\U0001f527", "\U0001f6e0"};
     for (const QString& symbol : symbols) {
         for (const QFont& font : {ui::ui_font(11), ui::ui_font(9, true)}) {
             EXPECT_EQ(undrawn_characters(symbol, font).toStdString(), "")

@@ -1,5 +1,8 @@
 // Importing games from archives through the main window: real archives, a
 // small games database, a fake emulator that records its arguments.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,15 +14,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
-#include <gmock/gmock.h>
-#include <unistd.h>
 
 #include "common/fs_paths.h"
 #include "common/process.h"
+#include "detection/exe_detection.h"
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
 #include "importing/archive_import.h"
-#include "detection/exe_detection.h"
 #include "library/library_file.h"
 #include "support/app_fixture.h"
 #include "support/archive_builder.h"
@@ -30,7 +31,6 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::StartsWith;
 using test::ArchiveKind;
 using test::file_member;
 using test::open_dialog;
@@ -39,6 +39,7 @@ using test::shell;
 using test::shell_quote;
 using test::wait_until;
 using test::write_file;
+using ::testing::StartsWith;
 
 constexpr const char* GAMES_DB = R"({"games": {
   "doom": {"title": "DOOM", "cycles": 20000, "memsize": 24, "xms": false, "ems": true},
@@ -215,6 +216,38 @@ TEST_F(ArchiveImport, ClearWinnerIsSavedBeforeNamingAndSkipLaunchesIt) {
 // An import that ends just as the window closes: its game joins quietly
 // (its program left for the first launch when unsure), nothing is asked or
 // launched, and no folder is left without its game.
+// A game the database does not know is named as its own files state it,
+// else by its archive's name with the words split as written; a known game
+// keeps the database's title whatever its files say.
+TEST_F(ArchiveImport, UnknownGamesAreNamedByTheirFileIdDizOrTheirArchivesWords) {
+    start();
+    const struct {
+        const char* archive;
+        std::vector<test::Member> members;
+        const char* name;
+    } cases[] = {
+        {"crush2.zip",
+         {file_member("CRUSH2.EXE", "MZ"),
+          file_member("FILE_ID.DIZ", "\r\n  *** Crusher Castle II v1.1 *** - a maze game\r\n(c) 1993 Solsoft\r\n")},
+         "Crusher Castle II v1.1"},
+        {"LordOfTheRings.zip", {file_member("LOTR.EXE", "MZ")}, "Lord Of The Rings"},
+        {"mm3.zip",
+         {file_member("MM3/MM3.EXE", "MZ"), file_member("MM3/file_id.diz", "Might and Magic III\n")},
+         "Might and Magic III"},
+        {"arty.zip", {file_member("ARTY.EXE", "MZ"), file_member("FILE_ID.DIZ", "\xdb\xdb ARTY \xdb\xdb\r\n")}, "Arty"},
+        {"doom.zip", {file_member("DOOM.EXE", "MZ"), file_member("FILE_ID.DIZ", "Doom shareware v1.9\r\n")}, "DOOM"},
+    };
+    for (const auto& c : cases) {
+        add_zip(make_archive(c.archive, ArchiveKind::Zip, c.members));
+        RenameModal* rename = wait_for_dialog<RenameModal>();
+        ASSERT_NE(rename, nullptr) << c.archive;
+        EXPECT_EQ(rename->name_entry()->text(), c.name) << c.archive;
+        EXPECT_EQ(entry_name(*library().back()), c.name) << c.archive;
+        rename->close();
+        settle();
+    }
+}
+
 TEST_F(ArchiveImport, AnImportThatEndsAsTheWindowClosesJoinsQuietly) {
     struct Case {
         const char* archive;
@@ -433,7 +466,7 @@ TEST_F(ArchiveImport, ReimportWithAClearWinnerLeavesOneEntryWithItsIdAlsoAfterAR
         EXPECT_EQ(entry_name(*library[1]), "Doom Again");
         EXPECT_EQ(entry_string(*library[1], "exe_path"), "DOOM.EXE");
     }
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom Again"}));
+    EXPECT_EQ(rows(), (QStringList{"  Doom Again", "  Hexen"}));
     EXPECT_EQ(app->selected_entry(), library()[1]);
 }
 
@@ -490,10 +523,9 @@ TEST_F(ArchiveImport, ArchiveCutShortLeavesNoFolderAndIsNamedInTheMessage) {
     for (const auto& [name, kind] : {std::pair{"muzax.zip", ArchiveKind::Zip}, {"half.tar.gz", ArchiveKind::TarGz}}) {
         SCOPED_TRACE(name);
         platform.messages.clear();
-        const fs::path whole =
-            make_archive(std::string("whole-") + name, kind,
-                         {file_member("GAME/README.TXT", "first"), file_member("GAME/MUZAX.LZS", noise),
-                          file_member("GAME/GAME.EXE", "MZ")});
+        const fs::path whole = make_archive(std::string("whole-") + name, kind,
+                                            {file_member("GAME/README.TXT", "first"),
+                                             file_member("GAME/MUZAX.LZS", noise), file_member("GAME/GAME.EXE", "MZ")});
         const std::string bytes = read_file(whole);
         write_file(archives / name, bytes.substr(0, bytes.size() / 2));
         add_zip(archives / name);
@@ -860,7 +892,7 @@ TEST_F(ArchiveImport, BatchJoinsEachGameAsItIsReadyAndReportsFailuresAtTheEnd) {
     ASSERT_EQ(library().size(), 5u);
     EXPECT_EQ(saved_library().size(), 5u);
     EXPECT_EQ(app->search_box->text(), "e");
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Delta"}));
+    EXPECT_EQ(rows(), (QStringList{"  Delta", "  Hexen"}));
     ASSERT_TRUE(app->btn_launch->isEnabled());
     EXPECT_EQ(entry_id(*app->selected_entry()), "hex");
     Entry pack;
@@ -912,9 +944,11 @@ TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnask
     ASSERT_FALSE(platform.messages.empty());
     EXPECT_EQ(platform.messages[0].text,
               "Import 2 games?\nEach joins your library as soon as it is ready; none is named or launched now.\n\n"
-              "1 of them are already in your library and will be imported again, without a question for each.");
+              "1 of them are already in your library.\n\n"
+              "Yes = import all 2, the 1 again (what you set for them stays)\n"
+              "No  = import only the 1 new ones");
     ASSERT_NE(wait_for_report(), nullptr);
-    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no: Import Games", "report: Import Finished"}));
+    EXPECT_EQ(message_titles(), (std::vector<std::string>{"yes_no_cancel: Import Games", "report: Import Finished"}));
     std::vector<std::string> ids;
     for (const Entry& e : saved_library()) {
         ids.push_back(entry_id(*e) + " " + entry_string(*e, "extracted_path"));
@@ -922,6 +956,48 @@ TEST_F(ArchiveImport, BatchKeepsBothGamesOfOneNameAndReimportsKnownArchivesUnask
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"doom " + cd_doom.string(), "doom-2 " + games("doom").string(),
                                              "keen " + games("keen").string()}));
+}
+
+// "Only the new ones" leaves the games of the library alone: their folders
+// are not unpacked into again, and only the others join. Cancel imports nothing.
+TEST_F(ArchiveImport, BatchImportsOnlyTheNewGamesWhenAskedTo) {
+    write_file(games("keen/OLD.EXE"), "MZ");
+    const fs::path keen = make_archive("keen.zip", ArchiveKind::Zip, {file_member("KEEN.EXE", "MZ")});
+    Json known = Json::parse(game_json("keen", "Old Keen", games("keen").string()));
+    known["archive_path"] = keen.string();
+    start("[" + known.dump() + "]");
+    const std::vector<fs::path> dropped{keen,
+                                        make_archive("doom.zip", ArchiveKind::Zip, {file_member("DOOM.EXE", "MZ")}),
+                                        make_archive("hexen.zip", ArchiveKind::Zip, {file_member("HEXEN.EXE", "MZ")})};
+    const std::string before = read_file(paths().LIBRARY_FILE);
+    platform.answers.push_back(ui::Answer::Cancel);
+    drop(dropped);
+    EXPECT_EQ(message_titles(), std::vector<std::string>{"yes_no_cancel: Import Games"});
+    EXPECT_EQ(platform.workers_started(), 0);
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), before);
+
+    platform.messages.clear();
+    platform.answers.push_back(ui::Answer::No);
+    drop(dropped);
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_TRUE(
+        platform.messages[0].text.endsWith("1 of them are already in your library.\n\n"
+                                           "Yes = import all 3, the 1 again (what you set for them stays)\n"
+                                           "No  = import only the 2 new ones"))
+        << platform.messages[0].text.toStdString();
+    const test::ScriptedPlatform::Message* report = wait_for_report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith("Games added: 2\n")) << report->text.toStdString();
+    EXPECT_EQ(platform.workers_started(), 2);
+    std::vector<std::string> ids;
+    for (const Entry& e : saved_library()) {
+        ids.push_back(entry_id(*e));
+    }
+    std::sort(ids.begin() + 1, ids.end());  // the new ones join as they finish
+    EXPECT_EQ(ids, (std::vector<std::string>{"keen", "doom", "hexen"}));
+    EXPECT_EQ(entry_name(*saved_library()[0]), "Old Keen");
+    EXPECT_FALSE(fs::exists(games("keen/KEEN.EXE"))) << "the known game was not unpacked again";
+    EXPECT_TRUE(fs::exists(games("keen/OLD.EXE")));
 }
 
 // Closing the window during a batch asks whether to stop it. When the
@@ -937,8 +1013,10 @@ TEST_F(ArchiveImport, TheQuitQuestionClosesWhenTheBatchItAsksAboutEnds) {
     platform.while_box_open = [&](const test::ScriptedPlatform::Message& shown) {
         if (shown.title == "Quit") {
             platform.release_workers();
-            wait_until([&] { return platform.questions_dismissed > 0 && !message_titles().empty() &&
-                                    message_titles().back() == "report: Import Finished"; });
+            wait_until([&] {
+                return platform.questions_dismissed > 0 && !message_titles().empty() &&
+                       message_titles().back() == "report: Import Finished";
+            });
         }
     };
     EXPECT_FALSE(app->root()->close());

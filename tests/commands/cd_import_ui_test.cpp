@@ -103,15 +103,18 @@ TEST_F(CdImport, DatabaseExeLaunchesAtOnceWithTheMultiDiscMessageAndNoScanOrRena
     EXPECT_EQ(open_dialog<IsoExePickerModal>(*app), nullptr);
     EXPECT_EQ(rows(), QStringList{"  Wing Commander III"});
 
+    ASSERT_TRUE(import_done(2)) << "the import and the run";
+    test::run_posted_work();
     const Json stored = stored_library();
     ASSERT_EQ(stored.size(), 1u);
     std::vector<std::string> fields;
     for (const auto& [key, value] : stored[0].items()) {
         fields.push_back(key);
     }
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"id", "name", "archive_name", "extracted_path", "exe_path", "date_added",
-                                        "cycles", "memsize", "xms", "ems", "cd_isos", "cd_mount", "cd_exe"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"id", "name", "archive_name", "extracted_path", "exe_path",
+                                                "date_added", "cycles", "memsize", "xms", "ems", "cd_isos", "cd_mount",
+                                                "cd_exe", "last_played", "time_played"}))
+        << "the game was launched: its run is noted last";
     EXPECT_EQ(stored[0]["id"], "wc3");
     EXPECT_EQ(stored[0]["archive_name"], "wc3");
     EXPECT_EQ(stored[0]["extracted_path"], game.string());
@@ -606,7 +609,10 @@ TEST_F(CdImport, BatchDiscGameWhoseProgramIsUnclearIsOfferedItsProgramsAtItsFirs
     ASSERT_TRUE(wait_until([&] { return platform.emulator_commands().size() == 1; }));
     const std::vector<std::string> cmd = platform.emulator_commands()[0];
     EXPECT_NE(std::find(cmd.begin(), cmd.end(), "WING.EXE"), cmd.end()) << ::testing::PrintToString(cmd);
-    EXPECT_EQ(entry_string(*library()[static_cast<size_t>(wing)], "cd_exe"), "D:\\WING\\WING.EXE");
+    const auto stored =
+        std::find_if(library().begin(), library().end(), [](const Entry& e) { return entry_name(*e) == "Wing"; });
+    ASSERT_NE(stored, library().end());
+    EXPECT_EQ(entry_string(**stored, "cd_exe"), "D:\\WING\\WING.EXE");
 }
 
 TEST_F(CdImport, ChangeExeOnADiscGameOffersTheDiscsProgramsAfreshAndStoresTheChoice) {
@@ -780,7 +786,7 @@ TEST_F(RealDosboxCd, ImportedDiscGameRunsFromD) {
     const fs::path game = dir / "my cd games" / "hello_cd";
     test::make_iso(content, game / "hello.iso");
     start();
-    ASSERT_TRUE(program->dosbox);
+    ASSERT_FALSE(program->emulators.empty());
     platform.chosen_folders.push_back(game);
     QTest::mouseClick(app->btn_add_cd, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return open_dialog<IsoExePickerModal>(*app) != nullptr; }));

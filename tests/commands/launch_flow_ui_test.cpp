@@ -1,11 +1,10 @@
-#include <future>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 
 #include "dialogs/exe_picker_modal.h"
 #include "dialogs/rename_modal.h"
@@ -101,8 +100,8 @@ TEST_F(LaunchFlow, FailedRunSaysSoAndOffersTheProgramAndTheSettings) {
         int choice;  // Change EXE, Game Settings
     };
     int runs = 0;
-    for (const Case& c : {Case{"echo 'Exit to error: it broke' >&2; exit 3", 0}, Case{"kill -9 $$", 0},
-                          Case{"exit 3", 1}}) {
+    for (const Case& c :
+         {Case{"echo 'Exit to error: it broke' >&2; exit 3", 0}, Case{"kill -9 $$", 0}, Case{"exit 3", 1}}) {
         SCOPED_TRACE(c.ending);
         install_fake_dosbox(c.ending);
         const fs::path game = make_game("keen", {"KEEN4E.EXE", "SUB/START.BAT"});
@@ -214,11 +213,11 @@ TEST_F(LaunchFlow, ARunningGameIsShownAndItsFilesAreSafe) {
 TEST_F(LaunchFlow, AGamesEndIsShownAndItStaysSelected) {
     install_fake_dosbox();
     const fs::path game = make_game("doom", {"DOOM.EXE"});
-    start("[" + game_json("hex", "Hexen", "/y") + "," + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
+    start("[" + game_json("abuse", "Abuse", "/y") + "," + entry_json("doom", "Doom", game, "DOOM.EXE") + "]");
     launch_row(1);
     ASSERT_TRUE(run_finished());
     test::run_posted_work();
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Doom"}));
+    EXPECT_EQ(rows(), (QStringList{"  Abuse", "  Doom"}));
     ASSERT_TRUE(app->selected_entry());
     EXPECT_EQ(entry_name(*app->selected_entry()), "Doom");
     EXPECT_EQ(app->listbox->currentIndex().row(), 1);
@@ -240,6 +239,35 @@ TEST_F(LaunchFlow, MissingEmulatorIsReportedOnEveryLaunchEvenOnceInstalled) {
         EXPECT_TRUE(m.text.endsWith("or download from: https://www.dosbox-staging.org/"));
     }
     EXPECT_EQ(platform.workers_started(), 0);
+}
+
+// A game set to run in DOSBox Staging where only classic DOSBox is installed:
+// the launch says which one is missing and where it was looked for, and
+// offers the other; No starts nothing, Yes runs the game in classic DOSBox.
+TEST_F(LaunchFlow, MissingChosenEmulatorIsNamedAndTheOtherOffered) {
+    install_fake_dosbox("exit 0");
+    const fs::path game = make_game("doom", {"DOOM.EXE"});
+    Json e = Json::parse(entry_json("doom", "Doom", game, "DOOM.EXE"));
+    e["emulator"] = "staging";
+    start("[" + e.dump() + "]");
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        platform.answers.push_back(answer);
+        launch_row(0);
+        ASSERT_TRUE(wait_until([&] { return !platform.messages.empty(); }));
+        const auto& asked = platform.messages.back();
+        EXPECT_EQ(asked.kind, "yes_no");
+        EXPECT_EQ(asked.title, "DOSBox Staging Not Found");
+        EXPECT_TRUE(asked.text.startsWith("'Doom' is set to run in DOSBox Staging, which was not found.\n"))
+            << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QString::fromStdString(paths().DOSBOX_LINUX_PATH.string())));
+        EXPECT_TRUE(asked.text.contains("dosbox-staging, dosbox"));
+        EXPECT_TRUE(asked.text.endsWith("Run it in classic DOSBox this time?"));
+        platform.messages.clear();
+    }
+    ASSERT_TRUE(run_finished(3));
+    EXPECT_EQ(platform.emulator_commands().size(), 1u) << "only Yes ran the game";
+    EXPECT_EQ(platform.emulator_commands().front().front(), "dosbox");
+    EXPECT_EQ(library().front()->value("emulator", ""), "staging") << "the game's choice stays";
 }
 
 TEST_F(LaunchFlow, DiscGameWithoutItsProgramOpensTheDiscProgramPicker) {
@@ -274,14 +302,18 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     start("[" + entry_json("keen", "Old Keen", game, "") + "," + game_json("hex", "Hexen", "/y") + "," + keen.dump() +
           "]");
 
-    // Double-click the third row: no executable yet, so the picker opens.
-    test::double_click_row(app->listbox, 2, Qt::LeftButton);
+    // Double-click the third game (the list shows them by name): no
+    // executable yet, so the picker opens.
+    ASSERT_EQ(rows(), (QStringList{"  Hexen", "  Keen", "  Old Keen"}));
+    test::double_click_row(app->listbox, 1, Qt::LeftButton);
     ExePickerModal* picker = test::open_dialog<ExePickerModal>(app->root());
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(platform.messages.empty());
     QTest::keyClick(picker->list(), Qt::Key_Return);
 
     EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Keen"}));
+    ASSERT_EQ(library().size(), 2u);
+    EXPECT_EQ(entry_name(*library().back()), "Keen") << "the game stands last in the library";
     const Json stored = *parse_library(read_file(paths().LIBRARY_FILE))->back();
     EXPECT_EQ(stored["exe_path"], "KEEN4/KEEN4E.EXE");
     EXPECT_FALSE(stored.contains("exe_args"));
@@ -293,7 +325,7 @@ TEST_F(LaunchFlow, ChoosingAnExecutableStoresItMovesTheGameLastAndLaunchesAfterN
     QTest::keyClick(rename->name_entry(), Qt::Key_Return);
     ASSERT_TRUE(run_finished());
     test::run_posted_work();
-    EXPECT_EQ(rows(), (QStringList{"  Hexen", "  Commander Keen 4"}));
+    EXPECT_EQ(rows(), (QStringList{"  Commander Keen 4", "  Hexen"}));
     EXPECT_NE(read_file(dir / "args.txt").find("KEEN4E.EXE"), std::string::npos);
 }
 
@@ -407,16 +439,23 @@ TEST_F(LaunchFlow, AGameWhoseSetUpNeverRanHintsAtItOnceASession) {
           "]");
     const QString hint = QStringLiteral("Tyrian has a set-up program for its sound and controls: "
                                         "right-click it \u2192 Run Set-up");
-    launch_row(1);
+    const auto launch_game = [&](const std::string& id) {
+        for (const Entry& e : library()) {
+            if (entry_id(*e) == id) {
+                program->launch_commands->launch(e);
+            }
+        }
+    };
+    launch_game("doom");
     ASSERT_TRUE(run_finished(1));
     test::run_posted_work();
     EXPECT_EQ(app->hint_label->text(), App::HINT) << "Doom has no set-up program";
-    launch_row(0);
+    launch_game("tyrian");
     ASSERT_TRUE(run_finished(2));
     test::run_posted_work();
     EXPECT_EQ(app->hint_label->text(), hint);
     app->show_status(App::HINT);
-    launch_row(0);
+    launch_game("tyrian");
     ASSERT_TRUE(run_finished(3));
     test::run_posted_work();
     EXPECT_EQ(app->hint_label->text(), App::HINT) << "once a session";
@@ -449,7 +488,7 @@ TEST_F(RealDosbox, RunsABatchFileAndEnds) {
     Json e = Json::parse(test::AppFixture::game_json("hello", "Hello", game.string()));
     e["exe_path"] = "BIN/RUN.BAT";
     start("[" + e.dump() + "]");
-    ASSERT_TRUE(program->dosbox);
+    ASSERT_FALSE(program->emulators.empty());
     click_row(0);
     QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000));

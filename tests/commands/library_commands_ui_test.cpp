@@ -1,9 +1,11 @@
+#include <unistd.h>
+
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
-
-#include <unistd.h>
 
 #include "library/library_file.h"
 #include "support/app_fixture.h"
@@ -119,7 +121,7 @@ TEST_F(LibraryEdits, FolderOutsideTheGamesFolderIsNeverDeleted) {
 
     platform.answers = {ui::Answer::Yes, ui::Answer::Yes};
     for (int i = 0; i < 2; ++i) {
-        click_row(0);
+        click_row(rows().size() - 1);  // by name, Wing Commander III comes last
         QTest::mouseClick(app->btn_remove, Qt::LeftButton);
     }
     ASSERT_EQ(platform.messages.size(), 2u);
@@ -241,6 +243,73 @@ TEST_F(LibraryEdits, SettingsAndControllerStoresSaveWithoutRebuildingTheList) {
     edits().store_controller_map(library()[0], Json{{"btn_a", "key_lctrl"}});
     EXPECT_TRUE(app->btn_launch->isEnabled());  // still selected: no rebuild
     EXPECT_NE(library_text().find("\"controller_map\": {\n      \"btn_a\": \"key_lctrl\"\n    }"), std::string::npos);
+}
+
+// Games chosen with Ctrl and a click go with one question that counts them:
+// Yes deletes the files of the games in the games folder, but not a folder a
+// game left in the library still uses, nor the folder of a running game, nor
+// a folder of the user's.
+TEST_F(LibraryEdits, RemovingSelectedGamesAsksOnceForAll) {
+    const fs::path doom = make_game("doom");
+    const fs::path shared = make_game("shared");
+    const fs::path hexen = make_game("hexen");
+    const fs::path cd_game = dir / "cds" / "wc3";
+    write_file(cd_game / "disc1.iso", "iso");
+    start("[" + game_json("doom", "Doom", doom.string()) + "," + game_json("keen", "Keen", shared.string()) + "," +
+          game_json("keen2", "Keen 2", shared.string()) + "," +
+          game_json("wc3", "Wing Commander III", cd_game.string()) + "," + game_json("hexen", "Hexen", hexen.string()) +
+          "]");
+    program->running_games.started("hexen");
+    app->refresh_list();
+    ASSERT_EQ(rows(),
+              (QStringList{"  Doom", "  Hexen" + App::RUNNING_MARK, "  Keen", "  Keen 2", "  Wing Commander III"}));
+    click_row(0);
+    QListView* list = app->listbox;
+    for (const int row : {1, 2, 4}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(list->model()->index(row, 0)).center());
+    }
+    ASSERT_EQ(app->selected_entries().size(), 4u);
+
+    // Cancel changes nothing; then the menu's Remove on one of them acts on
+    // all of them.
+    platform.answers = {ui::Answer::Cancel};
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, "yes_no_cancel");
+    EXPECT_EQ(platform.messages[0].title, "Remove Games");
+    EXPECT_EQ(platform.messages[0].default_answer, ui::Answer::Cancel);
+    EXPECT_EQ(platform.messages[0].text,
+              "Remove these 4 games from your library?\n\n  Doom\n  Hexen\n  Keen\n  Wing Commander III\n\n"
+              "Yes = remove entries AND delete files\nNo  = remove entries only, keep files\n\n"
+              "Folders outside Tavrin's games folder are never deleted.");
+    EXPECT_EQ(library().size(), 5u);
+
+    platform.answers = {ui::Answer::Yes};
+    right_click_row(4);
+    ASSERT_TRUE(app->context_menu);
+    EXPECT_EQ(app->selected_entries().size(), 4u) << "a right-click on a selected row keeps the selection";
+    for (QAction* action : app->context_menu->actions()) {
+        if (action->text() == "\U0001f5d1  Remove") {
+            action->trigger();
+        }
+    }
+    ASSERT_EQ(platform.messages.size(), 3u);
+    EXPECT_EQ(platform.messages[1].kind, "yes_no_cancel");
+    EXPECT_EQ(platform.messages[2].kind, "info");
+    EXPECT_EQ(platform.messages[2].text, "These folders were kept: games in your library still use them:\n" +
+                                             QString::fromStdString(shared.string()) +
+                                             "\n\nThese folders were kept: their games are running:\n" +
+                                             QString::fromStdString(hexen.string()));
+    EXPECT_EQ(rows(), QStringList{"  Keen 2"});
+    const std::optional<Library> saved = parse_library(library_text());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ(entry_id(*saved->front()), "keen2");
+    EXPECT_FALSE(fs::exists(doom));
+    EXPECT_TRUE(fs::exists(shared / "GAME.EXE"));
+    EXPECT_TRUE(fs::exists(hexen / "GAME.EXE"));
+    EXPECT_TRUE(fs::exists(cd_game / "disc1.iso"));
 }
 
 }  // namespace

@@ -45,5 +45,24 @@ TEST(DisplayName, ReplacesSeparatorsAndCapitalisesLetterRuns) {
     }
 }
 
+TEST(TidyGameName, SplitsWordsTheWayTheyAreWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"LordOfTheRings", "Lord Of The Rings"},
+        {"lordoftherings", "Lordoftherings"},  // nothing says where its words end
+        {"Mm3", "Mm3"},
+        {"darkv_js", "Darkv Js"},
+        {"UFOEnemyUnknown", "Ufo Enemy Unknown"},
+        {"SimCity2000", "Sim City2000"},
+        {"DOOM2", "Doom2"},
+        {"Doom II (1994)", "Doom Ii (1994)"},
+        {"\xC3\x89t\xC3\xA9"
+         "Chaud",
+         "\xC3\x89t\xC3\xA9 Chaud"},  // ÉtéChaud
+    };
+    for (const auto& [file_name, expected] : cases) {
+        EXPECT_EQ(tidy_game_name(file_name), expected) << file_name;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

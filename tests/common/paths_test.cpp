@@ -37,6 +37,7 @@ TEST(Paths, EveryLocationDerivesFromTheTwoRootFolders) {
         {p.USER_EXODOS_FILE, "/opt/tavrin/master_games.json"},
         {p.DOSBOX_CONF, "/opt/tavrin/data/dosbox.conf"},
         {p.LOCK_FILE, "/opt/tavrin/tavrin.lock"},
+        {p.CAPTURES_DIR, "/opt/tavrin/captures"},
         {p.WINDOW_FILE, "/opt/tavrin/window.json"},
     };
     for (const auto& [actual, expected] : cases) {

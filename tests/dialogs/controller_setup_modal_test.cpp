@@ -1,5 +1,4 @@
-#include <initializer_list>
-#include <string_view>
+#include "dialogs/controller_setup_modal.h"
 
 #include <QLabel>
 #include <QListView>
@@ -9,9 +8,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <initializer_list>
+#include <string_view>
 
 #include "controller/controller_setup.h"
-#include "dialogs/controller_setup_modal.h"
 #include "controller/controller_tables.h"
 #include "dialogs/rename_modal.h"
 #include "support/app_fixture.h"
@@ -457,7 +457,7 @@ TEST_F(ControllerSetup, StatusLineNamesThePadTheBindingsComeFrom) {
 TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     test::write_file(paths().BUNDLED_MAPPERS_DIR / "xbox" / "hexen.map", "shipped\n");
     test::write_script(dir / "staging", "echo 'dosbox-staging, version 0.82.2'\n");
-    program->dosbox = EmulatorLocation{(dir / "staging").string(), {}};
+    program->emulators = {EmulatorLocation{(dir / "staging").string(), {}}};
     ControllerSetupModal* dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::wait_until([&] { return dialog->shipped_label()->isVisible(); }));
@@ -473,7 +473,7 @@ TEST_F(ControllerSetup, SaysWhenStagingsOwnMapForTheGameWillBeUsed) {
     dialog->close();
 
     test::write_script(dir / "classic", "echo 'DOSBox version 0.74-3'\n");
-    program->dosbox = EmulatorLocation{(dir / "classic").string(), {}};
+    program->emulators = {EmulatorLocation{(dir / "classic").string(), {}}};
     program->emulator_runs = std::make_shared<EmulatorRuns>();
     dialog = open_for_row(1);
     ASSERT_NE(dialog, nullptr);

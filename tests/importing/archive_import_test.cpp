@@ -53,6 +53,32 @@ TEST(ImportEntry, WithoutARecordTheDisplayNameAndTheDefaults) {
     EXPECT_EQ(untitled["ems"], false);
 }
 
+// The game's own settings come in whole but for [autoexec], the four that
+// have fields of their own, and those naming places of the host.
+TEST(ImportEntry, TakesTheGamesOwnSettingsButNoHostPlaces) {
+    const GameConf conf = parse_game_conf(
+        "[sdl]\nfullscreen=true\nmapperfile=/home/me/pack.map\n"
+        "[dosbox]\nmachine=tandy\nmemsize=8\ncaptures=C:\\captures\n"
+        "[cpu]\ncycles=fixed 4000\ncputype=386\n"
+        "[sblaster]\nsbtype=sbpro1\nsbbase=240\nirq=5\n"
+        "[gus]\ngus=true\nultradir=C:\\ULTRASND\n"
+        "[midi]\nmididevice=mt32\nmidiconfig=128:0\n"
+        "[fluidsynth]\nsoundfont=/usr/share/sounds/sf2/x.sf2\n"
+        "[serial]\nserial1=dummy\nserial2=directserial realport:ttyS0\n"
+        "[dos]\nxms=false\nems=true\numb=true\n"
+        "[autoexec]\nmount c .\nc:\ngame\n");
+    Json entry = Json::object();
+    take_game_conf_dosbox_settings(entry, conf);
+    EXPECT_EQ(entry.dump(), R"({"dosbox_settings":{"sdl":{"fullscreen":"true"},"dosbox":{"machine":"tandy"},)"
+                            R"("cpu":{"cputype":"386"},"sblaster":{"sbtype":"sbpro1","sbbase":"240","irq":"5"},)"
+                            R"("gus":{"gus":"true","ultradir":"C:\\ULTRASND"},"midi":{"mididevice":"mt32"},)"
+                            R"("serial":{"serial1":"dummy"},"dos":{"umb":"true"}}})");
+
+    Json without = Json::object();
+    take_game_conf_dosbox_settings(without, parse_game_conf("[cpu]\ncycles=max\n[autoexec]\ngame\n"));
+    EXPECT_FALSE(without.contains("dosbox_settings")) << "no field when nothing is left";
+}
+
 TEST(RunningImports, OneImportPerFolderUntilItsClaimEnds) {
     const std::shared_ptr<RunningImports> running = RunningImports::create();
     std::optional<RunningImports::Claim> doom = running->claim("/g/doom", "doom.zip");

@@ -93,6 +93,8 @@ TEST_F(ImportTarget, ReimportKeepsWhatTheUserSetAndTheProgramWhileItIsThere) {
                           {"memsize", 64},
                           {"xms", false},
                           {"ems", false},
+                          {"dosbox_settings", {{"sblaster", {{"sbtype", "sbpro1"}}}}},
+                          {"emulator", "classic"},
                           {"controller_map", {{"btn_a", "key_lctrl"}}}};
     const auto fresh = [&](End end) {
         ArchiveImportResult r;
@@ -114,7 +116,8 @@ TEST_F(ImportTarget, ReimportKeepsWhatTheUserSetAndTheProgramWhileItIsThere) {
         keep_what_the_user_set(earlier, result);
         EXPECT_EQ(result.end, End::ClearWinner);
         EXPECT_TRUE(result.candidates.empty());
-        for (const char* kept : {"name", "exe_path", "cycles", "memsize", "xms", "ems", "controller_map"}) {
+        for (const char* kept : {"name", "exe_path", "cycles", "memsize", "xms", "ems", "dosbox_settings", "emulator",
+                                 "controller_map"}) {
             EXPECT_EQ(result.entry->at(kept), earlier.at(kept)) << kept;
         }
         EXPECT_EQ(entry_string(*result.entry, "date_added"), "2024-03-09");

@@ -120,6 +120,7 @@ const std::vector<Layout>& layouts() {
              fs::copy_file(make_disc(work, "disc 1"), game / "data" / "cd" / "game.iso");
              fs::copy_file(make_disc(work, "extras"), game / "data" / "cd" / "extra.iso");
              write_file(game / "dosbox.conf",
+                        "[sblaster]\r\nsbbase=240\r\n"
                         "[autoexec]\r\nmount c .\r\nimgmount d data\\cd\\game.iso data\\cd\\extra.iso -t iso\r\n"
                         "d:\r\ncd game\r\ncall game.bat fast\r\nexit\r\n");
          },
@@ -165,6 +166,10 @@ TEST_P(DiscLayoutInDosbox, DiscIsMountedAndTheProgramRunsFromItsFolder) {
         discs.push_back(fs::canonical(disc));
     }
     ASSERT_EQ(discs, expected_discs);
+    // The configuration's own settings come with it.
+    const Json own_settings =
+        fs::exists(game / "dosbox.conf") ? Json{{"sblaster", {{"sbbase", "240"}}}} : Json();
+    EXPECT_EQ(found->entry.value("dosbox_settings", Json()), own_settings);
     if (layout.program.empty()) {
         EXPECT_TRUE(found->choices.empty());
         EXPECT_EQ(entry_string(found->entry, "cd_exe"), "D:\\game\\game.bat");  // as the file writes it

@@ -7,11 +7,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "common/dosbox_flavor.h"
 #include "common/process.h"
+#include "dialogs/rename_modal.h"
+#include "launch/captures.h"
+#include "launch/emulator_run.h"
+#include "launch/run_config.h"
 #include "support/app_fixture.h"
+#include "support/archive_builder.h"
 #include "support/disc_builder.h"
 #include "support/dos_disk_builder.h"
 #include "support/xvfb.h"
@@ -97,8 +103,8 @@ protected:
 
     void launch(const RealEmulator& emulator, const Json& entry) {
         start("[" + entry.dump() + "]");
-        ASSERT_TRUE(program->dosbox);
-        EXPECT_EQ(program->dosbox->program, emulator.program);
+        ASSERT_FALSE(program->emulators.empty());
+        EXPECT_EQ(program->emulators.front().program, emulator.program);
         click_row(0);
         QTest::mouseClick(app->btn_launch, Qt::LeftButton);
     }
@@ -106,6 +112,38 @@ protected:
     std::string printed() {
         const std::lock_guard lock(output_mutex);
         return output;
+    }
+
+    // Launches the game in `entry`, whose batch file `bat` (GAME.BAT)
+    // writes WAITING.TXT first, and waits until it has.
+    void launch_waiting_game(const RealEmulator& emulator, Json entry, const std::string& bat) {
+        ASSERT_NO_FATAL_FAILURE(use_display());
+        ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
+        const fs::path game = entry_string(entry, "extracted_path");
+        write_file(game / "GAME.BAT", "@echo off\r\necho waiting> C:\\WAITING.TXT\r\n" + bat);
+        entry["exe_path"] = "GAME.BAT";
+        launch(emulator, entry);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << printed() << xvfb->state();
+    }
+
+    // Types keys into the emulator's window (both emulators' windows have
+    // the class "dosbox").
+    static void send(const std::string& keys) {
+        test::shell(
+            "timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key --delay 50 " +
+            keys + " >/dev/null 2>&1");
+    }
+    // The window may take the focus a moment after the batch file started:
+    // the keys are sent until the game has them (`done`) or a minute has passed.
+    static bool send_until(const std::string& keys, const std::function<bool()>& done) {
+        return wait_until(
+            [&] {
+                if (!done()) {
+                    send(keys);
+                }
+                return done();
+            },
+            60000);
     }
 };
 
@@ -173,6 +211,132 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return emulator_name(std::get<0>(info.param)) + "_" + cycles;
     });
+
+class RealDosboxGameConf : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {
+protected:
+    // Add Zip with `archive`, then Skip in the rename dialog, which launches.
+    void import_and_launch(const fs::path& archive) {
+        platform.chosen_files.push_back(archive);
+        QTest::mouseClick(app->btn_add_zip, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return test::open_dialog<RenameModal>(*app) != nullptr; }, 60000));
+        QTest::mouseClick(test::button(test::open_dialog<RenameModal>(*app), "Skip"), Qt::LeftButton);
+    }
+};
+
+// A game's own configuration, imported from its archive, reaches the
+// emulator that runs it: what that emulator knows, under its names; never a
+// host path, never a key it does not know.
+TEST_P(RealDosboxGameConf, TheGamesOwnSettingsReachTheEmulator) {
+    const RealEmulator& emulator = GetParam();
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
+    start();
+    const fs::path host_captures = dir / "host_captures";
+    const std::string conf = "[sblaster]\r\nsbtype=sbpro1\r\nsbbase=240\r\n[speaker]\r\ntandy=on\r\ndisney=true\r\n"
+                             "[voodoo]\r\nvoodoo=false\r\n[dosbox]\r\ncaptures=" + host_captures.string() +
+                             "\r\n[autoexec]\r\nmount c .\r\nc:\r\ncall PROBE.BAT\r\n";
+    const std::string probe =
+        "@echo off\r\n"
+        "config -get sblaster sbtype > C:\\SBTYPE.TXT\r\n"
+        "config -get sblaster sbbase > C:\\SBBASE.TXT\r\n"
+        "config -get speaker tandy > C:\\TANDY.TXT\r\n"
+        "config -get voodoo voodoo > C:\\VOODOO.TXT\r\n"
+        "config -get speaker disney > C:\\DISNEY.TXT\r\n"
+        "config -get speaker lpt_dac > C:\\LPTDAC.TXT\r\n"
+        "choice /t:y,2 /n\r\n";
+    const fs::path archive = dir / "tuned.zip";
+    test::write_archive(archive, test::ArchiveKind::Zip,
+                        {test::file_member("dosbox.conf", conf), test::file_member("PROBE.BAT", probe)});
+    std::string run_conf;
+    platform.emulator = [&](const std::vector<std::string>& cmd) {
+        run_conf = read_file(run_conf_of(cmd));
+        ProcessResult run = run_process(cmd, ProcessIo::Capture);
+        const std::lock_guard lock(output_mutex);
+        output += run.out + run.err;
+        return run;
+    };
+    ASSERT_NO_FATAL_FAILURE(import_and_launch(archive));
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 2; }, 60000)) << printed();
+    const fs::path game = paths().GAMES_DIR / "tuned";
+    EXPECT_EQ(trimmed(read_file(game / "SBTYPE.TXT")), "sbpro1") << printed();
+    EXPECT_EQ(trimmed(read_file(game / "SBBASE.TXT")), "240");
+    EXPECT_EQ(trimmed(read_file(game / "TANDY.TXT")), "on");
+    EXPECT_EQ(run_conf.find(host_captures.string()), std::string::npos) << run_conf;
+    EXPECT_FALSE(fs::exists(host_captures));
+    if (emulator.flavor == DosboxFlavor::Staging) {
+        EXPECT_EQ(trimmed(read_file(game / "VOODOO.TXT")), "false") << "Staging's own key reached it";
+        EXPECT_EQ(trimmed(read_file(game / "LPTDAC.TXT")), "disney") << "classic DOSBox's name, translated";
+        EXPECT_EQ(run_conf.find("disney=true"), std::string::npos) << run_conf;
+    } else {
+        EXPECT_EQ(trimmed(read_file(game / "DISNEY.TXT")), "true");
+        EXPECT_EQ(run_conf.find("voodoo"), std::string::npos) << "a key classic DOSBox does not know: " << run_conf;
+    }
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxGameConf, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
+
+// A game that asks for no MIDI device plays General MIDI through Staging's
+// FluidSynth with the SoundFont installed; one whose settings chose another
+// device keeps it.
+TEST_F(RealDosboxRun, StagingPlaysMusicWithTheSoundFontUnlessTheGameChoseAnotherDevice) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(STAGING));
+    const std::optional<fs::path> soundfont = find_soundfont("", DEBIAN_SOUNDFONTS);
+    ASSERT_TRUE(soundfont) << "the set-up installs timgm6mb-soundfont";
+    const fs::path game = dir / "games" / "tune";
+    write_file(game / "TUNE.BAT", "@echo off\r\nchoice /t:y,2 /n\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("tune", "Tune", game.string()));
+    e["exe_path"] = "TUNE.BAT";
+    Json own_device = e;
+    own_device["id"] = "own";
+    own_device["dosbox_settings"] = {{"midi", {{"mididevice", "none"}}}};
+    start("[" + e.dump() + "," + own_device.dump() + "]");
+    const std::string loaded = "FSYNTH: Using SoundFont '" + soundfont->string() + "'";
+    for (const int row : {0, 1}) {
+        click_row(row);
+        QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == row + 1; }, 60000)) << printed();
+        if (row == 0) {
+            EXPECT_NE(printed().find(loaded), std::string::npos) << printed();
+            EXPECT_NE(printed().find("MIDI: Opened device: fluidsynth"), std::string::npos);
+            const std::lock_guard lock(output_mutex);
+            output.clear();
+        } else {
+            EXPECT_EQ(printed().find("FSYNTH"), std::string::npos) << printed();
+        }
+    }
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+// A game set to classic DOSBox runs in it although Staging comes first; the
+// others still run in Staging.
+TEST_F(RealDosboxRun, AGameSetToClassicRunsInClassicDosboxBesideStaging) {
+    ASSERT_NO_FATAL_FAILURE(use_display());
+    ASSERT_NO_FATAL_FAILURE(use_emulator(STAGING));
+    const fs::path game = dir / "games" / "old";
+    write_file(game / "OLD.BAT", "@echo off\r\nchoice /t:y,2 /n\r\n");
+    Json e = Json::parse(test::AppFixture::game_json("old", "Old", game.string()));
+    e["exe_path"] = "OLD.BAT";
+    e["emulator"] = "classic";
+    Json staging = e;
+    staging["id"] = "new";
+    staging.erase("emulator");
+    start("[" + e.dump() + "," + staging.dump() + "]");
+    ASSERT_EQ(program->emulators.front().program, "dosbox-staging");
+    for (const int row : {0, 1}) {
+        click_row(row);
+        QTest::mouseClick(app->btn_launch, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == row + 1; }, 60000)) << printed();
+    }
+    const std::vector<std::vector<std::string>> runs = platform.emulator_commands();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(detect_dosbox_flavor({runs[0][0], {}}), DosboxFlavor::Classic) << runs[0][0];
+    EXPECT_EQ(runs[1][0], "dosbox-staging");
+    EXPECT_NE(printed().find("DOSBox version 0.74"), std::string::npos) << printed();
+    EXPECT_TRUE(platform.messages.empty());
+}
 
 // A launch started from a folder holding the mapper file DOSBox reads by
 // default (there, or where LOCALAPPDATA points) leaves both alone: the
@@ -295,48 +459,17 @@ class RealDosboxKeyboard : public RealDosboxRun, public ::testing::WithParamInte
 // A key reaches the game, and Ctrl+F9 ends the emulator, with the generated
 // mapper file in force.
 TEST_P(RealDosboxKeyboard, KeyboardAndHotkeysWorkWithTheGeneratedMapperFile) {
-    const RealEmulator& emulator = GetParam();
-    ASSERT_NO_FATAL_FAILURE(use_display());
-    ASSERT_NO_FATAL_FAILURE(use_emulator(emulator));
     const fs::path game = dir / "games" / "waiter";
-    write_file(game / "WAIT.BAT",
-               "@echo off\r\n"
-               "echo waiting> C:\\WAITING.TXT\r\n"
-               "pause\r\n"
-               "echo pressed> C:\\PRESSED.TXT\r\n"
-               "pause\r\n"
-               "echo not ended> C:\\AFTER.TXT\r\n");
     Json e = Json::parse(test::AppFixture::game_json("waiter", "Waiter", game.string()));
-    e["exe_path"] = "WAIT.BAT";
     e["controller_map"] = {{"ls_up", "key_up"}, {"btn_a", "key_space"}, {"btn_select", "key_escape"}};
-    launch(emulator, e);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(game / "WAITING.TXT"); }, 60000)) << printed() << xvfb->state();
-    // Both emulators' windows have the class "dosbox".
-    const auto send = [](const std::string& keys) {
-        test::shell("timeout 10 xdotool search --sync --onlyvisible --class dosbox windowfocus --sync %1 key --delay 50 " +
-                    keys + " >/dev/null 2>&1");
-    };
-    // The window may take the focus a moment after the batch file started:
-    // send until the game has the key or a minute has passed.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            if (!fs::exists(game / "PRESSED.TXT")) {
-                send("space");
-            }
-            return fs::exists(game / "PRESSED.TXT");
-        },
-        60000))
-        << printed();
+    ASSERT_NO_FATAL_FAILURE(launch_waiting_game(GetParam(), e,
+                                                "pause\r\n"
+                                                "echo pressed> C:\\PRESSED.TXT\r\n"
+                                                "pause\r\n"
+                                                "echo not ended> C:\\AFTER.TXT\r\n"));
+    ASSERT_TRUE(send_until("space", [&] { return fs::exists(game / "PRESSED.TXT"); })) << printed();
     EXPECT_EQ(trimmed(read_file(game / "PRESSED.TXT")), "pressed");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            if (platform.workers_finished() == 0) {
-                send("ctrl+F9");
-            }
-            return platform.workers_finished() == 1;
-        },
-        60000))
-        << printed();
+    ASSERT_TRUE(send_until("ctrl+F9", [&] { return platform.workers_finished() == 1; })) << printed();
     EXPECT_FALSE(fs::exists(game / "AFTER.TXT")) << "Ctrl+F9 ended the emulator; it did not reach the game";
     EXPECT_NE(printed().find((paths().CONTROLLER_MAPS_DIR / "waiter.map").string()), std::string::npos) << printed();
 }
@@ -491,6 +624,47 @@ TEST_P(RealDosboxMedia, AGameInsideAHardDiskImageRunsFromIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxMedia, ::testing::Values(CLASSIC, STAGING),
+                         [](const auto& info) { return emulator_name(info.param); });
+
+class RealDosboxPlayed : public RealDosboxRun, public ::testing::WithParamInterface<RealEmulator> {};
+
+// DOSBox's screenshot key (Ctrl+F5) writes into the game's own captures
+// folder, which the run's configuration names, and the run, once over, is
+// noted in the game's entry: when it started and how long it lasted.
+TEST_P(RealDosboxPlayed, ScreenshotsGoToTheGamesCapturesAndTheRunIsRecorded) {
+    const fs::path game = dir / "games" / "shots";
+    Json e = Json::parse(test::AppFixture::game_json("shots", "Shots", game.string()));
+    e["time_played"] = 100;
+    // Staging ignores an exit within 1.5 s of its start: the game waits 2 s
+    // once the key has come.
+    ASSERT_NO_FATAL_FAILURE(launch_waiting_game(GetParam(), e,
+                                                "pause\r\n"
+                                                "echo pressed> C:\\PRESSED.TXT\r\n"
+                                                "choice /t:y,2 /n\r\n"));
+    const auto shot = [&] { return latest_screenshot(game / "captures").has_value(); };
+    // The emulator writes the picture a moment after the key: the key is
+    // sent again only when none has come within a few seconds.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            send("ctrl+F5");
+            return wait_until(shot, 5000);
+        },
+        60000))
+        << printed();
+    ASSERT_TRUE(send_until("space", [&] { return fs::exists(game / "PRESSED.TXT"); })) << printed();
+    ASSERT_TRUE(wait_until([&] { return platform.workers_finished() == 1; }, 60000)) << printed();
+    test::run_posted_work();
+
+    const Json& played = *library().front();
+    EXPECT_EQ(played.value("last_played", ""), "2024-03-09T20:15:30");
+    EXPECT_GE(played.value("time_played", 0), 101) << "the run's seconds are added to the earlier ones";
+    const Json saved = Json::parse(read_file(paths().LIBRARY_FILE));
+    EXPECT_EQ(saved[0]["last_played"], played["last_played"]);
+    EXPECT_EQ(saved[0]["time_played"], played["time_played"]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "games"), {}), 1) << "nothing beside the game's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEmulators, RealDosboxPlayed, ::testing::Values(CLASSIC, STAGING),
                          [](const auto& info) { return emulator_name(info.param); });
 
 }  // namespace

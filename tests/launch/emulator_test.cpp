@@ -65,6 +65,50 @@ TEST(FindDosbox, TriesBesideTheProgramThenKnownNamesOnPath) {
     }
 }
 
+// Staging installed ahead of Debian's DOSBox on PATH also answers to
+// "dosbox": both are found, each once, the one further down by full path.
+TEST(FindEmulators, EveryDosboxOnPathOnce) {
+    TempDir tmp;
+    const Paths paths = make_paths(tmp / "base", tmp / "assets");
+    write_file(tmp / "staging" / "dosbox");
+    fs::permissions(tmp / "staging" / "dosbox", EXEC);
+    fs::create_symlink("dosbox", tmp / "staging" / "dosbox-staging");
+    write_file(tmp / "usr" / "dosbox");
+    fs::permissions(tmp / "usr" / "dosbox", EXEC);
+    const ScopedPath path((tmp / "staging").string() + ":" + (tmp / "usr").string());
+    const std::vector<EmulatorLocation> found = find_emulators(paths);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].program, "dosbox-staging");
+    EXPECT_EQ(found[1].program, (tmp / "usr" / "dosbox").string());
+
+    // The user's own program comes first, when it is there.
+    write_file(tmp / "own" / "dosbox");
+    EXPECT_EQ(emulator_candidates((tmp / "own" / "dosbox").string(), found).front().program,
+              (tmp / "own" / "dosbox").string());
+    EXPECT_EQ(emulator_candidates((tmp / "gone").string(), found), found);
+}
+
+TEST(ChooseEmulator, TheFamilyAskedForElseStagingElseTheFirst) {
+    const EmulatorLocation classic{"dosbox", {}}, staging{"/opt/staging/dosbox", {}};
+    const auto flavor_of = [&](const EmulatorLocation& l) {
+        return l == staging ? DosboxFlavor::Staging : DosboxFlavor::Classic;
+    };
+    const std::vector<EmulatorLocation> both{classic, staging}, only_classic{classic};
+    EXPECT_EQ(choose_emulator(both, std::nullopt, flavor_of), staging);
+    EXPECT_EQ(choose_emulator(both, DosboxFlavor::Classic, flavor_of), classic);
+    EXPECT_EQ(choose_emulator(only_classic, std::nullopt, flavor_of), classic);
+    EXPECT_EQ(choose_emulator(only_classic, DosboxFlavor::Staging, flavor_of), std::nullopt);
+    EXPECT_EQ(choose_emulator({}, std::nullopt, flavor_of), std::nullopt);
+    // The user's own program, first, wins unless a game asks for the other family.
+    EXPECT_EQ(choose_emulator(both, std::nullopt, flavor_of, true), classic);
+    EXPECT_EQ(choose_emulator(both, DosboxFlavor::Staging, flavor_of, true), staging);
+
+    const std::string staging_text = "staging", junk = "dosbox-x";
+    EXPECT_EQ(wanted_emulator(&staging_text, DosboxFlavor::Classic), DosboxFlavor::Staging);
+    EXPECT_EQ(wanted_emulator(&junk, DosboxFlavor::Classic), DosboxFlavor::Classic);
+    EXPECT_EQ(wanted_emulator(nullptr, std::nullopt), std::nullopt);
+}
+
 TEST(FindDosbox, LinkedWindowsBuildCountsOnlyWhenItsTargetExists) {
     TempDir tmp;
     Paths paths = make_paths(tmp / "base", tmp / "assets");

@@ -16,13 +16,14 @@ using test::TempDir;
 using test::write_file;
 using test::write_script;
 
-TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
+TEST(RunConf, HoldsMemoryXmsEmsCyclesTheMapperFileAndTheCapturesFolder) {
     struct Case {
         const char* what;
         Json entry;
         DosboxFlavor flavor;
         std::optional<fs::path> mapper;
         std::string text;
+        std::optional<fs::path> captures = std::nullopt;
     };
     // What the two emulators name differently comes last.
     const std::string classic_mouse = "[sdl]\nautolock=false\n";
@@ -35,10 +36,12 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
         {"staging with a mapper file", Json{{"memsize", 20}, {"cycles", "max limit 35000"}}, DosboxFlavor::Staging,
          fs::path("/m/doom.map"),
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max limit 35000\n"
-         "[sdl]\nmapperfile=/m/doom.map\n" + staging_tail},
+         "[sdl]\nmapperfile=/m/doom.map\n" +
+             staging_tail},
         {"classic with a mapper file", Json{{"cycles", "max 80%"}}, DosboxFlavor::Classic, fs::path("/m/doom.map"),
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=max 80%\n"
-         "[sdl]\nautolock=false\nmapperfile=/m/doom.map\n" + classic_speaker},
+         "[sdl]\nautolock=false\nmapperfile=/m/doom.map\n" +
+             classic_speaker},
         {"classic caps the memory size at 63", Json{{"memsize", 100}, {"cycles", "auto"}}, DosboxFlavor::Classic,
          std::nullopt,
          "[dosbox]\nmemsize=63\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=auto\n" + classic_mouse + classic_speaker},
@@ -51,10 +54,89 @@ TEST(RunConf, HoldsMemoryXmsEmsCyclesAndTheMapperFile) {
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + classic_mouse + classic_speaker},
         {"defaults", Json::object(), DosboxFlavor::Classic, std::nullopt,
          "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=3000\n" + classic_mouse + classic_speaker},
+        {"classic names the captures' folder in [dosbox]", Json{{"cycles", ""}}, DosboxFlavor::Classic, std::nullopt,
+         "[dosbox]\nmemsize=16\ncaptures=/g/doom 2/captures\n[dos]\nxms=true\nems=true\n" + classic_mouse +
+             classic_speaker,
+         fs::path("/g/doom 2/captures")},
+        {"staging in [capture]", Json{{"cycles", ""}}, DosboxFlavor::Staging, std::nullopt,
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n[capture]\ncapture_dir=/g/doom/captures\n" + staging_tail,
+         fs::path("/g/doom/captures")},
+        {"a captures' folder with a line break is left out", Json{{"cycles", ""}}, DosboxFlavor::Staging, std::nullopt,
+         "[dosbox]\nmemsize=16\n[dos]\nxms=true\nems=true\n" + staging_tail, fs::path("/g/x\n[autoexec]")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run_conf_text(c.entry, c.flavor, c.mapper), c.text) << c.what;
+        EXPECT_EQ(run_conf_text(c.entry, c.flavor, c.mapper, {.captures_folder = c.captures}), c.text) << c.what;
     }
+}
+
+// The game's own settings reach the emulator that runs it under its names;
+// what it does not know, host places and the entry's own fields stay out.
+TEST(RunConf, TheGamesOwnSettingsForEachEmulator) {
+    const Json entry = Json::parse(R"({"memsize": 8, "cycles": "fixed 4000", "dosbox_settings": {
+        "sblaster": {"sbtype": "sbpro1", "sbbase": "240"},
+        "speaker": {"tandy": "on", "disney": "true"},
+        "voodoo": {"voodoo": "false"},
+        "dosbox": {"machine": "tandy", "memsize": "64"},
+        "cpu": {"cpu_cycles": "20000"},
+        "sdl": {"autolock": "true", "mapperfile": "/home/me/x.map"},
+        "render": {"scaler": "none", "glshader": "/home/me/crt.glsl"},
+        "dos": {"umb": "two\nlines"}}})");
+    const RunConf classic = compose_run_conf(entry, DosboxFlavor::Classic, std::nullopt);
+    EXPECT_EQ(classic.text,
+              "[dosbox]\nmemsize=8\nmachine=tandy\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=fixed 4000\n"
+              "[sdl]\nautolock=true\n[speaker]\npcspeaker=true\ntandy=on\ndisney=true\n"
+              "[sblaster]\nsbtype=sbpro1\nsbbase=240\n[render]\nscaler=none\n");
+    const RunConf staging = compose_run_conf(entry, DosboxFlavor::Staging, fs::path("/m/g.map"));
+    EXPECT_EQ(staging.text,
+              "[dosbox]\nmemsize=8\nmachine=tandy\n[dos]\nxms=true\nems=true\n[cpu]\ncycles=fixed 4000\n"
+              "[sdl]\nmapperfile=/m/g.map\n[mouse]\nmouse_capture=onclick\n"
+              "[speaker]\npcspeaker=impulse\ntandy=on\nlpt_dac=disney\n"
+              "[sblaster]\nsbtype=sbpro1\nsbbase=240\n[voodoo]\nvoodoo=false\n");
+    const auto left_out = [](const RunConf& conf) {
+        std::vector<std::string> keys;
+        for (const LeftOutSetting& left : conf.left_out) {
+            keys.push_back(left.setting.section + "." + left.setting.key);
+            EXPECT_FALSE(left.why.empty());
+        }
+        return keys;
+    };
+    EXPECT_EQ(left_out(classic), (std::vector<std::string>{"voodoo.voodoo", "dosbox.memsize", "cpu.cpu_cycles",
+                                                           "sdl.mapperfile", "render.glshader", "dos.umb"}));
+    EXPECT_EQ(left_out(staging), (std::vector<std::string>{"dosbox.memsize", "cpu.cpu_cycles", "sdl.mapperfile",
+                                                           "render.scaler", "render.glshader", "dos.umb"}));
+}
+
+// Full screen and Staging's General MIDI come from the preferences; a game
+// that chose its own MIDI device keeps it, and classic DOSBox, which plays
+// no SoundFont, is left as it was.
+TEST(RunConf, FullScreenAndMusicFromThePreferences) {
+    const fs::path sf2 = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const struct {
+        const char* what;
+        Json settings;
+        DosboxFlavor flavor;
+        bool music;
+    } cases[] = {
+        {"no MIDI setting", Json::object(), DosboxFlavor::Staging, true},
+        {"auto", Json{{"midi", {{"mididevice", "auto"}}}}, DosboxFlavor::Staging, true},
+        {"classic's default", Json{{"midi", {{"mididevice", "default"}}}}, DosboxFlavor::Staging, true},
+        {"fluidsynth", Json{{"midi", {{"mididevice", "FluidSynth"}}}}, DosboxFlavor::Staging, true},
+        {"an MT-32", Json{{"midi", {{"mididevice", "mt32"}}}}, DosboxFlavor::Staging, false},
+        {"none", Json{{"midi", {{"mididevice", "none"}}}}, DosboxFlavor::Staging, false},
+        {"classic", Json::object(), DosboxFlavor::Classic, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = run_conf_text(Json{{"dosbox_settings", c.settings}}, c.flavor, std::nullopt,
+                                               RunOptions{.fullscreen = true, .soundfont = sf2});
+        EXPECT_EQ(text.find("[midi]\nmididevice=fluidsynth\n") != std::string::npos, c.music) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("[fluidsynth]\nsoundfont=" + sf2.string() + "\n") != std::string::npos, c.music)
+            << c.what;
+        EXPECT_NE(text.find("[sdl]\n"), std::string::npos);
+        EXPECT_NE(text.find("fullscreen=true\n"), std::string::npos) << c.what;
+    }
+    const std::string windowed = run_conf_text(Json::object(), DosboxFlavor::Staging, std::nullopt);
+    EXPECT_EQ(windowed.find("fullscreen"), std::string::npos);
+    EXPECT_EQ(windowed.find("midi"), std::string::npos) << "no SoundFont, no MIDI setting";
 }
 
 // The forms both emulators read pass through as stored, less the white space

@@ -28,6 +28,17 @@ TEST(InspectRunFiles, MapperAndRunConfPrintTheFilesALaunchWrites) {
               "[sdl]\nautolock=false\nmapperfile=/maps/Doom_1993.map\n[speaker]\npcspeaker=true\n")
         << "\"max 20000\" is no cycles setting DOSBox reads: no cycles line";
 
+    const std::string tuned = (dir / "tuned.json").string();
+    test::write_file(tuned, R"({"id": "tuned", "dosbox_settings": {"sblaster": {"sbbase": "240"},
+        "voodoo": {"voodoo": "false"}, "render": {"glshader": "/home/me/crt.glsl"}}})");
+    r = inspect({"run-conf", tuned, "--flavor", "classic"});
+    ASSERT_TRUE(r.succeeded()) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find("[sblaster]")),
+              "[sblaster]\nsbbase=240\n"
+              "# left out: [voodoo] voodoo=false (not a setting of classic DOSBox)\n"
+              "# left out: [render] glshader=/home/me/crt.glsl (names a file, folder, device or port of this "
+              "computer)\n");
+
     const std::string bare = (dir / "bare.json").string();
     test::write_file(bare, R"({"id":"keen"})");
     r = inspect({"mapper", bare, "--flavor", "classic"});

@@ -3,17 +3,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
 #include "common/process.h"
 #include "dialogs/rename_modal.h"
+#include "library/library_file.h"
+#include "settings/dosbox_settings_panel.h"
 #include "support/app_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -113,9 +117,9 @@ TEST_F(GameSettings, OpensFromTheMenuAsAFixedWindowWithTheMatchLine) {
     QPointer<GameSettingsModal> dialog = open_settings(0);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), "Game Settings \u2014 Doom");
-    EXPECT_EQ(dialog->size(), QSize(480, 520));
-    EXPECT_EQ(dialog->minimumSize(), QSize(480, 520));
-    EXPECT_EQ(dialog->maximumSize(), QSize(480, 520));
+    EXPECT_EQ(dialog->size(), QSize(480, 760));
+    EXPECT_EQ(dialog->minimumSize(), QSize(480, 760));
+    EXPECT_EQ(dialog->maximumSize(), QSize(480, 760));
     EXPECT_EQ(dialog->windowHandle()->transientParent(), app->root()->windowHandle());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->match_line()->text(), "ExoDOS match: DOOM");
@@ -125,14 +129,14 @@ TEST_F(GameSettings, OpensFromTheMenuAsAFixedWindowWithTheMatchLine) {
     for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
         buttons << b->text();
     }
-    EXPECT_EQ(buttons, (QStringList{"\U0001f4be  Save", "Cancel", "Search", APPLY}));
+    EXPECT_EQ(buttons, (QStringList{"Add", "Remove", "\U0001f4be  Save", "Cancel", "Search", APPLY}));
     EXPECT_TRUE(button(dialog, APPLY)->shortcut().isEmpty());
     EXPECT_EQ(dialog->status_line()->text(), "");
     EXPECT_EQ(dialog->result_list()->count(), 0);
     // Every part of the window fits into its fixed size.
     for (const QWidget* child : dialog->findChildren<QWidget*>()) {
         if (child->isVisible() && child->parentWidget() == dialog.data()) {
-            EXPECT_LE(child->geometry().bottom(), 520) << child->metaObject()->className();
+            EXPECT_LE(child->geometry().bottom(), 760) << child->metaObject()->className();
         }
     }
     dialog->close();
@@ -438,7 +442,83 @@ TEST_F(GameSettings, ALaunchAfterSaveHandsTheNewValuesToTheEmulator) {
 
     ASSERT_TRUE(test::wait_until([&] { return platform.workers_finished() == 1; }));
     EXPECT_EQ(run_conf.substr(0, run_conf.find("[sdl]")),
-              "[dosbox]\nmemsize=32\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
+              "[dosbox]\nmemsize=32\ncaptures=" + (game / "captures").string() +
+                  "\n[dos]\nxms=false\nems=false\n[cpu]\ncycles=12000\n");
+}
+
+// The game's own DOSBox settings show as a table whose rows are changed in
+// place, added and removed; Save stores them with the DOSBox chosen for it.
+TEST_F(GameSettings, DosboxSettingsTableAndEmulatorAreEditedAndSaved) {
+    Json tuned = Json::parse(game_json("tuned", "Tuned", "/g/tuned"));
+    tuned["dosbox_settings"] = {{"sblaster", {{"sbtype", "sb16"}, {"irq", "7"}}}, {"dosbox", {{"machine", "ega"}}}};
+    start("[" + tuned.dump() + "]");
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    DosboxSettingsPanel* panel = dialog->dosbox_panel();
+    QTableWidget* table = panel->table();
+    ASSERT_EQ(table->rowCount(), 3);
+    const auto row_text = [&](int row) {
+        return table->item(row, 0)->text() + " " + table->item(row, 1)->text() + " " + table->item(row, 2)->text();
+    };
+    EXPECT_EQ(row_text(0), "sblaster sbtype sb16");
+    EXPECT_EQ(row_text(2), "dosbox machine ega");
+    EXPECT_EQ(panel->emulator_box()->currentText(), "As in Preferences");
+
+    // Change: the value of the first row, typed over.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 2)).center());
+    QTest::keyClick(table, Qt::Key_F2);
+    ASSERT_TRUE(test::wait_until([&] { return QApplication::focusWidget() != table; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "sbpro1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "Return in the table ends the edit, not the dialog";
+    // Remove: the irq row.
+    table->selectRow(1);
+    QTest::mouseClick(panel->remove_button(), Qt::LeftButton);
+    // Add: a new row, typed cell by cell; upper case is taken as DOSBox does.
+    QTest::mouseClick(panel->add_button(), Qt::LeftButton);
+    for (const char* text : {"Speaker", "tandy", "on"}) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    panel->emulator_box()->setCurrentIndex(panel->emulator_box()->findText("classic DOSBox"));
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+
+    Json saved_tuned = saved()[0];
+    EXPECT_EQ(saved_tuned["dosbox_settings"],
+              (Json{{"sblaster", {{"sbtype", "sbpro1"}}}, {"dosbox", {{"machine", "ega"}}}, {"speaker", {{"tandy", "on"}}}}));
+    EXPECT_EQ(saved_tuned["emulator"], "classic");
+
+    // Emptied and back to the preferences: both fields are gone.
+    dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    while (dialog->dosbox_panel()->table()->rowCount() > 0) {
+        dialog->dosbox_panel()->table()->selectRow(0);
+        QTest::mouseClick(dialog->dosbox_panel()->remove_button(), Qt::LeftButton);
+    }
+    EXPECT_EQ(dialog->dosbox_panel()->emulator_box()->currentText(), "classic DOSBox");
+    dialog->dosbox_panel()->emulator_box()->setCurrentIndex(0);
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    saved_tuned = saved()[0];
+    EXPECT_FALSE(saved_tuned.contains("dosbox_settings"));
+    EXPECT_FALSE(saved_tuned.contains("emulator"));
+}
+
+// A library of an earlier version, without the newer fields, is written back
+// byte for byte when a dialog saves nothing new.
+TEST_F(GameSettings, AnOlderLibrarySavesByteForByte) {
+    Json hexen = Json::parse(game_json("hexen", "Hexen", "/g/hexen"));
+    hexen["cycles"] = "12000";
+    hexen["memsize"] = 32;
+    hexen["xms"] = false;
+    hexen["ems"] = true;
+    hexen["unknown_later_field"] = {{"kept", 1}};
+    const std::string older = serialize_library({make_entry(hexen)});
+    start(older);
+    QPointer<GameSettingsModal> dialog = open_settings(0);
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(button(dialog, "\U0001f4be  Save"), Qt::LeftButton);
+    EXPECT_EQ(read_file(paths().LIBRARY_FILE), older);
 }
 
 TEST_F(GameSettings, ARenameAndAControllerMapSavedWhileTheDialogIsOpenSurviveItsSave) {
@@ -516,7 +596,8 @@ TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
     no_images["cd_exe"] = "RUN.EXE";
     start_library("," + disc.dump() + "," + no_images.dump());
 
-    for (const int row : {0, 3}) {
+    // The list shows them by name: Doom, Hexen, No Images, Wing Commander III.
+    for (const int row : {0, 2}) {
         QPointer<GameSettingsModal> dialog = open_settings(row);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->disc_exe_entry(), nullptr);
@@ -528,7 +609,7 @@ TEST_F(GameSettings, ADiscGameShowsAndStoresItsDiscExecutable) {
         dialog->close();
     }
 
-    QPointer<GameSettingsModal> dialog = open_settings(2);
+    QPointer<GameSettingsModal> dialog = open_settings(3);
     ASSERT_TRUE(dialog);
     ASSERT_NE(dialog->disc_exe_entry(), nullptr);
     EXPECT_EQ(dialog->disc_exe_entry()->text(), "");

@@ -105,11 +105,19 @@ public:
     void start_timer(QObject* context, int delay_ms, std::function<void()> fn) override;
     std::optional<ControllerPollResult> poll_controller() override;
     std::optional<std::string> connected_pad_name() override { return pad_name; }
+    bool open_folder(const std::filesystem::path& folder) override {
+        opened_folders.push_back(folder);
+        return true;
+    }
     QDate today() override { return today_date; }
+    QDateTime now() override { return now_time; }
 
     // The titles and filters the file and folder choosers were opened with.
     std::vector<Message> choosers;
+    // The folders shown in the file manager.
+    std::vector<std::filesystem::path> opened_folders;
     QDate today_date{2024, 3, 9};
+    QDateTime now_time{QDate(2024, 3, 9), QTime(20, 15, 30)};
 
     // While held, started workers wait in line instead of running, so a test
     // can look at the window while work is under way; release_workers()

@@ -1,5 +1,3 @@
-#include <functional>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include "support/app_fixture.h"
 
@@ -87,7 +86,7 @@ TEST_F(MainWindow, FilterIgnoresCaseAndEndSpacesButNotInnerOnes) {
         {"  DOO  ", {"  Doom", "  DOOM II"}},
         {"duke n", {"  Duke Nukem"}},
         {"dukenukem", {}},
-        {"Search games...", {"  Doom", "  Heretic", "  DOOM II", "  Duke Nukem"}},
+        {"Search games...", {"  Doom", "  DOOM II", "  Duke Nukem", "  Heretic"}},
     };
     for (const Case& c : cases) {
         app->search_box->setFocus();
@@ -117,8 +116,8 @@ TEST_F(MainWindow, FitsASmallScreenWithEveryButtonInside) {
     const QRect room = window->screen()->availableGeometry();
     EXPECT_LE(window->minimumHeight(), 600);
     const auto buttons_inside = [&] {
-        for (QPushButton* b : {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller,
-                               app->btn_remove}) {
+        for (QPushButton* b :
+             {app->btn_launch, app->btn_add_zip, app->btn_add_cd, app->btn_controller, app->btn_remove}) {
             if (!window->rect().contains(QRect(b->mapTo(window, QPoint(0, 0)), b->size()))) {
                 return false;
             }
@@ -147,8 +146,8 @@ TEST_F(MainWindow, ComesBackWhereItWasLeftAndABrokenMemoryIsNone) {
     start_with_games({"Doom"});
     EXPECT_EQ(app->root()->size(), left);
 
-    for (const char* broken : {"", "{", "[1, 2]", "{\"geometry\": 5}", "{\"geometry\": \"not a geometry\"}",
-                               "\x01\x02 garbage"}) {
+    for (const char* broken :
+         {"", "{", "[1, 2]", "{\"geometry\": 5}", "{\"geometry\": \"not a geometry\"}", "\x01\x02 garbage"}) {
         SCOPED_TRACE(broken);
         program.reset();
         test::write_file(paths().WINDOW_FILE, broken);
@@ -206,8 +205,8 @@ TEST_F(MainWindow, RightClickOnARowSelectsItAloneAndOpensTheMenu) {
         items << (a->isSeparator() ? "-" : a->text());
     }
     EXPECT_EQ(items, (QStringList{"\u270f  Rename", "\u2699  Game Settings", "\U0001f504  Change EXE",
-                                  "\U0001f527  Run Set-up", "-",
-                                  "\U0001f5d1  Remove"}));
+                                  "\U0001f6e0  Run Set-up", "\U0001f4c2  Open Game Folder", "-", "\U0001f5d1  Remove", "-",
+                                  "\U0001f527  Preferences"}));
     app->context_menu->close();
 }
 

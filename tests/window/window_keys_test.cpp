@@ -344,8 +344,8 @@ TEST_F(WindowKeys, ButtonsAndMenuEntriesShowTheirKeysAndTheHintStays) {
         }
     }
     EXPECT_EQ(shown, (QStringList{"\u270f  Rename F2", "\u2699  Game Settings Ctrl+G", "\U0001f504  Change EXE Ctrl+E",
-                                  "\U0001f527  Run Set-up Ctrl+U",
-                                  "\U0001f5d1  Remove Del"}));
+                                  "\U0001f6e0  Run Set-up Ctrl+U", "\U0001f4c2  Open Game Folder Ctrl+L",
+                                  "\U0001f5d1  Remove Del", "\U0001f527  Preferences Ctrl+,"}));
     app->context_menu->close();
 }
 
