@@ -74,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ConfRun& run : found->conf.runs) {
         check_inside(resolve_conf_run(game_dir(), *found, run));
     }
-    check_inside(game_conf_program(game_dir(), *found));
+    if (const std::optional<ConfProgram> program = game_conf_program(game_dir(), *found)) {
+        check_inside(program->file);
+    }
     return 0;
 }

@@ -113,11 +113,21 @@ char32_t to_upper_char(char32_t c) {
 }
 
 std::string utf8_lower(std::string_view text) {
-    std::u32string cps = utf8_decode(text);
-    for (char32_t& c : cps) {
-        c = to_lower_char(c);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        // ASCII, most of any text here, is lower-cased without decoding.
+        if (const auto byte = static_cast<unsigned char>(text[i]); byte < 0x80) {
+            out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            ++i;
+            continue;
+        }
+        const Utf8Step step = utf8_step(text, i);
+        const char32_t lower = to_lower_char(step.code_point);
+        out += utf8_encode(std::u32string_view(&lower, 1));
+        i += step.length == 0 ? 1 : step.length;
     }
-    return utf8_encode(cps);
+    return out;
 }
 
 bool is_valid_utf8(std::string_view text) {

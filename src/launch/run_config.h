@@ -36,10 +36,10 @@ struct RunOptions {
     bool fullscreen = false;
     // A General MIDI SoundFont for Staging's FluidSynth; none leaves MIDI as
     // the game's settings have it.
-    std::optional<std::filesystem::path> soundfont;
+    std::optional<std::filesystem::path> soundfont = std::nullopt;
     // The folder DOSBox writes screenshots and other captures to; none
     // leaves it to DOSBox.
-    std::optional<std::filesystem::path> captures_folder;
+    std::optional<std::filesystem::path> captures_folder = std::nullopt;
 };
 
 // Debian's General MIDI SoundFonts, in the order a run takes the first one

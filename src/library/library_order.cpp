@@ -16,51 +16,40 @@ constexpr std::array<std::pair<SortKey, std::string_view>, 3> KEY_NAMES{{
     {SortKey::DateAdded, "date_added"},
 }};
 
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A name lower-cased, compared by its letters and by the value of each run
-// of digits.
-std::u32string name_key(const Json& entry) {
-    std::u32string key = utf8_decode(entry_string(entry, "name"));
-    for (char32_t& c : key) {
-        c = to_lower_char(c);
-    }
-    return key;
+std::string_view text_of(const Json& entry, const char* field) {
+    const std::string* text = entry_string_in_place(entry, field);
+    return text ? std::string_view(*text) : std::string_view();
 }
 
-int compare_names(const std::u32string& a, const std::u32string& b) {
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (is_digit(a[i]) && is_digit(b[j])) {
-            // Leading zeros aside, the longer run is the larger number.
-            const auto run = [](const std::u32string& s, size_t& at) {
-                while (at < s.size() && s[at] == U'0') {
-                    ++at;
-                }
-                const size_t begin = at;
-                while (at < s.size() && is_digit(s[at])) {
-                    ++at;
-                }
-                return std::u32string_view(s).substr(begin, at - begin);
-            };
-            const std::u32string_view x = run(a, i);
-            const std::u32string_view y = run(b, j);
-            if (x.size() != y.size()) {
-                return x.size() < y.size() ? -1 : 1;
-            }
-            if (const int c = x.compare(y); c != 0) {
-                return c < 0 ? -1 : 1;
-            }
+// A name as a text whose byte order is the order of names: lower-cased
+// (UTF-8 keeps the order of the characters), each run of digits as a mark,
+// its length and its digits without leading zeros, so that a longer number is
+// a larger one. Made once a game: comparing such keys costs no more than
+// comparing their bytes.
+std::string name_key(const Json& entry) {
+    const std::string name = utf8_lower(text_of(entry, "name"));
+    std::string key;
+    key.reserve(name.size() + 2);
+    for (size_t i = 0; i < name.size();) {
+        if (!is_digit(name[i])) {
+            key += name[i++];
             continue;
         }
-        if (a[i] != b[j]) {
-            return a[i] < b[j] ? -1 : 1;
+        while (i < name.size() && name[i] == '0') {
+            ++i;
         }
-        ++i;
-        ++j;
+        const size_t begin = i;
+        while (i < name.size() && is_digit(name[i])) {
+            ++i;
+        }
+        // Digits sort before letters, as the digit characters do.
+        key += '0';
+        key += static_cast<char>(std::min<size_t>(i - begin, 255));
+        key.append(name, begin, i - begin);
     }
-    return (a.size() - i == b.size() - j) ? 0 : (a.size() - i < b.size() - j ? -1 : 1);
+    return key;
 }
 
 }  // namespace
@@ -87,17 +76,26 @@ void sort_indices(const Library& library, SortKey key, std::vector<size_t>& indi
     // Each game's keys are made once, not at every comparison.
     struct Keyed {
         size_t index;
-        std::string when;  // ISO date (and time): later texts are later times
-        std::u32string name;
+        std::string_view when;  // ISO date (and time): later texts are later times
+        std::string name;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(indices.size());
     const char* field = key == SortKey::LastPlayed ? "last_played" : "date_added";
     for (const size_t i : indices) {
         const Json& entry = *library[i];
-        keyed.push_back({i, key == SortKey::Name ? std::string() : entry_string(entry, field), name_key(entry)});
+        keyed.push_back({i, key == SortKey::Name ? std::string_view() : text_of(entry, field), name_key(entry)});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [key](const Keyed& a, const Keyed& b) {
+    // The games are put in order by reference: moving the keys themselves
+    // would cost more than comparing them.
+    std::vector<const Keyed*> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) {
+        order.push_back(&k);
+    }
+    std::stable_sort(order.begin(), order.end(), [key](const Keyed* a_ptr, const Keyed* b_ptr) {
+        const Keyed& a = *a_ptr;
+        const Keyed& b = *b_ptr;
         switch (key) {
             case SortKey::Name:
                 break;
@@ -112,10 +110,10 @@ void sort_indices(const Library& library, SortKey key, std::vector<size_t>& indi
                 }
                 return a.index > b.index;
         }
-        return compare_names(a.name, b.name) < 0;
+        return a.name < b.name;
     });
-    for (size_t k = 0; k < keyed.size(); ++k) {
-        indices[k] = keyed[k].index;
+    for (size_t k = 0; k < order.size(); ++k) {
+        indices[k] = order[k]->index;
     }
 }
 
