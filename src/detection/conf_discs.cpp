@@ -24,10 +24,11 @@ std::optional<ConfDiscs> conf_discs(const fs::path& folder) {
     if (!found) {
         return std::nullopt;
     }
-    // The last images mounted are the ones the game runs with.
+    // The last images mounted are the ones the game runs with. An image
+    // mounted as C: is the game's hard disk, not a disc.
     const ConfMount* images = nullptr;
     for (const ConfMount& mount : found->conf.mounts) {
-        if (mount.image && (mount.type.empty() || mount.type == "iso" || mount.type == "cdrom")) {
+        if (mount.image && mount.drive != 'C' && (mount.type.empty() || mount.type == "iso" || mount.type == "cdrom")) {
             images = &mount;
         }
     }

@@ -94,9 +94,49 @@ std::string record_program(const std::string& record_exe, const std::vector<std:
     return record_exe;
 }
 
+namespace {
+
+// The hard-disk image a game's own configuration mounts as C:, and the
+// program it runs from there ("C:\GAME\GAME.BAT"; empty when it runs none).
+std::optional<std::pair<std::string, std::string>> conf_hard_disk(const fs::path& folder) {
+    const std::optional<FoundGameConf> found = find_game_conf(folder);
+    if (!found) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<std::string, std::string>> mounted;
+    for (const ConfMount& mount : found->conf.mounts) {
+        if (mount.image && mount.drive == 'C' && mount.paths.size() == 1) {
+            if (const std::optional<fs::path> image = resolve_conf_host_path(folder, found->file, mount.paths[0]);
+                image && read_hard_disk(*image)) {
+                mounted.emplace(image->string(), std::string());
+            }
+        }
+    }
+    if (!mounted) {
+        return std::nullopt;
+    }
+    for (auto run = found->conf.runs.rbegin(); run != found->conf.runs.rend(); ++run) {
+        if (run->drive == 'C') {
+            const bool from_root = run->program.starts_with('\\');
+            mounted->second = "C:" + (from_root || run->folder.empty() ? "" : "\\" + run->folder) +
+                              (from_root ? "" : "\\") + run->program;
+            break;
+        }
+    }
+    return mounted;
+}
+
+}  // namespace
+
 std::optional<DiscGameFound> hard_disk_game(const fs::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added) {
-    for (const std::string& image : detect_hard_disks(folder)) {
+    // The image the game's configuration mounts, with its program, comes first.
+    const std::optional<std::pair<std::string, std::string>> conf = conf_hard_disk(folder);
+    std::vector<std::string> images = detect_hard_disks(folder);
+    if (conf) {
+        images.insert(images.begin(), conf->first);
+    }
+    for (const std::string& image : images) {
         const std::optional<HardDisk> disk = read_hard_disk(image);
         HardDiskPrograms programs = hard_disk_programs(image, *disk, stem);
         if (programs.ranked.empty()) {
@@ -104,8 +144,9 @@ std::optional<DiscGameFound> hard_disk_game(const fs::path& folder, const std::s
         }
         DiscGameFound found{make_cd_entry(folder, stem, record, {}, date_added), {}};
         found.entry["hdd_image"] = image;
-        found.entry["cd_exe"] = programs.best.value_or("");
-        if (!programs.best) {
+        const bool named = conf && conf->first == image && !conf->second.empty();
+        found.entry["cd_exe"] = named ? conf->second : programs.best.value_or("");
+        if (entry_string(found.entry, "cd_exe").empty()) {
             found.choices = std::move(programs.ranked);
         }
         return found;

@@ -67,9 +67,11 @@ struct DiscGameFound {
 std::optional<DiscGameFound> find_disc_game(const std::filesystem::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added);
 
-// A game kept inside a hard-disk image of `folder` (detect_hard_disks): the
-// first image that holds DOS programs is C: (hdd_image), and its program
-// the one detection is sure of, else the image's programs to choose from.
+// A game kept inside a hard-disk image of `folder`: the image its own DOSBox
+// configuration mounts as C:, else the first of detect_hard_disks that holds
+// DOS programs, is C: (hdd_image); its program the one the configuration
+// runs from C:, else the one detection is sure of, else the image's programs
+// to choose from.
 std::optional<DiscGameFound> hard_disk_game(const std::filesystem::path& folder, const std::string& stem,
                                             const std::optional<Json>& record, const std::string& date_added);
 

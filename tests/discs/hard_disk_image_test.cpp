@@ -75,5 +75,21 @@ TEST(HardDiskGame, TheImageIsCAndItsProgramIsRankedAsInAFolder) {
     EXPECT_TRUE(is_disc_game(found->entry));
 }
 
+TEST(HardDiskGame, TheGamesConfigurationNamesItsHardDiskAndProgram) {
+    test::TempDir dir;
+    const fs::path content = dir / "content";
+    write_file(content / "GAME" / "GAME.EXE", "MZ");
+    write_file(content / "GAME" / "OTHER.EXE", "MZ");
+    const fs::path game = dir / "bundle";
+    test::make_hard_disk_image(game / "data" / "hd.img", 20, content);  // deeper than images are looked for
+    write_file(game / "dosbox.conf",
+               "[autoexec]\r\nimgmount c data\\hd.img -size 512,63,16,20\r\nc:\r\ncd game\r\nother\r\n");
+    const std::optional<DiscGameFound> found = find_disc_game(game, "bundle", std::nullopt, "2024-03-09");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(fs::canonical(entry_string(found->entry, "hdd_image")), fs::canonical(game / "data" / "hd.img"));
+    EXPECT_EQ(entry_string_list(found->entry, "cd_isos"), std::vector<std::string>{}) << "no disc";
+    EXPECT_EQ(found->entry["cd_exe"], "C:\\game\\other");
+}
+
 }  // namespace
 }  // namespace tavrin
