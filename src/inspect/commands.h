@@ -42,6 +42,7 @@ int inspect_cd_images(const Args& args);
 // cd-scan IMAGE: the programs Add CD offers from a disc image ([] when it
 // cannot be read).
 int inspect_cd_scan(const Args& args);
+int inspect_disc_game(const Args& args);
 // command ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]: the launch command.
 int inspect_command(const Args& args);
 // mapper ENTRY_JSON_FILE --flavor classic|staging [--pad-mapping MAPPING]:

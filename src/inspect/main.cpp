@@ -70,6 +70,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"cd-scan", "IMAGE", inspect_cd_scan},
     {"command", "ENTRY_JSON_FILE --dosbox PROGRAM [--asset-dir DIR]", inspect_command},
     {"detect", "DIR STEM", inspect_detect},
+    {"disc-game", "DIR", inspect_disc_game},
     {"extract", "ARCHIVE DEST", inspect_extract},
     {"key", "NAME", inspect_key},
     {"lookup", "NAME [--db FILE]", inspect_lookup},

@@ -7,6 +7,7 @@
 #include "discs/cd_source.h"
 #include "discs/disc_game.h"
 #include "discs/fat_image.h"
+#include "common/process.h"
 #include "support/disc_builder.h"
 #include "support/dos_disk_builder.h"
 #include "support/temp_dir.h"
@@ -163,6 +164,21 @@ TEST(FindDiscGame, AFloppyGameRunsFromDriveAOrBootsItsDisk) {
     const fs::path nothing = dir / "nothing";
     write_file(nothing / "TITLE.IMG", std::string(1024 * 1024, 'x'));
     EXPECT_FALSE(find_disc_game(nothing, "nothing", std::nullopt, "2024-03-09"));
+}
+
+TEST(FindDiscGame, InspectPrintsTheGameAFloppySetMakes) {
+    test::TempDir dir;
+    write_file(dir / "disk" / "INSTALL.BAT", "@echo off\r\n");
+    write_file(dir / "disk" / "GAME.EXE", "MZ");
+    test::make_fat_floppy(dir / "game" / "DISK1.IMG", 720, dir / "disk");
+    const ProcessResult out = run_process({TAVRIN_INSPECT, "disc-game", (dir / "game").string()}, ProcessIo::Capture);
+    ASSERT_TRUE(out.succeeded()) << out.err;
+    const Json printed = Json::parse(out.out);
+    EXPECT_EQ(printed["entry"]["floppies"], Json::array({(dir / "game" / "DISK1.IMG").string()}));
+    EXPECT_EQ(printed["choices"], Json::array({"A:\\GAME.EXE"}));
+    EXPECT_EQ(printed["installer"], "A:\\INSTALL.BAT");
+    const ProcessResult none = run_process({TAVRIN_INSPECT, "disc-game", (dir / "disk").string()}, ProcessIo::Capture);
+    EXPECT_EQ(Json::parse(none.out), Json(nullptr));
 }
 
 }  // namespace
