@@ -49,9 +49,10 @@ Json dosbox_settings_json(const DosboxSettings& settings);
 // kept inside a hard-disk image (hdd_image), that image as C:.
 bool is_disc_game(const Json& entry);
 
-// `setup_exe`: the game's set-up program as the user chose it for Run
-// Set-up, in the form of `exe_path` for a game run from its folder and of
-// `cd_exe` for a disc game; absent until chosen. `installer`: for a game
+// `setup_exe`: the game's set-up program, kept once Run Set-up has run it
+// (the user's choice when the game's programs did not settle it), in the
+// form of `exe_path` for a game run from its folder and of `cd_exe` for a
+// disc game; absent until then. `installer`: for a game
 // installed from its media, the installer that did it ("A:\INSTALL.BAT"),
 // which Install Again runs.
 
