@@ -60,7 +60,8 @@ public:
     // Stops the newest batch: its running imports finish, nothing more starts.
     void stop();
     // Starts what may start now (a folder an item waits for may have been
-    // released) and reports the batches that are over.
+    // released) and reports the batches that are over, in the order they were
+    // made.
     void pump();
     // At quit: every batch stops and reports nothing more; games whose
     // import had ended still join.

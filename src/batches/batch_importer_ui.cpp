@@ -127,14 +127,12 @@ void BatchImporter::pump() {
                                          [](const Batch& b) { return b.over() && b.save_error; }))) {
         save_now();
     }
+    // Batches report in the order they were made: one whose last import
+    // ends before an earlier batch's waits for it.
     std::vector<Batch> over;
-    for (auto it = batches_.begin(); it != batches_.end();) {
-        if (it->over()) {
-            over.push_back(std::move(*it));
-            it = batches_.erase(it);
-        } else {
-            ++it;
-        }
+    while (!batches_.empty() && batches_.front().over()) {
+        over.push_back(std::move(batches_.front()));
+        batches_.pop_front();
     }
     callbacks_.progress();
     for (const Batch& batch : over) {
